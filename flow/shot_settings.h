@@ -17,7 +17,7 @@
 struct ValidationContext;
 
 class cEdShot : public cRecord {
-public:
+ public:
   cEdShot() = default;
 
   void RegisterFields(int nVersion) override;
@@ -44,56 +44,56 @@ public:
   uint8_t m_bAim = 0;
   int16_t m_nAngle = 0;
   int16_t m_nAngleStep = 0;
-  uint8_t m_bMirrorAngle = 0;        // from 158
+  uint8_t m_bMirrorAngle = 0;  // from 158
   int16_t m_nSpread = 0;
   uint8_t m_bAngledRow = 0;
-  uint8_t m_nRepeat = 0;             // further volleys
+  uint8_t m_nRepeat = 0;  // further volleys
   int16_t m_nOffsetX = 0;
   int16_t m_nOffsetStepX = 0;
   int16_t m_nOffsetY = 0;
   int16_t m_nOffsetStepY = 0;
   uint8_t m_bMirrorX = 0;
   uint8_t m_bMirrorY = 0;
-  int16_t m_nGraphic = 0;            // cell on the shot sheet
-  uint8_t m_nShotExtra1 = 0;         // stored and copied, not read by play
+  int16_t m_nGraphic = 0;     // cell on the shot sheet
+  uint8_t m_nShotExtra1 = 0;  // stored and copied, not read by play
   uint8_t m_bTransparent = 0;
   uint8_t m_bUserFaction = 0;
   uint8_t m_nFaction = 0;
   uint8_t m_nShotExtra2 = 0;
-  int8_t m_nGiant = 0;               // scale factor, at least 1
+  int8_t m_nGiant = 0;  // scale factor, at least 1
   uint8_t m_nShotExtra3 = 0;
-  uint8_t m_nMoveType = 0;           // shot movement 0..9; ソード: the SwordType row
+  uint8_t m_nMoveType = 0;  // shot movement 0..9; ソード: the SwordType row
   int16_t m_anMoveParam[3] = {};
-  uint8_t m_bScrollSync = 0;         // from 211
+  uint8_t m_bScrollSync = 0;  // from 211
   int16_t m_nSpeed = 0;
   int16_t m_nSpeedStep = 0;
-  uint8_t m_bAccel = 0;              // from 213
-  int16_t m_nAccel = 0;              // from 213
-  int16_t m_nAccelStep = 0;          // from 213
-  int16_t m_nRange = 0;              // half blocks
+  uint8_t m_bAccel = 0;      // from 213
+  int16_t m_nAccel = 0;      // from 213
+  int16_t m_nAccelStep = 0;  // from 213
+  int16_t m_nRange = 0;      // half blocks
   uint8_t m_bRange = 0;
   int16_t m_nRangeStep = 0;
   uint8_t m_bStayAtRange = 0;
   uint8_t m_bLife = 0;
-  int16_t m_nLife = 0;               // tenths of a second
+  int16_t m_nLife = 0;  // tenths of a second
   int16_t m_nLifeStep = 0;
   uint8_t m_bThroughBlocks = 0;
   uint8_t m_bPierceChara = 0;
-  uint8_t m_bPierceBlockChara = 0;   // from 636
+  uint8_t m_bPierceBlockChara = 0;  // from 636
   uint8_t m_bBreakable = 0;
   uint8_t m_nShotStrength = 0;
   int32_t m_nPower = 0;
-  int16_t m_nShotExtra4 = 0;         // stored and copied, not read by play
-  int8_t m_nImpact = 0;              // knock-back -20..20
-  int16_t m_nHitEffect = 0;          // Effect row shown on a hit
-  uint8_t m_nItemSrc = 0;            // item given by a hit: 0 none, 1 common, 2 stage palette
+  int16_t m_nShotExtra4 = 0;  // stored and copied, not read by play
+  int8_t m_nImpact = 0;       // knock-back -20..20
+  int16_t m_nHitEffect = 0;   // Effect row shown on a hit
+  uint8_t m_nItemSrc = 0;     // item given by a hit: 0 none, 1 common, 2 stage palette
   int16_t m_nItemNo = 0;
-  uint8_t m_nBlockOp = 0;            // block summon: 0 place, 1 erase, 2 toggle
+  uint8_t m_nBlockOp = 0;  // block summon: 0 place, 1 erase, 2 toggle
   uint8_t m_bSpareHero = 0;
-  uint8_t m_bSpareChara = 0;         // from 197
-  uint8_t m_nSummonPalette = 0;      // 0 common, 1 stage
+  uint8_t m_bSpareChara = 0;     // from 197
+  uint8_t m_nSummonPalette = 0;  // 0 common, 1 stage
   int16_t m_nSummonNo = 0;
-  uint8_t m_nSummonFaction = 0;      // 0 the palette entry's, 1 the user's, 2 m_nFaction
+  uint8_t m_nSummonFaction = 0;  // 0 the palette entry's, 1 the user's, 2 m_nFaction
   uint8_t m_bNoScore = 0;
   uint8_t m_bReverseDir = 0;
 };
