@@ -251,7 +251,13 @@ bool Assign(const EXPRITEM& left, int32_t b, cChara& chara, int32_t& r) {
     ErrorBox(kMsgNoStorage);
     return false;
   }
-  r = std::clamp(b, left.nMin, std::max(left.nMin, left.nMax));
+  int32_t nMin = left.nMin;
+  int32_t nMax = left.nMax;
+  // HP and SP are bounded by the maximum as it is now: an assignment earlier
+  // in the line may have lowered it since the token was read.
+  if (left.nKind == EXPRKIND_CHARASTATUS)
+    CharaStatusBounds(*left.lpObject, StatusOfName(left.nStatus), nMin, nMax);
+  r = std::clamp(b, nMin, std::max(nMin, nMax));
   if (left.nKind == EXPRKIND_VARIABLE) {
     *left.pStorage = r;
   } else if (left.nKind == EXPRKIND_SYSSTATUS) {

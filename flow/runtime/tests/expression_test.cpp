@@ -120,6 +120,9 @@ TEST(ExpressionTest, AssignmentsClampAndCarryTheirConsequences) {
       {"pl.hp = pl.mhp - 5", [&] { return hero.m_nHp; }, 45},
       {"mhp = 10", [&] { return chara.m_nHp; }, 10},  // HP follows the maximum down
       {"mhp = 0", [&] { return chara.m_Def.m_nMaxHp; }, 1},
+      // HP keeps within a maximum lowered earlier in the same line.
+      {"mhp = 20 hp = 30", [&] { return chara.m_nHp; }, 20},
+      {"msp = 5 sp = 9", [&] { return chara.m_nSp; }, 5},
       {"stop = 50", [&] { return static_cast<int32_t>(chara.m_dStop * 100); }, 50},
       {"pl.sight = 3", [&] { return hero.m_nSightDots; }, 48},
       {"sys.time = 5000", [&] { return FlowContext().m_nTimeLeft; }, 999},
