@@ -1,7 +1,8 @@
-// The golden run: a scripted few hundred frames on a small stage, each
-// frame's digest compared with the checked-in text. The files are made once,
-// checked by hand against the arithmetic of the motion and regenerated only
-// by running the test with PLAYER_UPDATE_GOLDEN=1.
+// The golden runs: scripted few hundred frames on a small stage, and a
+// fight on another, each frame's digest compared with the checked-in text.
+// The files are made once, checked by hand against the arithmetic of the
+// motion and the course of the fight, and regenerated only by running the
+// test with PLAYER_UPDATE_GOLDEN=1.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,12 @@ std::string GoldenPath(const char* pszFile) {
   return std::string(PLAYER_GOLDEN_DIR) + "/" + pszFile;
 }
 
-void CheckScriptGolden(int nLevel, const char* pszFile) {
-  cPlayWorld world({.rows = kGoldenStage, .nLevel = nLevel});
+void CheckScriptGolden(int nLevel, const char* pszFile, bool bFight = false) {
+  cPlayWorld world({.rows = bFight ? kFightStage : kGoldenStage, .nLevel = nLevel});
   ASSERT_TRUE(world.m_bStarted);
+  if (bFight) SetUpFight(world);
   world.Start();
-  const std::vector<std::string> digests = RunScript(world);
+  const std::vector<std::string> digests = RunScript(world, bFight ? kFightScript : kGoldenScript);
   ASSERT_FALSE(digests.empty());
   CheckGolden(GoldenPath(pszFile), digests, [](const std::string& a, const std::string& b) {
     return "first difference " + FirstDigestDifference(a, b);
@@ -89,10 +91,65 @@ TEST(PlayGolden, FilesAgreeWithTheMotionArithmetic) {
   }
 }
 
+// The fight's files agree with its course worked out by hand. A spark
+// leaves the hero's right edge (x 416) at 8 pixels a frame and meets the
+// target's box (x 576 and a few pixels) in its 19th frame: the sparks of the
+// presses of frames 10, 30 and 50 vanish in frames 28, 48 and 68, and the
+// third, the target's third HP, kills it: its score and the coin it carries
+// count in that frame, and its burst (0.8 pixels a frame up to 24, which
+// the 30th step passes by a rounding) ends in its 30th drawn frame, which
+// removes it. The hero walks into the brute, loses a heart at the first
+// touch and one more each time the 30 frames of immunity against it run
+// out, four while he stands in it; then the turret's pellet, the only shot
+// of the stage by then, takes the fifth as it vanishes on him.
+TEST(PlayGolden, FightFilesAgreeWithTheCourseOfTheFight) {
+  for (const int n : {1, 10}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::string> golden =
+        ReadGoldenLines(GoldenPath(n == 1 ? "fight_n1.txt" : "fight_n10.txt"));
+    ASSERT_GT(golden.size(), 400u);
+    auto field = [&](size_t i, const char* pszName) { return Field(golden[i], pszName); };
+    std::vector<size_t> fired, vanished, losses, scored, removed;
+    for (size_t i = 1; i < golden.size(); ++i) {
+      if (field(i, "shots") > field(i - 1, "shots")) fired.push_back(i);
+      if (field(i, "shots") < field(i - 1, "shots")) vanished.push_back(i);
+      if (field(i, "score") != field(i - 1, "score")) scored.push_back(i);
+      if (field(i, "charas") != field(i - 1, "charas")) removed.push_back(i);
+      if (field(i, "hp") == field(i - 1, "hp")) continue;
+      EXPECT_EQ(field(i, "hp"), field(i - 1, "hp") - 1) << i;
+      losses.push_back(i);
+    }
+    // The target's sparks and the turret's pellet.
+    constexpr size_t kSparks = kTargetHp;
+    ASSERT_EQ(fired.size(), kSparks + 1);
+    ASSERT_EQ(vanished.size(), kSparks + 1);
+    for (size_t k = 0; k < kSparks; ++k) {
+      EXPECT_EQ(fired[k], 10 + 20 * k);
+      EXPECT_EQ(vanished[k], fired[k] + 18);
+    }
+    ASSERT_EQ(scored.size(), 1u);
+    EXPECT_EQ(scored[0], vanished[kSparks - 1]);
+    EXPECT_EQ(field(scored[0], "score"), kTargetScore + kCoinScore);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(field(removed[0], "charas"), field(0, "charas") - 1);
+    EXPECT_EQ(removed[0], scored[0] + 29);
+
+    EXPECT_EQ(field(0, "hp"), 10.0);
+    ASSERT_EQ(losses.size(), 5u);
+    for (size_t k = 1; k < 4; ++k) EXPECT_EQ(losses[k], losses[k - 1] + 30);
+    EXPECT_EQ(losses[4], vanished[kSparks]) << "the pellet";
+    EXPECT_EQ(field(golden.size() - 1, "hp"), 5.0);
+  }
+}
+
 // Level 11: one sub-step per frame with the speed cap of 60 pixels per frame
 // (level 1 would cap a jump at 6 pixels per frame).
 TEST(PlayGolden, OneSubStep) { CheckScriptGolden(11, "play_n1.txt"); }
 
 TEST(PlayGolden, TenSubSteps) { CheckScriptGolden(10, "play_n10.txt"); }
+
+TEST(PlayGolden, FightOneSubStep) { CheckScriptGolden(11, "fight_n1.txt", true); }
+
+TEST(PlayGolden, FightTenSubSteps) { CheckScriptGolden(10, "fight_n10.txt", true); }
 
 }  // namespace

@@ -16,10 +16,11 @@ namespace {
 constexpr const char* kReplayPath = "user_data\\rpl4\\golden.rpl4_695";
 
 // The digests of the first nFrames frames of the script.
-std::vector<std::string> Record(cPlayWorld& world, size_t nFrames) {
+std::vector<std::string> Record(cPlayWorld& world, size_t nFrames,
+                                const std::vector<SCRIPTSTEP>& script) {
   std::vector<std::string> digests;
   if (!world.RunUntilPlay()) return digests;
-  for (const SCRIPTSTEP& step : kGoldenScript) {
+  for (const SCRIPTSTEP& step : script) {
     for (int i = 0; i < step.nFrames && digests.size() < nFrames; ++i) {
       world.Frame(step.wDir, step.wButtons);
       digests.push_back(PlayDigest(world.Scene()));
@@ -28,17 +29,13 @@ std::vector<std::string> Record(cPlayWorld& world, size_t nFrames) {
   return digests;
 }
 
-class PlayReplay : public ::testing::TestWithParam<int> {};
-
-TEST_P(PlayReplay, PlaybackRepeatsEveryFrameAndRestartsAtTheEnd) {
-  // Up to just before the pit: one attempt, all of it in the replay.
-  constexpr size_t kFrames = 300;
-  cPlayWorld world({.rows = kGoldenStage, .nLevel = GetParam(), .nSeed = 777});
-  ASSERT_TRUE(world.m_bStarted);
+// Records nFrames frames of the script in one attempt, saves the replay,
+// plays it back and compares every frame.
+void RecordAndPlayBack(cPlayWorld& world, size_t nFrames, const std::vector<SCRIPTSTEP>& script) {
   world.Start();
-  const std::vector<std::string> recorded = Record(world, kFrames);
-  ASSERT_EQ(recorded.size(), kFrames);
-  ASSERT_EQ(g_Replay.FrameCount(), static_cast<int64_t>(kFrames));
+  const std::vector<std::string> recorded = Record(world, nFrames, script);
+  ASSERT_EQ(recorded.size(), nFrames);
+  ASSERT_EQ(g_Replay.FrameCount(), static_cast<int64_t>(nFrames));
   world.Folder().WriteFile("user_data\\rpl4\\keep.txt", "");
   ASSERT_TRUE(g_Replay.SaveReplayFile(kReplayPath, &g_Stage, &g_StageStart, &g_PlayDataStart));
 
@@ -51,9 +48,9 @@ TEST_P(PlayReplay, PlaybackRepeatsEveryFrameAndRestartsAtTheEnd) {
   g_Stage.m_strLoadPath = kReplayPath;
   world.Start(true);
   ASSERT_TRUE(world.RunUntilPlay());
-  for (size_t i = 0; i < kFrames; ++i) {
+  for (size_t i = 0; i < nFrames; ++i) {
     // The input given here is ignored: the recorded words are played.
-    world.Frame(kKeyLeft, kButtonJump);
+    world.Frame(kKeyLeft, kButtonJump | kButtonFire);
     const std::string strDigest = PlayDigest(world.Scene());
     ASSERT_EQ(recorded[i], strDigest)
         << "frame " << i << ": " << FirstDigestDifference(recorded[i], strDigest);
@@ -66,6 +63,30 @@ TEST_P(PlayReplay, PlaybackRepeatsEveryFrameAndRestartsAtTheEnd) {
   ASSERT_TRUE(world.RunUntilPlay());
   world.Frame(0, 0);
   EXPECT_EQ(PlayDigest(world.Scene()), recorded[0]);
+}
+
+size_t ScriptFrames(const std::vector<SCRIPTSTEP>& script) {
+  size_t n = 0;
+  for (const SCRIPTSTEP& step : script) n += static_cast<size_t>(step.nFrames);
+  return n;
+}
+
+class PlayReplay : public ::testing::TestWithParam<int> {};
+
+TEST_P(PlayReplay, PlaybackRepeatsEveryFrameAndRestartsAtTheEnd) {
+  // Up to just before the pit: one attempt, all of it in the replay.
+  cPlayWorld world({.rows = kGoldenStage, .nLevel = GetParam(), .nSeed = 777});
+  ASSERT_TRUE(world.m_bStarted);
+  RecordAndPlayBack(world, 300, kGoldenScript);
+}
+
+// The whole fight: shots, hits, a death with its score, item and effect,
+// and the hit sparks' scatter drawn from the generator.
+TEST_P(PlayReplay, PlaybackRepeatsEveryFrameOfAFight) {
+  cPlayWorld world({.rows = kFightStage, .nLevel = GetParam(), .nSeed = 777});
+  ASSERT_TRUE(world.m_bStarted);
+  SetUpFight(world);
+  RecordAndPlayBack(world, ScriptFrames(kFightScript), kFightScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(SubSteps, PlayReplay, ::testing::Values(11, 10, 20));
