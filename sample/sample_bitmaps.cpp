@@ -355,6 +355,19 @@ cCanvas DrawShots() {
   return c;
 }
 
+// The hit spark (Effect row 1): three 32 x 32 cells side by side, a white
+// flash, a yellow star and its orange sparks flying apart.
+cCanvas DrawSpark() {
+  cCanvas c(96, 32);
+  Star(c, 16, 16, 7, S(kYellow, 12));
+  c.Disc(16, 16, 3, kWhite);
+  Star(c, 32 + 16, 16, 12, S(kYellow, 11));
+  Star(c, 32 + 16, 16, 7, S(kYellow, 15));
+  for (const auto& [dx, dy] : {std::pair{-9, -9}, {9, -9}, {-9, 9}, {9, 9}, {0, -12}, {0, 12}})
+    c.Disc(64 + 16 + dx, 16 + dy, 2, S(kOrange, 11));
+  return c;
+}
+
 cCanvas DrawMarks() {
   // 32-pixel icons, 15 to a column: icon n at ((n / 15) x 32, (n mod 15) x 32).
   cCanvas c(256, 480);
@@ -776,6 +789,7 @@ bool WriteSampleBitmaps() {
       {"bmp\\Number.bmp", numbers},
       {"bmp\\back\\Hills.bmp", DrawStageBackground()},
       {"bmp\\picture\\Go.bmp", DrawGoSign()},
+      {"bmp\\effect\\Spark.bmp", DrawSpark()},
   };
   for (const auto& [pszPath, canvas] : files)
     if (!WriteSampleFile(pszPath, BmpFileBytes(canvas, SampleGamePalette()))) return false;

@@ -20,7 +20,9 @@
 //   half-transparent ghost, which fades to white when defeated, and a jelly
 //   slime that wobbles.
 // - The hero's flows: left and right arrows walk, Z jumps (higher while
-//   held), X fires.
+//   held), X fires a spark, which flashes where it hits (Effect row 1) with
+//   the hit sound; a slime blinks when it is hit and bursts when its two
+//   hearts are gone.
 
 #include <string>
 #include <string_view>

@@ -37,8 +37,10 @@ enum : int16_t {
   CHARAEFFECT_GHOST,
   CHARAEFFECT_WOBBLE,
   CHARAEFFECT_FADE,
+  CHARAEFFECT_HURT,
   CHARAEFFECT_ROWS
 };
+enum : int16_t { EFFECT_SPARK = 1, EFFECT_ROWS };
 enum : int16_t { SCREFFECT_BUMP = 1 };
 enum : int32_t { PICTURE_GO = 1 };
 // Entries of the common palette.
@@ -70,7 +72,7 @@ enum : int { KEY_LEFT = 1, KEY_RIGHT = 2, KEY_UP_LEFT = 5, KEY_DOWN_LEFT = 6 };
 enum : int { KEY_UP_RIGHT = 7, KEY_DOWN_RIGHT = 8, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12 };
 enum : uint8_t { KEYSTATE_PRESSED = 1 };
 // Triggers.
-enum : int8_t { TRIGGER_ALWAYS = 0, TRIGGER_WALL = 10, TRIGGER_CEILING = 14 };
+enum : int8_t { TRIGGER_ALWAYS = 0, TRIGGER_SHOT = 7, TRIGGER_WALL = 10, TRIGGER_CEILING = 14 };
 // The movement mode of a flier that passes through the map.
 constexpr int8_t kFlyThrough = 1;
 // ピクチャーの表示: shown for its time; フローの操作: deletion.
@@ -122,7 +124,13 @@ void MakeDatabase(cDatabase& db) {
       AnimeSet("スライム", Frames({{0, 6}, {2, 3}}), Frames({{1, 2}, {0, 2}, {2, 2}, {0, 2}})));
 
   db.m_BmpCharaExc.resize(1);
-  db.m_Effect.resize(1);
+  // The spark a hit of the hero's shot shows: three cells of a tenth each.
+  db.m_Effect.resize(EFFECT_ROWS);
+  cEffectAnimDef& spark = db.m_Effect[EFFECT_SPARK];
+  spark.m_strName = "火花";
+  spark.m_strBitmap = "bmp\\effect\\Spark.bmp";
+  spark.m_Frames.resize(3);
+  for (int i = 0; i < 3; ++i) spark.m_Frames[static_cast<size_t>(i)].m_nCell = i;
   db.m_Picture.resize(2);
   db.m_Picture[PICTURE_GO].m_strName = "スタート";
   db.m_Picture[PICTURE_GO].m_strFile = "bmp\\picture\\Go.bmp";
@@ -165,6 +173,12 @@ void MakeDatabase(cDatabase& db) {
   fade.m_anParam[1] = 1;  // blend level from
   fade.m_anParam[2] = 4;  // to
   fade.m_anParam[3] = pal::kWhite;
+  // A slime a spark hits blinks for three tenths, a turn every three frames.
+  cCharaEffectDef& hurt = db.m_CharaEffect[CHARAEFFECT_HURT];
+  hurt.m_strName = "点滅";
+  hurt.m_nKind = CHARAEFFECT_BLINK;
+  hurt.m_anParam[0] = 3;
+  hurt.m_anParam[1] = 3;
   // Its jelly slime wobbles: rows swing by up to 3 pixels and back, looping.
   cCharaEffectDef& wobble = db.m_CharaEffect[CHARAEFFECT_WOBBLE];
   wobble.m_strName = "ゆらゆら";
@@ -230,7 +244,7 @@ void MakeSystem(cSystem& sys) {
 
   static const char* const kSystemSounds[kSystemSoundCount] = {
       "wave\\cursor.wav",  "wave\\decide.wav",  "wave\\cancel.wav", "wave\\buzzer.wav",
-      "wave\\menu.wav",    "wave\\save.wav",    "wave\\switch.wav", "wave\\se07.wav",
+      "wave\\menu.wav",    "wave\\save.wav",    "wave\\switch.wav", "wave\\hit.wav",
       "wave\\miss.wav",    "wave\\defeat.wav",  "wave\\se10.wav",   "wave\\se11.wav",
       "wave\\message.wav", "wave\\warning.wav", "wave\\clear.wav",  "wave\\extra.wav",
       "wave\\ranking.wav"};
@@ -295,6 +309,7 @@ void AddHeroFlows(cEdChara& hero) {
   s.m_nRange = 20;  // half blocks
   s.m_nPower = 1;
   s.m_nImpact = 2;
+  s.m_nHitEffect = EFFECT_SPARK;
   shot.m_sSound = SOUND_SHOT;
   hero.m_vFlow.push_back(
       Flow(TRIGGER_ALWAYS, {Keys({KEY_BUTTON2}, 0)}, {shot, Command(CMD_WAIT, 2)}));
@@ -437,6 +452,11 @@ void MakeCommonPalette(cCommonPalette& palette) {
   cEdChara& wobbler = palette.m_vChara[CHARA_WOBBLER] = slime;
   wobbler.m_strName = "ぷるぷるスライム";
   wobbler.m_nCharaEffect = CHARAEFFECT_WOBBLE;
+  // The plain slime blinks when a shot hits it (the other two keep their
+  // looks).
+  cFlowCommand blink = Command(CMD_CHARA_EFFECT, 0);
+  blink.m_Params[0] = CHARAEFFECT_HURT;  // run once, as parameters 1 and 2 keep 0
+  slime.m_vFlow.push_back(Flow(TRIGGER_SHOT, {}, {blink}));
   // The challenge stage's turret: a slime that does not walk but shoots.
   cEdChara& turret = palette.m_vChara[CHARA_TURRET];
   turret.m_strName = "砲台スライム";

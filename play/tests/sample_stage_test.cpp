@@ -3,11 +3,10 @@
 // falls into the pit, and the attempts end in the retry menu, the world map
 // or the game over; the coin on the ground raises the score; a bump of his
 // head shakes the screen; a slime's touch costs a heart and the hero's
-// sparks kill it; the goal flag clears the stage. The hero appears in an
-// opening circle, and a "GO!" sign shows for a second as play begins. X
-// fires a spark. The challenge stage's turret fires fans of sparks. A slime
-// far ahead waits off screen and walks once it is shown, and a lift carries
-// the hero.
+// sparks flash on it, make it blink and kill it; the goal flag clears the stage. The hero appears
+// in an opening circle, and a "GO!" sign shows for a second as play begins. X fires a spark. The
+// challenge stage's turret fires fans of sparks. A slime far ahead waits off screen and walks once
+// it is shown, and a lift carries the hero.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/main_thread.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
+#include "flow/runtime/tests/flow_test_kit.h"
 #include "objects/effect_object.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
@@ -185,25 +186,50 @@ TEST_F(SampleStage, TheHeroFiresASparkWithX) {
   EXPECT_TRUE(Scene().ShotList().empty());
 }
 
-// Two sparks take the slime's two hearts: it dies, its score is counted,
-// its death effect plays and then it is gone.
-TEST_F(SampleStage, TheHerosSparksKillTheSlimeWithItsScoreAndDeathEffect) {
+// Two sparks take the slime's two hearts. The first flashes where it hits
+// (Effect row 1, the spark), sounds the hit (system sound 7) and sets the
+// slime blinking through its hit trigger; the second kills it (system sound
+// 9): its score is counted, its death effect plays and then it is gone.
+TEST_F(SampleStage, TheHerosSparksHitAndKillTheSlimeWithItsScoreAndDeathEffect) {
   constexpr uint16_t kButtonFire = 2;
   for (int i = 0; i < 40; ++i) m_World.Frame(kKeyRight, 0);  // within range, past the coin
   const int nScore = g_PlayData.m_nGameScore;
   const cComChara& slime = FirstSlime();
   const int nId = slime.m_nId;
+  cRequestLog requests;
+  // The system sounds asked for since the last look (the Sound table's rows
+  // come after the 16 of the system: the shot's own sound is one).
+  auto systemSounds = [&requests] {
+    std::vector<intptr_t> v;
+    for (const intptr_t n : requests.Of(WM_GAME_PLAYSE))
+      if (n < 16) v.push_back(n);
+    requests.m_Requests.clear();
+    return v;
+  };
+  bool bHitSeen = false;
   int nDyingFrames = 0;
   for (int i = 0; i < 300 && Scene().FindCharaById(nId) != nullptr; ++i) {
     if (slime.m_bDead) {
       EXPECT_TRUE(slime.m_CharaEffect.IsRunning()) << "its death effect";
       ++nDyingFrames;
     }
+    const int nHp = slime.m_nHp;
     m_World.Frame(0, i % 20 == 0 ? kButtonFire : 0);
+    if (bHitSeen || slime.m_nHp == nHp) continue;
+    bHitSeen = true;
+    EXPECT_EQ(slime.m_nHp, slime.m_Def.m_nMaxHp - 1);
+    ASSERT_EQ(Scene().m_EffectList.size(), 1u) << "the spark";
+    EXPECT_EQ(Scene().m_EffectList.front().m_nEffect, 1);
+    ASSERT_TRUE(slime.m_CharaEffect.IsRunning()) << "blinking";
+    ASSERT_NE(slime.m_CharaEffect.lpRow, nullptr);
+    EXPECT_EQ(slime.m_CharaEffect.lpRow->m_nKind, CHARAEFFECT_BLINK);
+    EXPECT_EQ(systemSounds(), std::vector<intptr_t>{7}) << "the hit sound";
   }
+  EXPECT_TRUE(bHitSeen);
   EXPECT_EQ(Scene().FindCharaById(nId), nullptr);
   EXPECT_GT(nDyingFrames, 10);
   EXPECT_EQ(g_PlayData.m_nGameScore, nScore + 100);
+  EXPECT_EQ(systemSounds(), std::vector<intptr_t>{9}) << "the defeat sound";
 }
 
 TEST_F(SampleStage, TheRetryMenuLeadsToTheWorldMapAndTheLastLifeToTheGameOver) {
