@@ -1,10 +1,12 @@
 // Loading a large stage beside the cost of just getting its bytes: the whole
 // stage file read and parsed (palettes, 50,000 placed blocks, 2,000
-// characters with flows) against one fread of the same file.
+// characters with flows) against one fread of the same file, with the heap
+// allocations one load makes.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/base/file_system.h"
+#include "bench/alloc_count.h"
 #include "stagedata/common_palette.h"
 #include "stagedata/stage.h"
 #include "stagedata/stage_file.h"
@@ -65,12 +68,15 @@ StageFolder& Folder() {
 void BM_StageLoad(benchmark::State& state) {
   StageFolder& folder = Folder();
   const cStageRefs refs = folder.Refs();
+  long long nAllocs = 0;
   for (auto _ : state) {
     // A fresh stage for each load; making and destroying it is not the load.
     state.PauseTiming();
     auto pStage = std::make_unique<cEdStage>();
     state.ResumeTiming();
+    const long long nBefore = g_nBenchAllocs.load();
     eStageRead result = ReadStageFile(*pStage, kStagePath, refs);
+    nAllocs += g_nBenchAllocs.load() - nBefore;
     benchmark::DoNotOptimize(result);
     if (result != eStageRead::Ok) state.SkipWithError("load failed");
     state.PauseTiming();
@@ -79,6 +85,8 @@ void BM_StageLoad(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * folder.Size()));
   state.counters["file_bytes"] = static_cast<double>(folder.Size());
+  state.counters["allocs"] =
+      static_cast<double>(nAllocs) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_StageLoad)->Unit(benchmark::kMillisecond);
 
@@ -88,10 +96,12 @@ void BM_StageReload(benchmark::State& state) {
   StageFolder& folder = Folder();
   const cStageRefs refs = folder.Refs();
   cEdStage stage;
+  const long long nBefore = g_nBenchAllocs.load();
   for (auto _ : state) {
     eStageRead result = ReadStageFile(stage, kStagePath, refs);
     benchmark::DoNotOptimize(result);
   }
+  ReportAllocs(state, nBefore);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * folder.Size()));
 }
 BENCHMARK(BM_StageReload)->Unit(benchmark::kMillisecond);
