@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/base/checked_containers.h"
+#include "app/base/inline_vector.h"
 #include "flow/condition.h"
 #include "flow/move_settings.h"
 #include "flow/shot_settings.h"
@@ -54,10 +55,10 @@ class cKeyCondition : public cRecord {
     return (i >= 0 && static_cast<size_t>(i) < m_KeyStates.size()) ? m_KeyStates[i] : 0;
   }
 
-  cCheckedVector<uint8_t> m_KeyStates;  // at least kKeyStateCount entries
-  uint8_t m_bFacingRelative = 0;        // left/right mean backward/forward
-  int16_t m_sMinHold = 0;               // frames
-  int16_t m_sMaxHold = 0;               // frames
+  cInlineVector<uint8_t, kKeyStateCount> m_KeyStates;  // at least kKeyStateCount entries
+  uint8_t m_bFacingRelative = 0;                       // left/right mean backward/forward
+  int16_t m_sMinHold = 0;                              // frames
+  int16_t m_sMaxHold = 0;                              // frames
   uint8_t m_bAnyLength = 0;
   int8_t m_cMode = 0;  // 0 all keys, 1 one or more, 2 exactly one
 };

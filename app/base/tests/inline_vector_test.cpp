@@ -1,35 +1,65 @@
-// The link-flag list keeps every flag across the move between its inline
-// room and the heap.
+// The inline list keeps every value across the move between its inline room
+// and the heap, through copies and moves, and checks At() as vectors do.
 
-#include "stagedata/link_flags.h"
+#include "app/base/inline_vector.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "app/base/close_request.h"
+#include "testing/game_folder.h"
 
 namespace {
 
-TEST(LinkFlagsTest, KeepsItsFlagsWhateverTheirNumber) {
+TEST(InlineVector, KeepsItsValuesWhateverTheirNumber) {
   // Sizes in turn, growing past the inline room and shrinking back into it;
-  // a model vector gets the same steps.
+  // a model vector gets the same steps, and copies and moves of the list
+  // hold what it holds.
   const size_t kSizes[] = {4, 3, 6, 9, 4, 12, 0, 7, 20, 20, 5};
-  cLinkFlags<6> flags;
-  std::vector<uint8_t> model;
-  uint8_t nNext = 1;
+  cInlineVector<int32_t, 6> list;
+  std::vector<int32_t> model;
+  int32_t nNext = 1;
   for (size_t n : kSizes) {
     SCOPED_TRACE(n);
-    flags.resize(n, 7);
+    list.resize(n, 7);
     model.resize(n, 7);
-    for (size_t i = 0; i < n; i += 2) flags[i] = model[i] = nNext++;
-    ASSERT_EQ(flags.size(), n);
-    EXPECT_EQ(flags, model);
-    const cLinkFlags<6> copy(flags);
+    for (size_t i = 0; i < n; i += 2) list[i] = model[i] = nNext++;
+    ASSERT_EQ(list.size(), n);
+    EXPECT_EQ(list, model);
+    cInlineVector<int32_t, 6> copy(list);
     EXPECT_EQ(copy, model);
+    cInlineVector<int32_t, 6> moved(std::move(copy));
+    EXPECT_EQ(moved, model);
+    EXPECT_TRUE(copy.empty());
+    cInlineVector<int32_t, 6> assigned{1, 2, 3, 4, 5, 6, 7, 8};
+    assigned = list;
+    EXPECT_EQ(assigned, model);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned, model);
   }
-  flags.assign(9, 1);
-  EXPECT_EQ(flags, std::vector<uint8_t>(9, 1));
-  flags.assign(2, 0);
-  EXPECT_EQ(flags, std::vector<uint8_t>(2, 0));
+  list.assign(9, 1);
+  EXPECT_EQ(list, std::vector<int32_t>(9, 1));
+  list.assign(2, 0);
+  EXPECT_EQ(list, std::vector<int32_t>(2, 0));
+  list = {3, 4, 5};
+  EXPECT_EQ(list, (std::vector<int32_t>{3, 4, 5}));
+}
+
+TEST(InlineVector, AtReportsAsACheckedVectorDoes) {
+  cTestGameFolder folder;
+  cInlineVector<int32_t, 4> list{5, 6};
+  EXPECT_EQ(list.At(1), 6);
+  EXPECT_EQ(list.At(2), 5);
+  EXPECT_EQ(list.At(-1), 5);
+  cInlineVector<uint8_t, 4> empty;
+  empty.At(0) = 9;
+  EXPECT_EQ(empty.At(3), 0);  // each failure starts from a default value
+  EXPECT_EQ(GetCloseRequestCount(), 4);
+  EXPECT_EQ(folder.ReportLogText(),
+            "err V[2] ( 2 , 4 )\nerr V[-1] ( 2 , 4 )\nerr V[0] ( 0 , 1 )\nerr V[3] ( 0 , 1 )\n");
 }
 
 }  // namespace
