@@ -326,6 +326,11 @@ bool InitGame(const std::string& strCommandLine) {
         "あります。";
     LinkSurfaceVariants();
   }
+  // The drawing driver starts now, while this is the program's only thread:
+  // started beside the sound output and the workers it takes far longer.
+  // Frames are 640 x 480; only the textured back end presents with vertical
+  // sync.
+  g_pPresenter->Prepare(640, 480, lpDTCon != nullptr && g_bVSync != 0);
   bool bMaximize = false;
   RestorePlacement(mode, bMaximize);
   SDL_ShowWindow(g_MainWindow.m_hWnd);

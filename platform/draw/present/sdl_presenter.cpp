@@ -118,27 +118,7 @@ bool cSdlPresenter::ShowPendingFrame() {
   if (nWindowState == 2) SDL_RestoreWindow(m_pWindow);
   if (!bFrame || w <= 0 || h <= 0) return false;
 
-  if (!m_pRenderer) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, bVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!m_pRenderer) return false;
-    m_bRendererVSync = bVSync;
-  } else if (m_bRendererVSync != bVSync) {
-    SDL_RenderSetVSync(m_pRenderer, bVSync ? 1 : 0);
-    m_bRendererVSync = bVSync;
-  }
-  if (!m_pTexture || m_nTextureWidth != w || m_nTextureHeight != h) {
-    if (m_pTexture) SDL_DestroyTexture(m_pTexture);
-    m_pTexture =
-        SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!m_pTexture) return false;
-    // The frame is opaque: the top byte of a pixel must never show as
-    // see-through, whatever a blend left in it.
-    SDL_SetTextureBlendMode(m_pTexture, SDL_BLENDMODE_NONE);
-    m_nTextureWidth = w;
-    m_nTextureHeight = h;
-    SDL_RenderSetLogicalSize(m_pRenderer, w, h);
-  }
+  if (!MakeRenderer(bVSync) || !MakeTexture(w, h)) return false;
   SDL_UpdateTexture(m_pTexture, nullptr, frame.data(), w * static_cast<int>(sizeof(uint32_t)));
   SDL_RenderClear(m_pRenderer);
   SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
@@ -152,7 +132,44 @@ bool cSdlPresenter::ShowPendingFrame() {
   return true;
 }
 
+void cSdlPresenter::Prepare(int nWidth, int nHeight, bool bVSync) {
+  if (m_pRenderer != nullptr || !MakeRenderer(bVSync) || !MakeTexture(nWidth, nHeight)) return;
+  // Drawn to the back buffer only, never presented: the driver sets up what
+  // drawing a frame needs now rather than on the first frame.
+  SDL_RenderClear(m_pRenderer);
+  SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
+  SDL_RenderFlush(m_pRenderer);
+}
+
 void cSdlPresenter::DrawLastFrame() {
-  if (m_pRenderer != nullptr && m_pTexture != nullptr)
+  if (m_pRenderer != nullptr && m_pTexture != nullptr && m_nShownCount.load() > 0)
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
+}
+
+bool cSdlPresenter::MakeRenderer(bool bVSync) {
+  if (!m_pRenderer) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, bVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!m_pRenderer) return false;
+    m_bRendererVSync = bVSync;
+  } else if (m_bRendererVSync != bVSync) {
+    SDL_RenderSetVSync(m_pRenderer, bVSync ? 1 : 0);
+    m_bRendererVSync = bVSync;
+  }
+  return true;
+}
+
+bool cSdlPresenter::MakeTexture(int nWidth, int nHeight) {
+  if (m_pTexture && m_nTextureWidth == nWidth && m_nTextureHeight == nHeight) return true;
+  if (m_pTexture) SDL_DestroyTexture(m_pTexture);
+  m_pTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 nWidth, nHeight);
+  if (!m_pTexture) return false;
+  // The frame is opaque: the top byte of a pixel must never show as
+  // see-through, whatever a blend left in it.
+  SDL_SetTextureBlendMode(m_pTexture, SDL_BLENDMODE_NONE);
+  m_nTextureWidth = nWidth;
+  m_nTextureHeight = nHeight;
+  SDL_RenderSetLogicalSize(m_pRenderer, nWidth, nHeight);
+  return true;
 }

@@ -42,6 +42,12 @@ class cSdlPresenter : public cPresenter {
   // one arrived since the last call. True when a frame was shown.
   bool ShowPendingFrame();
 
+  // Main thread, before the first frame: makes the renderer and a texture of
+  // the frame size expected and draws once to the back buffer, so that the
+  // drawing driver starts when the caller chooses rather than when the first
+  // frame arrives. Shows nothing; does nothing once a renderer exists.
+  void Prepare(int nWidth, int nHeight, bool bVSync);
+
   // Called (on the drawing thread) when a frame arrives: wakes the main loop.
   void SetFrameSignal(std::function<void()> signal);
   // Ends the vertical-sync waits, now and later.
@@ -50,7 +56,8 @@ class cSdlPresenter : public cPresenter {
   // texture (a later frame would make them again).
   void ReleaseRenderer();
   // Main thread, for a dialog drawn over the game: the renderer (null until
-  // the first frame was shown) and the last frame drawn again, not presented.
+  // it was prepared or the first frame was shown) and the last frame shown
+  // drawn again, not presented (nothing before the first frame).
   SDL_Renderer* Renderer() const { return m_pRenderer; }
   void DrawLastFrame();
   // Frames shown so far.
@@ -58,6 +65,10 @@ class cSdlPresenter : public cPresenter {
 
  private:
   void MarkShown(uint64_t nSerial);
+  // Main thread: the renderer with the vertical sync asked for, and a
+  // streaming texture of the size given. False when SDL could not make them.
+  bool MakeRenderer(bool bVSync);
+  bool MakeTexture(int nWidth, int nHeight);
 
   SDL_Window* m_pWindow;
   SDL_Renderer* m_pRenderer = nullptr;

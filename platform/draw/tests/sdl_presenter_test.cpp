@@ -1,5 +1,6 @@
 #include "platform/draw/present/sdl_presenter.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,4 +55,58 @@ TEST(SdlPresenter, ReleaseEndsEveryWaitForGood) {
   presenter.Present(frame.Frame(), true);  // nobody shows it: returns at once
   EXPECT_LT(GetTimeMs() - dwStart, 200u);
   EXPECT_TRUE(bReturned.load());
+}
+
+namespace {
+
+// A hidden window of SDL's dummy driver, drawn by its software renderer.
+class SdlPresenterWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    m_pWindow = SDL_CreateWindow("", 0, 0, 4, 4, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(m_pWindow, nullptr);
+  }
+  void TearDown() override {
+    if (m_pWindow != nullptr) SDL_DestroyWindow(m_pWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  // The pixel the renderer holds at (1, 1).
+  static uint32_t PixelAt(SDL_Renderer* pRenderer) {
+    uint32_t dwPixel = 0;
+    const SDL_Rect rc{1, 1, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(pRenderer, &rc, SDL_PIXELFORMAT_ARGB8888, &dwPixel, 4), 0);
+    return dwPixel;
+  }
+  SDL_Window* m_pWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SdlPresenterWindow, APreparedRendererShowsTheFirstFrameAndNothingBefore) {
+  cSdlPresenter presenter(m_pWindow);
+  presenter.Prepare(8, 8, false);
+  SDL_Renderer* pRenderer = presenter.Renderer();
+  ASSERT_NE(pRenderer, nullptr);
+  EXPECT_EQ(presenter.ShownFrames(), 0u);
+  // A dialog drawn before the first frame finds no frame to draw under it.
+  SDL_SetRenderDrawColor(pRenderer, 0x40, 0x50, 0x60, 0xFF);
+  SDL_RenderClear(pRenderer);
+  presenter.DrawLastFrame();
+  EXPECT_EQ(PixelAt(pRenderer), 0xFF405060u);
+
+  // The first frame, of another size than prepared, is shown by the same
+  // renderer.
+  cFrame frame;
+  presenter.Present(frame.Frame(), false);
+  EXPECT_TRUE(presenter.ShowPendingFrame());
+  EXPECT_EQ(presenter.Renderer(), pRenderer);
+  EXPECT_EQ(presenter.ShownFrames(), 1u);
+  SDL_RenderClear(pRenderer);
+  presenter.DrawLastFrame();
+  EXPECT_EQ(PixelAt(pRenderer), 0xFF102030u);
+
+  // A second preparation changes nothing.
+  presenter.Prepare(8, 8, false);
+  EXPECT_EQ(presenter.Renderer(), pRenderer);
 }
