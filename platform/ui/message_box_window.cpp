@@ -7,6 +7,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/base/close_request.h"
@@ -26,7 +29,15 @@ constexpr float kButtonWidth = 88.0f;
 constexpr float kButtonHeight = 26.0f;
 constexpr float kButtonGap = 8.0f;
 
-std::string g_strFontFile;
+std::mutex g_fontMutex;
+std::function<std::string()> g_findFontFile;
+std::optional<std::string> g_strFontFile;  // once the first box asked
+
+std::string MessageBoxFontFile() {
+  std::lock_guard lock(g_fontMutex);
+  if (!g_strFontFile) g_strFontFile = g_findFontFile ? g_findFontFile() : std::string();
+  return *g_strFontFile;
+}
 
 struct BUTTON {
   int nResult;
@@ -180,7 +191,11 @@ bool IsCloseEvent(const SDL_Event& e) {
 
 }  // namespace
 
-void SetMessageBoxFontFile(const std::string& strFontFile) { g_strFontFile = strFontFile; }
+void SetMessageBoxFontFinder(std::function<std::string()> findFontFile) {
+  std::lock_guard lock(g_fontMutex);
+  g_findFontFile = std::move(findFontFile);
+  g_strFontFile.reset();
+}
 
 int ShowWindowMessageBox(const std::string& strText, const std::string& strCaption, MsgBoxType type,
                          SDL_Window* pParent) {
@@ -200,8 +215,9 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
   ImVector<ImWchar> ranges;
   glyphs.BuildRanges(&ranges);
   ImFont* pFont = nullptr;
-  if (!g_strFontFile.empty())
-    pFont = io.Fonts->AddFontFromFileTTF(g_strFontFile.c_str(), kFontSize, nullptr, ranges.Data);
+  const std::string strFontFile = MessageBoxFontFile();
+  if (!strFontFile.empty())
+    pFont = io.Fonts->AddFontFromFileTTF(strFontFile.c_str(), kFontSize, nullptr, ranges.Data);
   if (pFont == nullptr) pFont = io.Fonts->AddFontDefault();
   io.Fonts->Build();
 

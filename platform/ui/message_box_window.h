@@ -14,15 +14,18 @@
 //
 // Text and caption are CP932 and converted at this edge.
 
+#include <functional>
 #include <string>
 
 #include "app/base/message_box.h"
 
 struct SDL_Window;
 
-// The TrueType font of the boxes' text (a Japanese Gothic face). Without one
-// the text shows in ImGui's own font, Japanese characters as question marks.
-void SetMessageBoxFontFile(const std::string& strFontFile);
+// Finds the TrueType font of the boxes' text (a Japanese Gothic face), asked
+// once, when the first box shows: looking fonts up takes time a start that
+// shows no box need not spend. Without a font the text shows in ImGui's own
+// font, Japanese characters as question marks.
+void SetMessageBoxFontFinder(std::function<std::string()> findFontFile);
 
 // The button pressed, or 0 when no box can be shown: no display (SDL's dummy
 // and off-screen drivers count as none) or no window.

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "app/base/encoding.h"
 #include "app/base/report_log.h"
@@ -251,11 +253,38 @@ bool IsJapaneseWindowsFace(const std::string& strUtf8) {
 
 }  // namespace
 
+namespace {
+
+// fontconfig's start: at most once, on the thread StartFontLookup made or
+// else on the first caller's.
+std::mutex g_fcMutex;
+std::future<bool> g_fcStarting;
+bool g_bFcTried = false;
+bool g_bFc = false;
+
+bool FontconfigReady() {
+  std::lock_guard lock(g_fcMutex);
+  if (!g_bFcTried) {
+    g_bFc = g_fcStarting.valid() ? g_fcStarting.get() : FcInit() == FcTrue;
+    g_bFcTried = true;
+  }
+  return g_bFc;
+}
+
+}  // namespace
+
+void StartFontLookup() {
+  std::lock_guard lock(g_fcMutex);
+  if (g_bFcTried || g_fcStarting.valid()) return;
+  try {
+    g_fcStarting = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first lookup starts fontconfig itself.
+  }
+}
+
 std::string FindFontFile(const std::string& strFaceCp932) {
-  static std::once_flag s_fcInit;
-  static bool s_bFc = false;
-  std::call_once(s_fcInit, [] { s_bFc = FcInit() == FcTrue; });
-  if (!s_bFc) return {};
+  if (!FontconfigReady()) return {};
 
   const std::string strFace = Cp932ToUtf8(strFaceCp932);
   const bool bProportional = IsProportionalFace(strFace);

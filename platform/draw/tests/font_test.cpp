@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/base/close_request.h"
@@ -515,6 +516,21 @@ TEST_F(FontFaceTest, WindowsFacesMapToIpaGothic) {
         (std::string(c.pszFile) == "ipag.ttf" && strFile.ends_with("fonts-japanese-gothic.ttf"));
     EXPECT_TRUE(bFound) << c.pszFace << " -> " << strFile;
   }
+}
+
+// fontconfig started on its own thread: lookups made meanwhile, from any
+// thread, wait for it and find what they find without it.
+TEST(FontLookup, LookupsWhileFontconfigStartsWaitForIt) {
+  StartFontLookup();
+  std::string strOther;
+  std::thread other([&] { strOther = FindFontFile("ＭＳ Ｐゴシック"); });
+  const std::string strHere = FindFontFile("ＭＳ Ｐゴシック");
+  other.join();
+  if (strHere.empty()) SKIP_UNLESS_IN_CI("IPA Gothic is not installed");
+  EXPECT_TRUE(strHere.ends_with("ipagp.ttf")) << strHere;
+  EXPECT_EQ(strOther, strHere);
+  StartFontLookup();  // once started, asking again changes nothing
+  EXPECT_EQ(FindFontFile("ＭＳ Ｐゴシック"), strHere);
 }
 
 TEST_F(FontFaceTest, TexturedGlyphsAreBlendedAndSurfaceGlyphsSolid) {
