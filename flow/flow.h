@@ -100,9 +100,13 @@ class cFlowCommand : public cRecord {
   // anything outside the tables.
   int CharaType() const;
 
+  // Parameters a command holds without an allocation: as many as the
+  // command type with the most has.
+  static constexpr size_t kInlineParams = 18;
+
   int8_t m_cSet = 0;   // 0 character commands, 1 item commands
   int8_t m_cType = 0;  // type within the set
-  cCheckedVector<int32_t> m_Params;
+  cInlineVector<int32_t, kInlineParams> m_Params;
   std::string m_strText;           // message text, or code to run
   cEdMovePtr m_pMove;              // movement settings, or empty
   cEdShotPtr m_pShot;              // shot and summon settings, or empty

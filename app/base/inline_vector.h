@@ -96,6 +96,10 @@ class cInlineVector {
     std::copy(first, last, data());
     m_nSize = n;
   }
+  void push_back(const T& value) {
+    if (m_nSize == m_nCapacity) Grow(2 * m_nCapacity);
+    data()[m_nSize++] = value;
+  }
   void clear() noexcept { m_nSize = 0; }
 
   friend bool operator==(const cInlineVector& a, const cInlineVector& b) {
@@ -108,7 +112,7 @@ class cInlineVector {
  private:
   bool OnHeap() const noexcept { return m_nCapacity > N; }
 
-  // Room for exactly n values (n > capacity), keeping the ones held.
+  // Room for n values (n > capacity), keeping the ones held.
   void Grow(size_t n) {
     T* pNew = std::allocator<T>().allocate(n);
     if (m_nSize != 0) std::memcpy(pNew, data(), m_nSize * sizeof(T));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/command_table.h"
+#include "flow/flow.h"
 #include "flow/flow_vocabulary.h"
 #include "flow/move_settings.h"
 #include "flow/shot_settings.h"
@@ -25,6 +26,10 @@ TEST(CommandTable, ParameterCountsByType) {
     EXPECT_STREQ(g_aItemCommandDef[nType].name, g_aCommandDef[nType + 15].name);
     EXPECT_EQ(g_aItemCommandDef[nType].nParams, g_aCommandDef[nType + 15].nParams);
   }
+  // Every type's parameters fit inside the command (item types repeat
+  // character types).
+  for (const COMMANDDEF& def : g_aCommandDef)
+    EXPECT_LE(def.nParams, static_cast<int>(cFlowCommand::kInlineParams)) << def.name;
   // Outside the tables: the empty command.
   for (auto [nSet, nType] :
        std::vector<std::pair<int, int>>{{0, -1}, {0, 37}, {1, 22}, {1, -5}, {2, 0}, {-1, 3}}) {

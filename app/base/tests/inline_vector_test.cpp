@@ -46,6 +46,8 @@ TEST(InlineVector, KeepsItsValuesWhateverTheirNumber) {
   EXPECT_EQ(list, std::vector<int32_t>(2, 0));
   list = {3, 4, 5};
   EXPECT_EQ(list, (std::vector<int32_t>{3, 4, 5}));
+  for (int32_t n = 6; n < 16; ++n) list.push_back(n);
+  EXPECT_EQ(list, (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 }
 
 TEST(InlineVector, AtReportsAsACheckedVectorDoes) {
