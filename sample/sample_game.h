@@ -22,7 +22,8 @@
 // - The hero's flows: left and right arrows walk, Z jumps (higher while
 //   held), X fires a spark, which flashes where it hits (Effect row 1) with
 //   the hit sound; a slime blinks when it is hit and bursts when its two
-//   hearts are gone.
+//   hearts are gone, the first stage's first slime giving the hero the coin
+//   it carries.
 
 #include <string>
 #include <string_view>

@@ -517,9 +517,9 @@ void MakeCommonPalette(cCommonPalette& palette) {
 
 // A stage drawn as text, one character per cell:
 //   '#' grass, '=' earth, 'B' brick, 'P' stone, '^' spikes, 'W' wood,
-//   'M' steel, 'G' goal block; 'H' hero, 'E' slime, 'g' ghost slime,
-//   'j' jelly slime, 'T' turret, 'L' lift, 's' sign; 'c' coin, 'h' heart,
-//   'F' goal flag; '.' empty.
+//   'M' steel, 'G' goal block; 'H' hero, 'E' slime, 'e' slime that carries
+//   a coin, 'g' ghost slime, 'j' jelly slime, 'T' turret, 'L' lift, 's'
+//   sign; 'c' coin, 'h' heart, 'F' goal flag; '.' empty.
 struct STAGEDEF {
   const char* pszFile;  // stored path under "default\"
   const char* pszName;
@@ -596,6 +596,10 @@ bool MakeStage(cEdStage& stage, const STAGEDEF& def, const cCommonPalette& palet
         case 'E':
           nChara = CHARA_SLIME;
           break;
+        case 'e':
+          nChara = CHARA_SLIME;
+          nItem = ITEM_COIN;
+          break;
         case 'g':
           nChara = CHARA_GHOST;
           break;
@@ -641,7 +645,11 @@ bool MakeStage(cEdStage& stage, const STAGEDEF& def, const cCommonPalette& palet
         }
         c.m_nTileX = static_cast<int16_t>(x);
         c.m_nTileY = static_cast<int16_t>(y);
-      } else if (nItem != 0) {
+        // An item with a character is the one it carries: its placement is
+        // linked, and set-up gives it to the character, not to the map.
+        if (nItem != 0) c.m_nPlaceData = static_cast<int32_t>(stage.m_vPlacedItem.size());
+      }
+      if (nItem != 0) {
         cEdItem& i = stage.m_vPlacedItem.emplace_back(palette.m_vItem[nItem]);
         LinkAll(i, nItem);
         i.m_nTileX = static_cast<int16_t>(x);
@@ -660,7 +668,8 @@ bool MakeStage(cEdStage& stage, const STAGEDEF& def, const cCommonPalette& palet
 // beside it: touching the flag clears the stage. The first stage has a coin
 // on the ground a few steps from the start and more than a screen of ground
 // before its pit, so a new player learns to walk and jump before the first
-// fall; a lift goes to and fro above the bricks past the pit.
+// fall; its first slime carries a coin, which the hero gets when he shoots
+// it; a lift goes to and fro above the bricks past the pit.
 const STAGEDEF kStages[] = {
     {"default\\stg4\\w01-1.stg4_695",
      "はじまりの草原",
@@ -677,7 +686,7 @@ const STAGEDEF kStages[] = {
          "M.............c...............................c.c.c..............M",
          "M............PPP...............L............PPPPPPPPP............M",
          "M...................................BB.....................B.....M",
-         "M..H..c.......E...........h.........BB..........E......^^..B...F.M",
+         "M..H..c.......e...........h.........BB..........E......^^..B...F.M",
          "M###########################...##############################G###M",
          "M===========================...==================================M",
      },

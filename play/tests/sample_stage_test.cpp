@@ -3,7 +3,8 @@
 // falls into the pit, and the attempts end in the retry menu, the world map
 // or the game over; the coin on the ground raises the score; a bump of his
 // head shakes the screen; a slime's touch costs a heart and the hero's
-// sparks flash on it, make it blink and kill it; the goal flag clears the stage. The hero appears
+// sparks flash on it, make it blink and kill it, and it drops its coin; the
+// goal flag clears the stage. The hero appears
 // in an opening circle, and a "GO!" sign shows for a second as play begins. X fires a spark. The
 // challenge stage's turret fires fans of sparks. A slime far ahead waits off screen and walks once
 // it is shown, and a lift carries the hero.
@@ -189,12 +190,15 @@ TEST_F(SampleStage, TheHeroFiresASparkWithX) {
 // Two sparks take the slime's two hearts. The first flashes where it hits
 // (Effect row 1, the spark), sounds the hit (system sound 7) and sets the
 // slime blinking through its hit trigger; the second kills it (system sound
-// 9): its score is counted, its death effect plays and then it is gone.
+// 9): its score and the coin it carries are counted, its death effect
+// plays and then it is gone.
 TEST_F(SampleStage, TheHerosSparksHitAndKillTheSlimeWithItsScoreAndDeathEffect) {
   constexpr uint16_t kButtonFire = 2;
   for (int i = 0; i < 40; ++i) m_World.Frame(kKeyRight, 0);  // within range, past the coin
   const int nScore = g_PlayData.m_nGameScore;
+  const int nCoins = Scene().m_vStageVar.At(1);
   const cComChara& slime = FirstSlime();
+  ASSERT_EQ(slime.m_CarriedItem.m_bCarried, 1) << "it carries the coin";
   const int nId = slime.m_nId;
   cRequestLog requests;
   // The system sounds asked for since the last look (the Sound table's rows
@@ -228,7 +232,8 @@ TEST_F(SampleStage, TheHerosSparksHitAndKillTheSlimeWithItsScoreAndDeathEffect) 
   EXPECT_TRUE(bHitSeen);
   EXPECT_EQ(Scene().FindCharaById(nId), nullptr);
   EXPECT_GT(nDyingFrames, 10);
-  EXPECT_EQ(g_PlayData.m_nGameScore, nScore + 100);
+  EXPECT_EQ(g_PlayData.m_nGameScore, nScore + 100 + 100);
+  EXPECT_EQ(Scene().m_vStageVar.At(1), nCoins + 1) << "the coin counts itself";
   EXPECT_EQ(systemSounds(), std::vector<intptr_t>{9}) << "the defeat sound";
 }
 
