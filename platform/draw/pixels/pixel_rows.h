@@ -48,6 +48,16 @@ int CopyAlphaRunAvx2(uint32_t* d, const uint32_t* s, int n, bool bStream);
 // ones) while eight remain, up to a wholly opaque group after the first (a
 // run CopyAlphaRunAvx2 copies faster); returns the pixels done.
 int BlendAlphaRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t dwForce);
+// BlendSourceAlpha over nRows rows of n pixels (pitches in pixels), eight
+// pixels at a time, the last few of a row through masked loads and stores;
+// groups of texels that are each opaque or fully transparent (keyed sprites)
+// pick between texel and pixel without the arithmetic. For targets in the
+// cache (nothing is streamed).
+void BlendRectAlphaAvx2(uint32_t* d, ptrdiff_t nDstPitch, const uint32_t* s, ptrdiff_t nSrcPitch,
+                        int n, int nRows, uint32_t dwForce);
+// CopyRowColourKeyed eight pixels at a time, the last few through masked
+// loads and stores.
+void CopyRowColourKeyedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t key);
 // ModulateRow on groups of eight pixels while eight remain; returns the
 // pixels done.
 int ModulateRunAvx2(uint32_t* out, const uint32_t* s, int n, uint32_t mul, uint32_t add);
@@ -181,6 +191,12 @@ inline void CopyRowStream(uint32_t* d, const uint32_t* s, int n) {
 // Copies n pixels, leaving out those equal to key.
 inline void CopyRowColourKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
   int k = 0;
+#if defined(__x86_64__)
+  if (pixel_rows_detail::g_bHasAvx2) {
+    pixel_rows_detail::CopyRowColourKeyedAvx2(d, s, n, key);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   using namespace pixel_rows_detail;
   const __m128i vKey = _mm_set1_epi32(static_cast<int>(key));
@@ -242,10 +258,8 @@ __attribute__((always_inline)) inline void BlendRowSourceAlpha(uint32_t* d, cons
           k += BlendAlphaRunAvx2(d + k, s + k, 8, dwForce);
       }
     } else {
-      while (n - k >= 8) {
-        k += CopyAlphaRunAvx2(d + k, s + k, n - k, false);
-        k += BlendAlphaRunAvx2(d + k, s + k, n - k, dwForce);
-      }
+      BlendRectAlphaAvx2(d, 0, s, 0, n, 1, dwForce);
+      return;
     }
   }
 #endif
@@ -309,6 +323,12 @@ __attribute__((always_inline)) inline void BlendRowSourceAlpha(uint32_t* d, cons
 template <bool bStream = false>
 void BlendRectSourceAlpha(uint32_t* d, ptrdiff_t nDstPitch, const uint32_t* s, ptrdiff_t nSrcPitch,
                           int n, int nRows, uint32_t dwForce) {
+#if defined(__x86_64__)
+  if (!bStream && pixel_rows_detail::g_bHasAvx2) {
+    pixel_rows_detail::BlendRectAlphaAvx2(d, nDstPitch, s, nSrcPitch, n, nRows, dwForce);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   const bool bPrefetch = !bStream && n <= 64;
   for (int y = 0; y < nRows && y < 3 && bPrefetch; ++y) {
