@@ -13,16 +13,6 @@
 
 namespace {
 
-// The integer nearest s when s lies within tolerance of it and inside
-// ±nLimit; NaN never snaps.
-inline bool SnapNearest(double s, double tolerance, double nLimit, int* pOut) {
-  if (!(std::fabs(s) < nLimit)) return false;
-  const double r = static_cast<double>(static_cast<long long>(s + (s < 0 ? -0.5 : 0.5)));
-  if (std::fabs(s - r) > tolerance) return false;
-  *pOut = static_cast<int>(r);
-  return true;
-}
-
 inline int FloorDiv(long long a, long long b) {  // b > 0
   long long q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -30,14 +20,6 @@ inline int FloorDiv(long long a, long long b) {  // b > 0
 }
 
 }  // namespace
-
-bool GpuSnapTexel(float uv, int nSize, int* pOut) {
-  return SnapNearest(static_cast<double>(uv) * nSize, 1e-3, 1e9, pOut);
-}
-
-bool GpuSnapEdge(float p, int* pOut) {
-  return SnapNearest(static_cast<double>(p) + 0.5, 1e-4, 1 << 24, pOut);
-}
 
 int GpuTexelIndex(double t, int nSize) {
   const double s = std::floor(t * nSize);

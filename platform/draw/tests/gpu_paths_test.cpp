@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/draw/devices/gpu_device.h"
+#include "platform/draw/devices/gpu_raster.h"
 #include "platform/draw/devices/gpu_shading.h"
 #include "platform/draw/pixels/pixel_rows.h"
 #include "platform/draw/present/presenter.h"
@@ -402,6 +403,42 @@ TEST(GpuShadingTest, OpaqueTargetsKeepTheirTopByteOpaque) {
       EXPECT_EQ(bytes[i + 3], 0xFF) << "pixel " << i / 4 << (bReference ? " (reference)" : "");
       EXPECT_EQ(bytes[i], 0x64) << "pixel " << i / 4;  // 0xC8 at half strength
     }
+  }
+}
+
+// Positions and texture coordinates snap to the nearest edge only within
+// float rounding of it (and leave the output alone otherwise); halfway
+// between two edges is no edge.
+TEST(GpuRasterTest, SnapsOnlyWithinRoundingOfAnEdge) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct EDGE {
+    float p;
+    bool bSnaps;
+    int nEdge;
+  } edges[] = {
+      {-0.5f, true, 0},       {9.5f, true, 10},          {-3.5f, true, -3},
+      {99.49999f, true, 100}, {-100.50001f, true, -100}, {8388607.5f, true, 8388608},
+      {0.0f, false, 0},       {-1.0f, false, 0},         {1.00001f, false, 0},
+      {2e7f, false, 0},       {kNaN, false, 0},
+  };
+  for (const EDGE& e : edges) {
+    int n = 12345;
+    EXPECT_EQ(GpuSnapEdge(e.p, &n), e.bSnaps) << e.p;
+    EXPECT_EQ(n, e.bSnaps ? e.nEdge : 12345) << e.p;
+  }
+  struct TEXEL {
+    float uv;
+    int nSize;
+    bool bSnaps;
+    int nTexel;
+  } texels[] = {
+      {0.25f, 64, true, 16}, {-0.5f, 6, true, -3}, {1.0f / 3, 3, true, 1}, {0.5f, 3, false, 0},
+      {0.625f, 4, false, 0}, {1e9f, 2, false, 0},  {-2.5f, 1, false, 0},
+  };
+  for (const TEXEL& t : texels) {
+    int n = 12345;
+    EXPECT_EQ(GpuSnapTexel(t.uv, t.nSize, &n), t.bSnaps) << t.uv << " of " << t.nSize;
+    EXPECT_EQ(n, t.bSnaps ? t.nTexel : 12345) << t.uv << " of " << t.nSize;
   }
 }
 
