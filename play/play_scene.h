@@ -32,6 +32,7 @@
 #include "objects/message.h"
 #include "objects/player.h"
 #include "objects/shot.h"
+#include "play/box_grid.h"
 #include "play/screen_effects.h"
 #include "play/scroll_axis.h"
 #include "play/wait_request.h"
@@ -48,6 +49,21 @@ inline constexpr int kActivationGroups = 60;
 // Shots a stage holds at most: a volley that would make more leaves the
 // rest out (one report-log line an attempt).
 inline constexpr size_t kMaxLiveShots = 8192;
+
+// What the hit tests of a sub-step work from (play/group_hits.cpp): the
+// listed objects of every faction in faction and list order, their boxes in
+// a grid, and the pairs the grid finds; kept from sub-step to sub-step so
+// that steady play allocates nothing.
+struct HITWALK {
+  cBoxGrid grid;
+  std::vector<cCharaPtrList::iterator> charas;
+  std::vector<uint8_t> charaFaction;
+  std::vector<cShotPtrList::iterator> shots;
+  std::vector<uint8_t> shotFaction;
+  std::vector<uint8_t> shotGone;  // destroyed since the listing
+  std::vector<uint64_t> pairs;
+  bool bBusy = false;  // a walk runs
+};
 
 // The flow context part holds the current character, runner and command
 // state of the flow being worked on, the stage variables and the requests
@@ -115,6 +131,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // shots. 0, or 1 (the stage is cleared) or 2 (the hero died) from the
   // first death or item that ends the sub-step; the caller carries it out.
   int HitGroups();
+  // The hit tests try every pair of objects instead of the pairs that a
+  // grid finds near each other: the reference the grid is held to.
+  int32_t m_bPlainHits = 0;
   // A sub-step's count of the computer characters' lifetimes: a living one
   // whose lifetime runs out leaves.
   void StepCharaLifetimes();
@@ -448,20 +467,28 @@ class cPlayScene : public cScene, public cFlowContext {
   // Shots are tested against characters in every sub-step, or in those of
   // the schedule when the stage gives a number of hits a frame.
   bool ShotsHitThisSubStep() const;
+  // Each phase walks the pairs in the same order twice over: the plain walk
+  // tries every pair, the paired one only those whose boxes the grid finds
+  // near each other.
   int HitCharasWithShots();
+  int HitCharasWithShotsPaired();
   int HitCharasWithCharas();
+  int HitCharasWithCharasPaired();
   // Shootable shots against the shots of other factions: the weaker goes.
   void HitShotsWithShots();
+  void HitShotsWithShotsPaired();
   // A shot whose hit rectangle meets a character's box B, which it has not
   // hit yet: trigger 7; with power, impact or an item, and the character
   // not invincible, the damage (a death resolved, else invincibility), the
   // shot's fate (bVanish for a bullet that does not pierce) and its item
-  // applied to the hero.
-  int ShotHits(cShot& shot, cChara& k, bool& bVanish);
+  // applied to the hero. bActed is set when more than the trigger
+  // happened: then anything may have moved, come or gone.
+  int ShotHits(cShot& shot, cChara& k, bool& bVanish, bool& bActed);
   // Two characters of different factions whose contact areas overlap:
   // trigger 4 on both, then each hit by the other (when it has power or
-  // impact and it is not immune) and the hits acted on.
-  int TouchCharas(cChara& o, cChara& q);
+  // impact and it is not immune) and the hits acted on; bActed as for
+  // ShotHits.
+  int TouchCharas(cChara& o, cChara& q, bool& bActed);
   // After a character was hit by a character: a death resolved (sound 9
   // for a computer character), or immunity against the attacker.
   int AfterCharaHit(cChara& target, int bDied, int nAttackerId);
@@ -486,6 +513,7 @@ class cPlayScene : public cScene, public cFlowContext {
   cItemList m_ItemList;
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
+  HITWALK m_HitWalk;
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
 };

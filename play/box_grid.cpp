@@ -1,0 +1,108 @@
+#include "play/box_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Coordinates past this lie outside any world (a stage is at most a few
+// tens of thousands of pixels across): such a rectangle is listed everywhere.
+constexpr double kFar = 16777216.0;
+// The smallest cell, a little more than a character or a shot.
+constexpr double kMinCell = 64.0;
+// A rectangle over more cells than this is listed everywhere instead.
+constexpr int64_t kMaxCellsPerEntry = 16;
+
+bool Near(double v) { return std::fabs(v) <= kFar; }  // false for NaN too
+
+}  // namespace
+
+bool cBoxGrid::Spans(const DRECT& rc, SPAN& span) {
+  if (!Near(rc.x1) || !Near(rc.x2) || !Near(rc.y1) || !Near(rc.y2)) return false;
+  span = {std::min(rc.x1, rc.x2), std::min(rc.y1, rc.y2), std::max(rc.x1, rc.x2),
+          std::max(rc.y1, rc.y2)};
+  return true;
+}
+
+void cBoxGrid::Clear() {
+  m_vEntries.clear();
+  m_vEverywhere.clear();
+  m_vCellStart.clear();
+  m_vCellEntries.clear();
+  m_nCols = m_nRows = 0;
+}
+
+void cBoxGrid::Add(const DRECT& rc, uint32_t nTag) {
+  ENTRY& e = m_vEntries.emplace_back();
+  e.nTag = nTag;
+  e.nCol = e.nRow = Spans(rc, e.span) ? 0 : -1;
+}
+
+int32_t cBoxGrid::Col(double x) const {
+  const double c = std::floor((x - m_dLeft) * m_dPerCell);
+  return c <= 0 ? 0 : c >= m_nCols - 1 ? m_nCols - 1 : static_cast<int32_t>(c);
+}
+
+int32_t cBoxGrid::Row(double y) const {
+  const double r = std::floor((y - m_dTop) * m_dPerCell);
+  return r <= 0 ? 0 : r >= m_nRows - 1 ? m_nRows - 1 : static_cast<int32_t>(r);
+}
+
+void cBoxGrid::Build() {
+  m_vEverywhere.clear();
+  m_vCellStart.clear();
+  m_vCellEntries.clear();
+  m_nCols = m_nRows = 0;
+  double x1 = kFar, y1 = kFar, x2 = -kFar, y2 = -kFar;
+  for (uint32_t i = 0; i < m_vEntries.size(); ++i) {
+    const ENTRY& e = m_vEntries[i];
+    if (e.nCol < 0) {
+      m_vEverywhere.push_back(i);
+      continue;
+    }
+    x1 = std::min(x1, e.span.x1);
+    y1 = std::min(y1, e.span.y1);
+    x2 = std::max(x2, e.span.x2);
+    y2 = std::max(y2, e.span.y2);
+  }
+  if (x1 > x2) return;  // nothing in the grid
+  // Cells of a power of two from kMinCell, about as many as entries.
+  const double dMaxCells = std::max<double>(64.0, 2.0 * static_cast<double>(m_vEntries.size()));
+  double dCell = kMinCell;
+  while (std::floor((x2 - x1) / dCell + 1) * std::floor((y2 - y1) / dCell + 1) > dMaxCells)
+    dCell *= 2;
+  m_dLeft = x1;
+  m_dTop = y1;
+  m_dPerCell = 1.0 / dCell;
+  m_nCols = static_cast<int32_t>((x2 - x1) / dCell) + 1;
+  m_nRows = static_cast<int32_t>((y2 - y1) / dCell) + 1;
+  const size_t nCells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
+  // Count, then place (a counting sort by cell).
+  m_vCellStart.assign(nCells + 1, 0);
+  for (uint32_t i = 0; i < m_vEntries.size(); ++i) {
+    ENTRY& e = m_vEntries[i];
+    if (e.nCol < 0) continue;
+    e.nCol = Col(e.span.x1);
+    e.nRow = Row(e.span.y1);
+    const int32_t c2 = Col(e.span.x2), r2 = Row(e.span.y2);
+    if (int64_t{c2 - e.nCol + 1} * (r2 - e.nRow + 1) > kMaxCellsPerEntry) {
+      e.nCol = e.nRow = -1;
+      m_vEverywhere.push_back(i);
+      continue;
+    }
+    for (int32_t r = e.nRow; r <= r2; ++r)
+      for (int32_t c = e.nCol; c <= c2; ++c) ++m_vCellStart[static_cast<size_t>(r) * m_nCols + c];
+  }
+  // Each cell's end, then filled from the back down to its start, so that
+  // a cell lists its entries in the order they were added.
+  for (size_t n = 1; n <= nCells; ++n) m_vCellStart[n] += m_vCellStart[n - 1];
+  m_vCellEntries.resize(m_vCellStart[nCells]);
+  for (uint32_t i = static_cast<uint32_t>(m_vEntries.size()); i-- > 0;) {
+    const ENTRY& e = m_vEntries[i];
+    if (e.nCol < 0) continue;
+    const int32_t c2 = Col(e.span.x2), r2 = Row(e.span.y2);
+    for (int32_t r = e.nRow; r <= r2; ++r)
+      for (int32_t c = e.nCol; c <= c2; ++c)
+        m_vCellEntries[--m_vCellStart[static_cast<size_t>(r) * m_nCols + c]] = i;
+  }
+}
