@@ -1,9 +1,13 @@
 // A stage named on the command line, played with the keyboard: the player
 // opens it at once, the arrows move the hero, a coin raises the score, the
 // slime ahead paces, the space bar opens the pause menu, and its quit ends
-// the program.
+// the program. Keys held when the window loses the focus count as let go.
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/tests/e2e/player_session.h"
 
@@ -22,6 +26,11 @@ constexpr int kStatusHeight = 20;
 // The hero's row right of where 40 frames of walking take it, to the
 // view's right edge: only the slime of map cell (14, 12) moves there.
 constexpr int kSlimeRowX = 256;
+// The spinning coin of map cell (6, 12), three cells right of the hero.
+constexpr int kCoinX = 192;
+// Above the hero's row: as high as its jump takes it (three and a half
+// cells), with room to spare.
+constexpr int kJumpHeight = 160;
 
 // Pixels that differ in a rectangle (a square when no height is given) of
 // the two screenshots.
@@ -34,68 +43,121 @@ int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
   return n;
 }
 
-TEST(PlayE2E, ACommandLineStagePlaysWithTheKeyboardAndItsPauseMenuQuits) {
-  cXServer server;
-  if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
-  const std::string strFolder = MakeSampleGameFolder();
-  ASSERT_FALSE(strFolder.empty());
-  struct REMOVE {
-    const std::string& strFolder;
-    ~REMOVE() { RemoveFolder(strFolder); }
-  } remove{strFolder};
-  {
-    cPlayerSession player(server, strFolder, {}, {"data\\stg4\\w01-1.stg4"});
-    const uint64_t nWindow = player.AnswerFirstStart(60000);
-    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the stage opens at once\n"
-                                               << player.ErrorOutput();
-
-    // A screenshot after the given number of further frames.
-    auto shotAfter = [&](int nFrames) {
-      player.WaitForFrames(nFrames, 60000);
-      return player.Screenshot(nWindow);
-    };
-    // The fade-in and the start banner are over within 150 frames.
-    const std::vector<uint8_t> before = shotAfter(150);
-    ASSERT_FALSE(before.empty());
-
-    // Right held for 40 frames walks the hero out of its cell and over the
-    // coin three cells on, whose score shows in the status bar, while the
-    // view stays: the sky does not change.
-    ASSERT_TRUE(player.HoldKey(nWindow, "Right", 40));
-    const std::vector<uint8_t> walked = shotAfter(10);
-    ASSERT_FALSE(walked.empty());
-    EXPECT_GT(DifferingPixels(before, walked, kHeroX, kHeroY, 32), 32 * 32 / 4)
-        << "the hero left its start";
-    EXPECT_GT(DifferingPixels(before, walked, 0, 0, 640, kStatusHeight), 20) << "the score rose";
-    EXPECT_GT(DifferingPixels(before, walked, kSlimeRowX, kHeroY, 640 - kSlimeRowX, 32), 32 * 8)
-        << "the slime moved";
-    EXPECT_EQ(DifferingPixels(before, walked, kSkyX, kSkyY, 32), 0);
-    EXPECT_EQ(DifferingPixels(before, walked, kWallSideX, kHeroY, 32), 0);
-
-    // Left for twice as long takes it past its start to the wall at the
-    // map's left end.
-    ASSERT_TRUE(player.HoldKey(nWindow, "Left", 80));
-    const std::vector<uint8_t> back = shotAfter(10);
-    ASSERT_FALSE(back.empty());
-    EXPECT_GT(DifferingPixels(before, back, kWallSideX, kHeroY, 32), 32 * 32 / 4)
-        << "the hero stands by the wall";
-
-    // Space pauses: the menu shows over the frozen stage. Its cursor starts
-    // on "resume"; the row above quits, which ends a command-line stage's
-    // program.
-    ASSERT_TRUE(player.TapKeys(nWindow, {"space"}));
-    const std::vector<uint8_t> paused = shotAfter(10);
-    ASSERT_FALSE(paused.empty());
-    int nMenu = 0;
-    for (int y = 256; y < 320; y += 32)
-      for (int x = 224; x < 416; x += 32) nMenu += DifferingPixels(back, paused, x, y, 32);
-    EXPECT_GT(nMenu, 500) << "the pause menu shows";
-    ASSERT_TRUE(player.TapKeys(nWindow, {"Up", "z"}));
-    ASSERT_TRUE(player.WaitForExit(60000)) << "quitting the menu ends the program\n"
-                                           << player.ErrorOutput();
-    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+// The sample game in a fresh folder, its first stage started from the
+// command line, its fade-in and start banner over.
+class PlayE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!m_server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+    m_strFolder = MakeSampleGameFolder();
+    ASSERT_FALSE(m_strFolder.empty());
+    m_player.emplace(m_server, m_strFolder, std::vector<std::string>{},
+                     std::vector<std::string>{"data\\stg4\\w01-1.stg4"});
+    m_nWindow = m_player->AnswerFirstStart(60000);
+    ASSERT_NE(m_nWindow, 0u) << m_player->ErrorOutput();
+    ASSERT_TRUE(m_player->WaitForScene(4, 60000)) << "the stage opens at once\n"
+                                                  << m_player->ErrorOutput();
+    m_before = ShotAfter(150);
+    ASSERT_FALSE(m_before.empty());
   }
+  void TearDown() override {
+    m_player.reset();
+    RemoveFolder(m_strFolder);
+  }
+
+  // A screenshot after the given number of further frames.
+  std::vector<uint8_t> ShotAfter(int nFrames) {
+    m_player->WaitForFrames(nFrames, 60000);
+    return m_player->Screenshot(m_nWindow);
+  }
+
+  cXServer m_server;
+  std::string m_strFolder;
+  std::optional<cPlayerSession> m_player;
+  uint64_t m_nWindow = 0;
+  std::vector<uint8_t> m_before;  // the stage as it starts
+};
+
+TEST_F(PlayE2E, ACommandLineStagePlaysWithTheKeyboardAndItsPauseMenuQuits) {
+  cPlayerSession& player = *m_player;
+  const uint64_t nWindow = m_nWindow;
+  const std::vector<uint8_t>& before = m_before;
+
+  // Right held for 40 frames walks the hero out of its cell and over the
+  // coin three cells on, whose score shows in the status bar, while the
+  // view stays: the sky does not change.
+  ASSERT_TRUE(player.HoldKey(nWindow, "Right", 40));
+  const std::vector<uint8_t> walked = ShotAfter(10);
+  ASSERT_FALSE(walked.empty());
+  EXPECT_GT(DifferingPixels(before, walked, kHeroX, kHeroY, 32), 32 * 32 / 4)
+      << "the hero left its start";
+  EXPECT_GT(DifferingPixels(before, walked, 0, 0, 640, kStatusHeight), 20) << "the score rose";
+  EXPECT_GT(DifferingPixels(before, walked, kSlimeRowX, kHeroY, 640 - kSlimeRowX, 32), 32 * 8)
+      << "the slime moved";
+  EXPECT_EQ(DifferingPixels(before, walked, kSkyX, kSkyY, 32), 0);
+  EXPECT_EQ(DifferingPixels(before, walked, kWallSideX, kHeroY, 32), 0);
+
+  // Left for twice as long takes it past its start to the wall at the
+  // map's left end.
+  ASSERT_TRUE(player.HoldKey(nWindow, "Left", 80));
+  const std::vector<uint8_t> back = ShotAfter(10);
+  ASSERT_FALSE(back.empty());
+  EXPECT_GT(DifferingPixels(before, back, kWallSideX, kHeroY, 32), 32 * 32 / 4)
+      << "the hero stands by the wall";
+
+  // Space pauses: the menu shows over the frozen stage. Its cursor starts
+  // on "resume"; the row above quits, which ends a command-line stage's
+  // program.
+  ASSERT_TRUE(player.TapKeys(nWindow, {"space"}));
+  const std::vector<uint8_t> paused = ShotAfter(10);
+  ASSERT_FALSE(paused.empty());
+  int nMenu = 0;
+  for (int y = 256; y < 320; y += 32)
+    for (int x = 224; x < 416; x += 32) nMenu += DifferingPixels(back, paused, x, y, 32);
+  EXPECT_GT(nMenu, 500) << "the pause menu shows";
+  ASSERT_TRUE(player.TapKeys(nWindow, {"Up", "z"}));
+  ASSERT_TRUE(player.WaitForExit(60000)) << "quitting the menu ends the program\n"
+                                         << player.ErrorOutput();
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// Right and Z held jump the hero forward. The window loses the focus in
+// mid-air, the keys are let go where the player cannot see it, and the
+// focus comes back: the hero lands and stands, as no key is held.
+TEST_F(PlayE2E, KeysHeldWhenTheFocusGoesCountAsLetGo) {
+  cPlayerSession& player = *m_player;
+  const uint64_t nRoot = player.RootWindow();
+  ASSERT_NE(nRoot, 0u);
+  const std::vector<std::string> keys = {"Right", "z"};
+  // The focus goes once the jump has begun: it lasts over half a second,
+  // and the player sees the focus go within a few frames.
+  ASSERT_TRUE(player.PressKeys(m_nWindow, keys));
+  ASSERT_TRUE(player.WaitForFrames(1, 60000));
+  ASSERT_TRUE(player.Focus(nRoot));
+  ASSERT_TRUE(player.WaitForActive(false, 60000)) << "the player saw the focus go";
+  // Without the focus no frame runs: this one shows the hero in mid-air.
+  const std::vector<uint8_t> jumping = player.Screenshot(m_nWindow);
+  ASSERT_FALSE(jumping.empty());
+  EXPECT_GT(DifferingPixels(m_before, jumping, kHeroX, kHeroY, 32), 32 * 32 / 4)
+      << "the hero left its start";
+  EXPECT_GT(DifferingPixels(m_before, jumping, kHeroX, kHeroY - kJumpHeight, kCoinX + 32 - kHeroX,
+                            kJumpHeight),
+            32 * 2)
+      << "the hero is in the air";
+  ASSERT_TRUE(player.ReleaseKeys(keys));
+  ASSERT_TRUE(player.Focus(m_nWindow));
+  ASSERT_TRUE(player.WaitForActive(true, 60000)) << "the player saw the focus come back";
+
+  // Landed within 60 frames, it stands: 40 frames on nothing has changed
+  // between the wall and the coin, where a held Right would walk it on.
+  const std::vector<uint8_t> landed = ShotAfter(60);
+  const std::vector<uint8_t> later = ShotAfter(40);
+  ASSERT_FALSE(landed.empty());
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(DifferingPixels(landed, later, kWallSideX, kHeroY - kJumpHeight, kCoinX - kWallSideX,
+                            kJumpHeight + 32),
+            0)
+      << "the hero stands";
 }
 
 }  // namespace

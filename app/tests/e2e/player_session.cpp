@@ -287,10 +287,30 @@ bool cPlayerSession::TypeText(uint64_t nWindow, const std::string& strUtf8) cons
 }
 
 bool cPlayerSession::HoldKey(uint64_t nWindow, const std::string& strKey, int nFrames) const {
-  const std::string strFocus = "xdotool windowfocus --sync " + std::to_string(nWindow);
-  if (!m_server.Run(strFocus + " keydown " + strKey)) return false;
+  if (!PressKeys(nWindow, {strKey})) return false;
   const bool bRan = WaitForFrames(nFrames, 60000);
-  return m_server.Run(strFocus + " keyup " + strKey) && bRan;
+  return ReleaseKeys({strKey}) && bRan;
+}
+
+bool cPlayerSession::PressKeys(uint64_t nWindow, const std::vector<std::string>& keys) const {
+  std::string strCommand = "xdotool windowfocus --sync " + std::to_string(nWindow);
+  for (const std::string& strKey : keys) strCommand += " keydown " + strKey;
+  return m_server.Run(strCommand);
+}
+
+bool cPlayerSession::ReleaseKeys(const std::vector<std::string>& keys) const {
+  std::string strCommand = "xdotool";
+  for (const std::string& strKey : keys) strCommand += " keyup " + strKey;
+  return m_server.Run(strCommand);
+}
+
+bool cPlayerSession::Focus(uint64_t nWindow) const { return PressKeys(nWindow, {}); }
+
+uint64_t cPlayerSession::RootWindow() const {
+  // A search that stops at depth 0 finds the root window alone.
+  std::string strRoot;
+  if (!m_server.Run("xdotool search --maxdepth 0 ''", &strRoot)) return 0;
+  return std::strtoull(strRoot.c_str(), nullptr, 10);
 }
 
 bool cPlayerSession::WaitForFrames(int nFrames, int nTimeoutMs) const {
@@ -315,6 +335,15 @@ bool cPlayerSession::WaitForScene(int nScene, int nTimeoutMs) const {
       [&] {
         PLAYERSTATS stats;
         return ReadStats(stats) && stats.nScene == nScene;
+      },
+      nTimeoutMs);
+}
+
+bool cPlayerSession::WaitForActive(bool bActive, int nTimeoutMs) const {
+  return WaitUntil(
+      [&] {
+        PLAYERSTATS stats;
+        return ReadStats(stats) && (stats.bActive != 0) == bActive;
       },
       nTimeoutMs);
 }

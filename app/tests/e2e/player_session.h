@@ -107,11 +107,23 @@ class cPlayerSession {
   // Holds one key down while the game runs nFrames frames (a held key moves
   // the hero), then lets it go.
   bool HoldKey(uint64_t nWindow, const std::string& strKey, int nFrames) const;
+  // Focuses the window and presses the keys, leaving them held.
+  bool PressKeys(uint64_t nWindow, const std::vector<std::string>& keys) const;
+  // Lets the keys go, wherever the keyboard focus is now.
+  bool ReleaseKeys(const std::vector<std::string>& keys) const;
+  // Gives the window the keyboard focus.
+  bool Focus(uint64_t nWindow) const;
+  // The root window, 0 when not found. The server has no window manager:
+  // focusing the root takes the focus from the player's window, as a click
+  // on another program would.
+  uint64_t RootWindow() const;
   // Waits until the game has run nFrames more frames.
   bool WaitForFrames(int nFrames, int nTimeoutMs) const;
 
   bool ReadStats(PLAYERSTATS& stats) const;
   bool WaitForScene(int nScene, int nTimeoutMs) const;
+  // Waits until the player has its window active (it runs frames) or not.
+  bool WaitForActive(bool bActive, int nTimeoutMs) const;
 
   // A 640 x 480 screenshot of the window as RGB bytes, empty on failure.
   std::vector<uint8_t> Screenshot(uint64_t nWindow) const;
