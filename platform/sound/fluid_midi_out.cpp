@@ -8,6 +8,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 
@@ -123,19 +124,17 @@ class cFluidMidiOut : public cMidiOut {
   void AllNotesOff() override { m_api.fluid_synth_all_notes_off(m_lpSynth, -1); }
   void Reset() override { m_api.fluid_synth_system_reset(m_lpSynth); }
 
+  // FluidSynth renders its 64-sample blocks for a whole request at once,
+  // voice by voice, so the fewer and longer the requests, the less it spends
+  // going over its voices. It writes (does not add) interleaved frames into
+  // the scratch buffer, which is then added to the mix in one pass.
   void Render(float* lpStereo, int nFrames) override {
-    constexpr int kChunk = 512;
-    float aLeft[kChunk], aRight[kChunk];
     for (int nDone = 0; nDone < nFrames;) {
-      const int n = std::min(kChunk, nFrames - nDone);
-      std::fill(aLeft, aLeft + n, 0.0f);
-      std::fill(aRight, aRight + n, 0.0f);
-      m_api.fluid_synth_write_float(m_lpSynth, n, aLeft, 0, 1, aRight, 0, 1);
-      float* out = lpStereo + 2 * nDone;
-      for (int i = 0; i < n; ++i) {
-        out[2 * i] += aLeft[i];
-        out[2 * i + 1] += aRight[i];
-      }
+      const int n = std::min(kScratchFrames, nFrames - nDone);
+      float* lpScratch = m_afScratch.data();
+      m_api.fluid_synth_write_float(m_lpSynth, n, lpScratch, 0, 2, lpScratch, 1, 2);
+      float* out = lpStereo + 2 * static_cast<size_t>(nDone);
+      for (int i = 0; i < 2 * n; ++i) out[i] += lpScratch[i];
       nDone += n;
     }
   }
@@ -144,6 +143,9 @@ class cFluidMidiOut : public cMidiOut {
   const FLUIDAPI& m_api;
   fluid_settings_t* m_lpSettings;
   fluid_synth_t* m_lpSynth;
+  // The mixer's longest block: each block it renders is one request.
+  static constexpr int kScratchFrames = 2048;
+  std::array<float, 2 * kScratchFrames> m_afScratch{};
 };
 
 std::mutex g_MakerLock;

@@ -340,6 +340,47 @@ TEST(FluidSynth, RendersANoteWithTheDefaultSoundFont) {
   EXPECT_EQ(folder.ReportLogText(), "");
 }
 
+// The synthesizer adds its frames to what the mix holds (one copy renders
+// onto a level of 0.25, the other onto silence), and gives the same frames
+// however the mixer cuts its blocks: lengths off its 64-sample grid, and
+// requests longer than its scratch buffer.
+TEST(FluidSynth, AddsTheSameFramesWhateverTheBlockLengths) {
+  if (!std::filesystem::exists(GetSoundFontPath())) SKIP_UNLESS_IN_CI("no SoundFont installed");
+  cTestGameFolder folder;
+  constexpr int kFrames = 9000;
+  std::vector<float> vWhole, vCut;
+  for (std::vector<float>* v : {&vWhole, &vCut}) {
+    std::shared_ptr<cMidiOut> out = CreateFluidMidiOut(kRequestedOutputRate, GetSoundFontPath());
+    ASSERT_NE(out, nullptr);
+    out->ShortMessage(0x30C0, 0);    // strings: a left and a right sample
+    out->ShortMessage(0x643C90, 0);  // middle C
+    v->assign(2 * kFrames, v == &vWhole ? 0.25f : 0.0f);
+    if (v == &vWhole) {
+      out->Render(v->data(), kFrames);
+    } else {
+      const int anLengths[] = {1, 63, 64, 65, 500, 2047, 2048, 2049, 2163};
+      int nDone = 0;
+      for (int n : anLengths) {
+        out->Render(v->data() + 2 * nDone, n);
+        nDone += n;
+      }
+      ASSERT_EQ(nDone, kFrames);
+    }
+  }
+  for (float& x : vCut) x += 0.25f;
+  EXPECT_EQ(vCut, vWhole);
+  double dLeft = 0, dRight = 0, dDifference = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    dLeft += std::fabs(vWhole[2 * i] - 0.25f);
+    dRight += std::fabs(vWhole[2 * i + 1] - 0.25f);
+    dDifference += std::fabs(vWhole[2 * i] - vWhole[2 * i + 1]);
+  }
+  EXPECT_GT(dLeft, 10.0);  // both channels sound, each its own
+  EXPECT_GT(dRight, 10.0);
+  EXPECT_GT(dDifference, 1.0);
+  EXPECT_EQ(folder.ReportLogText(), "");
+}
+
 TEST(FluidSynth, AMissingSoundFontChosenByTheEnvironmentLeavesASilentSynthesizer) {
   cTestGameFolder folder;
   ::setenv(kSoundFontVariable, "/nonexistent/none.sf2", 1);
