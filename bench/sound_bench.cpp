@@ -183,6 +183,21 @@ void BM_MidiTrackOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiTrackOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A song stopped with its stream kept (the music went on with an Ogg song,
+// say), once its last notes and their echo have faded: what it still costs.
+void BM_MidiStoppedSong(benchmark::State& state) {
+  cScene scene(false, 2);
+  std::vector<int16_t> out(2 * kBlock);
+  const auto Render = [&](int nSeconds) {
+    for (int n = 0; n < nSeconds * kRate; n += kBlock) scene.mixer.RenderS16(out.data(), kBlock);
+  };
+  Render(2);
+  scene.stream->Stop(0);
+  Render(10);
+  RenderOneSecond(state, scene);
+}
+BENCHMARK(BM_MidiStoppedSong)->Unit(benchmark::kMicrosecond);
+
 // The floor: copying one second of 16-bit stereo output in the same blocks.
 void BM_MemcpyOneSecond(benchmark::State& state) {
   std::vector<int16_t> src(2 * kRate, 7), dst(2 * kBlock);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -38,7 +39,8 @@ namespace {
   X(fluid_synth_sysex)            \
   X(fluid_synth_all_notes_off)    \
   X(fluid_synth_system_reset)     \
-  X(fluid_synth_write_float)
+  X(fluid_synth_write_float)      \
+  X(fluid_synth_get_active_voice_count)
 
 struct FLUIDAPI {
 #define PLAYER_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
@@ -83,6 +85,7 @@ class cFluidMidiOut : public cMidiOut {
   }
 
   void ShortMessage(uint32_t dwMessage, int64_t) override {
+    m_bQuiet = false;
     const int nStatus = dwMessage & 0xFF, d1 = (dwMessage >> 8) & 0x7F,
               d2 = (dwMessage >> 16) & 0x7F;
     const int ch = nStatus & 0x0F;
@@ -114,6 +117,7 @@ class cFluidMidiOut : public cMidiOut {
   }
 
   void LongMessage(const uint8_t* lpBytes, size_t nBytes, int64_t) override {
+    m_bQuiet = false;
     if (nBytes < 2 || lpBytes[0] != 0xF0) return;
     size_t n = nBytes - 1;
     if (lpBytes[nBytes - 1] == 0xF7) --n;
@@ -121,23 +125,38 @@ class cFluidMidiOut : public cMidiOut {
                             static_cast<int>(n), nullptr, nullptr, nullptr, 0);
   }
 
-  void AllNotesOff() override { m_api.fluid_synth_all_notes_off(m_lpSynth, -1); }
-  void Reset() override { m_api.fluid_synth_system_reset(m_lpSynth); }
+  void AllNotesOff() override {
+    m_bQuiet = false;
+    m_api.fluid_synth_all_notes_off(m_lpSynth, -1);
+  }
+  void Reset() override {
+    m_bQuiet = false;
+    m_api.fluid_synth_system_reset(m_lpSynth);
+  }
 
   // FluidSynth renders its 64-sample blocks for a whole request at once,
   // voice by voice, so the fewer and longer the requests, the less it spends
   // going over its voices. It writes (does not add) interleaved frames into
   // the scratch buffer, which is then added to the mix in one pass.
   void Render(float* lpStereo, int nFrames) override {
-    for (int nDone = 0; nDone < nFrames;) {
-      const int n = std::min(kScratchFrames, nFrames - nDone);
+    int n = 0;
+    for (int nDone = 0; nDone < nFrames; nDone += n) {
+      n = std::min(kScratchFrames, nFrames - nDone);
       float* lpScratch = m_afScratch.data();
       m_api.fluid_synth_write_float(m_lpSynth, n, lpScratch, 0, 2, lpScratch, 1, 2);
       float* out = lpStereo + 2 * static_cast<size_t>(nDone);
       for (int i = 0; i < 2 * n; ++i) out[i] += lpScratch[i];
-      nDone += n;
+    }
+    // With no voice left, the effects' tail (which never reaches exact zero)
+    // falls below the quiet level within a few blocks.
+    if (n > 0) {
+      bool bQuiet = m_api.fluid_synth_get_active_voice_count(m_lpSynth) == 0;
+      for (int i = 0; bQuiet && i < 2 * n; ++i) bQuiet = std::fabs(m_afScratch[i]) < kQuietLevel;
+      m_bQuiet = bQuiet;
     }
   }
+
+  bool IsQuiet() const override { return m_bQuiet; }
 
  private:
   const FLUIDAPI& m_api;
@@ -146,6 +165,9 @@ class cFluidMidiOut : public cMidiOut {
   // The mixer's longest block: each block it renders is one request.
   static constexpr int kScratchFrames = 2048;
   std::array<float, 2 * kScratchFrames> m_afScratch{};
+  // 2^-20: a thirty-second of the 16-bit output's least step (2^-15).
+  static constexpr float kQuietLevel = 1.0f / (1 << 20);
+  bool m_bQuiet = true;  // a new synthesizer renders silence
 };
 
 std::mutex g_MakerLock;

@@ -23,6 +23,12 @@ class cMidiOut {
   virtual void Reset() = 0;
   // Adds the synthesizer's next nFrames stereo frames to lpStereo.
   virtual void Render(float* lpStereo, int nFrames) = 0;
+  // Nothing is left to sound: no note plays, and what the effects still
+  // hold lies far below the least step of the 16-bit output. Known from the
+  // last block rendered; a message sent since makes it false. The stream
+  // device leaves a quiet synthesizer out of the mix while its song is not
+  // running, instead of rendering silence.
+  virtual bool IsQuiet() const { return false; }
 };
 
 // The synthesizer for a stream at the given output rate: FluidSynth with the

@@ -216,7 +216,7 @@ void cMidiStreamDevice::MixInto(float* lpStereo, int nFrames, int nRate) {
         if (nSamples < n) n = static_cast<int>(nSamples);
       }
     }
-    if (m_Out) m_Out->Render(lpStereo + 2 * nDone, n);
+    if (m_Out && (m_bRunning || !m_Out->IsQuiet())) m_Out->Render(lpStereo + 2 * nDone, n);
     if (m_bRunning && m_bEventLoaded) m_nWait -= m_nUnitsPerSample * n;
     m_nSample += n;
     nDone += n;

@@ -9,7 +9,9 @@
 // function, which only hands them on: rendering runs in the audio callback
 // and never waits for the owner. An owner that loops a song queues its start
 // behind its end, so the song restarts on the very next sample; at the end of
-// the song every note is released, as stopping the stream would.
+// the song every note is released, as stopping the stream would. While the
+// stream is stopped or paused, its output is rendered only until it is quiet
+// (see cMidiOut::IsQuiet): a song kept stopped costs nothing.
 
 #include <cstdint>
 #include <deque>

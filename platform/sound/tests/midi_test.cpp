@@ -426,6 +426,28 @@ TEST(MidiStreamDevice, RenderingNeverWaitsForTheOwner) {
   EXPECT_FALSE(device.CallbacksHandled());
 }
 
+// A stream that is not running leaves its synthesizer out of the mix once
+// the synthesizer is quiet; a running one always renders it, as its next
+// note may be due. The clock counts the samples either way.
+TEST(MidiStreamDevice, LeavesAQuietSynthesizerOutOnlyWhileNotRunning) {
+  cRecordingMidiGuard midi;
+  cMidiStreamDevice device(midi.out);
+  std::vector<float> block(2 * 64);
+  const struct Case {
+    bool bRunning, bQuiet;
+    int64_t nRendered;
+  } cases[] = {{false, false, 64}, {false, true, 0}, {true, true, 64}, {true, false, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "running " << c.bRunning << ", quiet " << c.bQuiet);
+    ASSERT_EQ(c.bRunning ? device.Restart() : device.Stop(), kMidiOk);
+    midi.out->bQuiet = c.bQuiet;
+    const int64_t nRendered = midi.out->nRendered, nClock = device.SamplesRendered();
+    device.MixInto(block.data(), 64, 22050);
+    EXPECT_EQ(midi.out->nRendered - nRendered, c.nRendered);
+    EXPECT_EQ(device.SamplesRendered() - nClock, 64);
+  }
+}
+
 TEST(MidiStreamLifetime, DeletingStreamsWhileTheMixerRunsIsSafe) {
   cTestGameFolder folder;
   cRecordingMidiGuard midi;

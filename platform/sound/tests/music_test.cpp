@@ -381,6 +381,41 @@ TEST(FluidSynth, AddsTheSameFramesWhateverTheBlockLengths) {
   EXPECT_EQ(folder.ReportLogText(), "");
 }
 
+// A synthesizer is quiet when new, not while a note sounds or fades, and
+// again soon after its last note has faded, its reverb's tail then far
+// below the 16-bit output's least step; any message ends the quiet.
+TEST(FluidSynth, IsQuietOnlyOnceEverythingHasFaded) {
+  if (!std::filesystem::exists(GetSoundFontPath())) SKIP_UNLESS_IN_CI("no SoundFont installed");
+  cTestGameFolder folder;
+  std::shared_ptr<cMidiOut> out = CreateFluidMidiOut(kRequestedOutputRate, GetSoundFontPath());
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->IsQuiet());
+  out->ShortMessage(0x643C90, 0);
+  EXPECT_FALSE(out->IsQuiet());
+  std::vector<float> v(2 * 1024);
+  out->Render(v.data(), 1024);
+  EXPECT_FALSE(out->IsQuiet());
+  out->AllNotesOff();
+  out->Render(v.data(), 1024);
+  EXPECT_FALSE(out->IsQuiet());  // the note's release
+  int nBlocks = 0;
+  float fLastPeak = 1.0f;
+  while (!out->IsQuiet() && nBlocks < 10 * 48000 / 1024) {
+    std::fill(v.begin(), v.end(), 0.0f);
+    out->Render(v.data(), 1024);
+    fLastPeak = 0.0f;
+    for (float x : v) fLastPeak = std::max(fLastPeak, std::fabs(x));
+    ++nBlocks;
+  }
+  ASSERT_TRUE(out->IsQuiet()) << "still sounding after 10 s";
+  EXPECT_LT(fLastPeak, 1.0f / 65536);
+  out->ShortMessage(0x0040B0, 0);  // a controller
+  EXPECT_FALSE(out->IsQuiet());
+  out->Render(v.data(), 1024);
+  EXPECT_TRUE(out->IsQuiet());
+  EXPECT_EQ(folder.ReportLogText(), "");
+}
+
 TEST(FluidSynth, AMissingSoundFontChosenByTheEnvironmentLeavesASilentSynthesizer) {
   cTestGameFolder folder;
   ::setenv(kSoundFontVariable, "/nonexistent/none.sf2", 1);

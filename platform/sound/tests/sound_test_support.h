@@ -144,11 +144,13 @@ class cRecordingMidiOut : public cMidiOut {
   void AllNotesOff() override { ++nNotesOff; }
   void Reset() override { ++nResets; }
   void Render(float*, int nFrames) override { nRendered += nFrames; }
+  bool IsQuiet() const override { return bQuiet; }
 
   std::vector<cRecordedEvent> vEvents;
   int nNotesOff = 0;
   int nResets = 0;
   int64_t nRendered = 0;
+  bool bQuiet = false;
   int nMadeAtRate = 0;  // the output rate the maker was asked for
 };
 
