@@ -169,8 +169,18 @@ __attribute__((target("avx2"))) void BlendRectAlphaAvx2(uint32_t* d, ptrdiff_t n
       _mm_prefetch(reinterpret_cast<const char*>(d + 3 * nDstPitch), _MM_HINT_T0);
       _mm_prefetch(reinterpret_cast<const char*>(d + 3 * nDstPitch + n - 1), _MM_HINT_T0);
     }
-    for (int k = 0; k < nWhole; k += 8)
-      BlendGroup8<false>(d + k, Load8<false>(s + k, vAll), vAll, vForce);
+    for (int k = 0; k < nWhole; k += 8) {
+      const __m256i c = Load8<false>(s + k, vAll);
+      // Alpha 0 and 255 sign-extend to the alpha's top bit.
+      const __m256i binary = _mm256_cmpeq_epi32(_mm256_srai_epi32(c, 24), _mm256_srai_epi32(c, 31));
+      if (_mm256_movemask_ps(_mm256_castsi256_ps(binary)) != 0xFF) {
+        BlendGroup8<false>(d + k, c, vAll, vForce);
+        continue;
+      }
+      const __m256 p = _mm256_loadu_ps(reinterpret_cast<const float*>(d + k));
+      _mm256_storeu_ps(reinterpret_cast<float*>(d + k),
+                       _mm256_blendv_ps(p, _mm256_castsi256_ps(c), _mm256_castsi256_ps(c)));
+    }
     if (nWhole < n) BlendGroup8<true>(d + nWhole, Load8<true>(s + nWhole, vTail), vTail, vForce);
   }
 }
@@ -183,11 +193,7 @@ __attribute__((target("avx2"))) void CopyRowColourKeyedAvx2(uint32_t* d, const u
   for (; k + 8 <= n; k += 8) {
     const __m256i v = Load8<false>(s + k, vAll);
     const __m256i eq = _mm256_cmpeq_epi32(v, vKey);
-    const int m = _mm256_movemask_ps(_mm256_castsi256_ps(eq));
-    if (m == 0)
-      Store8<false>(d + k, vAll, v);
-    else if (m != 0xFF)
-      Store8<false>(d + k, vAll, _mm256_blendv_epi8(v, Load8<false>(d + k, vAll), eq));
+    Store8<false>(d + k, vAll, _mm256_blendv_epi8(v, Load8<false>(d + k, vAll), eq));
   }
   if (k < n) {
     // The last few pixels: those in the row and not the key are stored.

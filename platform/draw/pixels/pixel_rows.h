@@ -51,12 +51,14 @@ int BlendAlphaRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t dwForce);
 // BlendSourceAlpha over nRows rows of n pixels (pitches in pixels), eight
 // pixels at a time, the last few of a row through masked loads and stores;
 // groups of texels that are each opaque or fully transparent (keyed sprites)
-// pick between texel and pixel without the arithmetic. For targets in the
-// cache (nothing is streamed).
+// pick between texel and pixel without the arithmetic, and without a branch
+// on the mix (the holes of a keyed picture follow no pattern a predictor
+// learns). For targets in the cache (nothing is streamed).
 void BlendRectAlphaAvx2(uint32_t* d, ptrdiff_t nDstPitch, const uint32_t* s, ptrdiff_t nSrcPitch,
                         int n, int nRows, uint32_t dwForce);
-// CopyRowColourKeyed eight pixels at a time, the last few through masked
-// loads and stores.
+// CopyRowColourKeyed eight pixels at a time, each group picking between
+// texel and pixel without a branch, the last few through masked loads and
+// stores.
 void CopyRowColourKeyedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t key);
 // ModulateRow on groups of eight pixels while eight remain; returns the
 // pixels done.
