@@ -4,6 +4,10 @@
 #include <cmath>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/sound/resampler.h"
 
 class cSoundBuffer {
@@ -229,16 +233,39 @@ void cAudioMixer::Render(float* lpStereo, int nFrames) {
   for (cAudioSource* lpSource : m_vSources) lpSource->MixInto(lpStereo, nFrames, m_nRate);
 }
 
+namespace {
+
+// Mix samples to 16-bit ones: scaled, clamped, rounded to the nearest with
+// halves to even (the default rounding mode, as lrintf). A NaN gives 0.
+void ConvertToS16(const float* lpIn, int16_t* lpOut, int nSamples) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 k = _mm_set1_ps(32768.0f), lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  const auto Convert4 = [&](const float* p) {
+    const __m128 x = _mm_mul_ps(_mm_loadu_ps(p), k);
+    const __m128 c = _mm_min_ps(_mm_max_ps(x, lo), hi);
+    return _mm_cvtps_epi32(_mm_and_ps(c, _mm_cmpord_ps(x, x)));
+  };
+  for (; i + 8 <= nSamples; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lpOut + i),
+                     _mm_packs_epi32(Convert4(lpIn + i), Convert4(lpIn + i + 4)));
+  }
+#endif
+  for (; i < nSamples; ++i) {
+    const float x = lpIn[i] * 32768.0f;
+    lpOut[i] = x == x ? static_cast<int16_t>(std::lrintf(std::clamp(x, -32768.0f, 32767.0f))) : 0;
+  }
+}
+
+}  // namespace
+
 void cAudioMixer::RenderS16(int16_t* lpStereo, int nFrames) {
   constexpr int kChunk = 2048;
   float aMix[2 * kChunk];
   for (int nDone = 0; nDone < nFrames;) {
     const int n = std::min(kChunk, nFrames - nDone);
     Render(aMix, n);
-    for (int i = 0; i < 2 * n; ++i) {
-      const float x = std::clamp(aMix[i] * 32768.0f, -32768.0f, 32767.0f);
-      lpStereo[2 * nDone + i] = static_cast<int16_t>(std::lrintf(x));
-    }
+    ConvertToS16(aMix, lpStereo + 2 * static_cast<size_t>(nDone), 2 * n);
     nDone += n;
   }
 }

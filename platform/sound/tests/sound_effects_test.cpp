@@ -147,6 +147,37 @@ TEST(AudioMixer, LoopsWithoutAGapAndClampsTheOutput) {
   EXPECT_EQ(s16[0], 32767);
 }
 
+// The 16-bit output rounds to the nearest step, halves to even, and clamps;
+// a NaN is silence. Thirteen frames: groups of eight samples and a rest,
+// each of the conversion's paths.
+TEST(AudioMixer, RoundsTheSixteenBitOutputHalvesToEvenAndClamps) {
+  const struct Case {
+    float fSteps;  // in steps of the 16-bit output
+    int16_t nExpected;
+  } cases[] = {{0.5f, 0},         {1.5f, 2},         {2.5f, 2},           {-0.5f, 0},
+               {-1.5f, -2},       {-2.5f, -2},       {0.49999f, 0},       {100.5f, 100},
+               {101.5f, 102},     {-7.25f, -7},      {32766.5f, 32766},   {32767.4f, 32767},
+               {32767.5f, 32767}, {40000.0f, 32767}, {-32768.5f, -32768}, {-40000.0f, -32768},
+               {1e30f, 32767},    {-1e30f, -32768},  {INFINITY, 32767},   {-INFINITY, -32768},
+               {NAN, 0},          {-NAN, 0},         {3.0f, 3},           {-3.0f, -3},
+               {4.5f, 4},         {-4.5f, -4}};
+  constexpr int kSamples = sizeof cases / sizeof cases[0];
+  static_assert(kSamples % 8 != 0);
+  struct cTable : cAudioSource {
+    explicit cTable(const Case* c) : p(c) {}
+    void MixInto(float* lpStereo, int nFrames, int) override {
+      for (int i = 0; i < 2 * nFrames && i < kSamples; ++i) lpStereo[i] += p[i].fSteps / 32768.0f;
+    }
+    const Case* p;
+  } table(cases);
+  cAudioMixer mixer(22050);
+  mixer.AddSource(&table);
+  int16_t s16[kSamples];
+  mixer.RenderS16(s16, kSamples / 2);
+  for (int i = 0; i < kSamples; ++i) EXPECT_EQ(s16[i], cases[i].nExpected) << cases[i].fSteps;
+  mixer.RemoveSource(&table);
+}
+
 // Half a second of a 16-bit mono sine of amplitude 0.5.
 std::shared_ptr<const cSampleData> HalfSecondSine(int nRate, double dFrequency) {
   std::vector<uint8_t> bytes;
