@@ -15,8 +15,9 @@
 // screen and 1,000 shots of two of them spread over it, 500 each, so that
 // every sub-step tests shots against characters, characters against each
 // other and shots against shots. The shots stand still and do nothing when
-// they hit but raise trigger 7, so that the fight stays as it is; beside it
-// the same crowd without the shots.
+// they hit but raise trigger 7, and characters that touch raise trigger 4
+// and do no harm, so that the fight stays as it is; beside it the same crowd
+// without the shots.
 
 #include <benchmark/benchmark.h>
 
@@ -377,6 +378,9 @@ class cCrowdStage {
       const int nId = scene.NewCharaId();
       cPlayFixture::SetupChara(c, nId, x, y, 16, 24, OBJKIND_COM, i % kFactions);
       c.m_nHp = c.m_Def.m_nMaxHp = 100;
+      // A walker's touch box, as a placed character gets it: without one
+      // the crowd would never touch.
+      c.SetBoxA(g_Stage.m_bComBox0WalkBottom, g_Stage.m_nComBox0WalkW, g_Stage.m_nComBox0WalkH);
       c.m_nFacing = i % 2;
       // Active wherever it is: the whole crowd moves every sub-step.
       c.m_bSkipViewX = c.m_bSkipViewY = 1;
