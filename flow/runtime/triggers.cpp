@@ -212,6 +212,11 @@ bool cChara::CheckKeyCondition(cFlowRunner& runner) {
 }
 
 void cChara::RaiseTrigger(int nKey) {
+  // Most keys start none of a character's flows (the hit tests raise one
+  // for every pair that touches): then there is no scan to set up.
+  if (std::ranges::none_of(m_vRunners,
+                           [nKey](const cFlowRunner& r) { return r.m_nTrigger == nKey; }))
+    return;
   cFlowContext& ctx = FlowContext();
   const cFlowWalk walk(*this);
   // Raised from inside a walk (a command that lands a character or hurts
