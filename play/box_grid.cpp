@@ -5,24 +5,12 @@
 
 namespace {
 
-// Coordinates past this lie outside any world (a stage is at most a few
-// tens of thousands of pixels across): such a rectangle is listed everywhere.
-constexpr double kFar = 16777216.0;
-// The smallest cell, a little more than a character or a shot.
-constexpr double kMinCell = 64.0;
+// The smallest cell, about the size of a character or a shot.
+constexpr double kMinCell = 32.0;
 // A rectangle over more cells than this is listed everywhere instead.
-constexpr int64_t kMaxCellsPerEntry = 16;
-
-bool Near(double v) { return std::fabs(v) <= kFar; }  // false for NaN too
+constexpr int64_t kMaxCellsPerEntry = 64;
 
 }  // namespace
-
-bool cBoxGrid::Spans(const DRECT& rc, SPAN& span) {
-  if (!Near(rc.x1) || !Near(rc.x2) || !Near(rc.y1) || !Near(rc.y2)) return false;
-  span = {std::min(rc.x1, rc.x2), std::min(rc.y1, rc.y2), std::max(rc.x1, rc.x2),
-          std::max(rc.y1, rc.y2)};
-  return true;
-}
 
 void cBoxGrid::Clear() {
   m_vEntries.clear();
@@ -36,16 +24,6 @@ void cBoxGrid::Add(const DRECT& rc, uint32_t nTag) {
   ENTRY& e = m_vEntries.emplace_back();
   e.nTag = nTag;
   e.nCol = e.nRow = Spans(rc, e.span) ? 0 : -1;
-}
-
-int32_t cBoxGrid::Col(double x) const {
-  const double c = std::floor((x - m_dLeft) * m_dPerCell);
-  return c <= 0 ? 0 : c >= m_nCols - 1 ? m_nCols - 1 : static_cast<int32_t>(c);
-}
-
-int32_t cBoxGrid::Row(double y) const {
-  const double r = std::floor((y - m_dTop) * m_dPerCell);
-  return r <= 0 ? 0 : r >= m_nRows - 1 ? m_nRows - 1 : static_cast<int32_t>(r);
 }
 
 void cBoxGrid::Build() {
@@ -103,6 +81,6 @@ void cBoxGrid::Build() {
     const int32_t c2 = Col(e.span.x2), r2 = Row(e.span.y2);
     for (int32_t r = e.nRow; r <= r2; ++r)
       for (int32_t c = e.nCol; c <= c2; ++c)
-        m_vCellEntries[--m_vCellStart[static_cast<size_t>(r) * m_nCols + c]] = i;
+        m_vCellEntries[--m_vCellStart[static_cast<size_t>(r) * m_nCols + c]] = e;
   }
 }

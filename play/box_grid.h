@@ -13,6 +13,8 @@
 // The grid keeps its storage from one build to the next: once it has held
 // the largest set of a stage, building and querying allocate nothing.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -41,18 +43,36 @@ class cBoxGrid {
     int32_t nCol, nRow;  // first cell, or -1 when it is listed everywhere
   };
 
-  static bool Spans(const DRECT& rc, SPAN& span);
+  // Coordinates past this lie outside any world (a stage is at most a few
+  // tens of thousands of pixels across): such a rectangle is listed
+  // everywhere.
+  static constexpr double kFar = 16777216.0;
+
+  static bool Spans(const DRECT& rc, SPAN& span) {
+    // The negated tests are false for a NaN too.
+    if (!(std::fabs(rc.x1) <= kFar) || !(std::fabs(rc.x2) <= kFar) || !(std::fabs(rc.y1) <= kFar) ||
+        !(std::fabs(rc.y2) <= kFar))
+      return false;
+    span = {std::min(rc.x1, rc.x2), std::min(rc.y1, rc.y2), std::max(rc.x1, rc.x2),
+            std::max(rc.y1, rc.y2)};
+    return true;
+  }
   static bool Meet(const SPAN& a, const SPAN& b) {
     return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
   }
   // The column or row of a coordinate, clamped to the grid.
-  int32_t Col(double x) const;
-  int32_t Row(double y) const;
+  int32_t Col(double x) const { return Clamp(std::floor((x - m_dLeft) * m_dPerCell), m_nCols); }
+  int32_t Row(double y) const { return Clamp(std::floor((y - m_dTop) * m_dPerCell), m_nRows); }
+  static int32_t Clamp(double c, int32_t nCount) {
+    return c <= 0 ? 0 : c >= nCount - 1 ? nCount - 1 : static_cast<int32_t>(c);
+  }
 
   std::vector<ENTRY> m_vEntries;
   std::vector<uint32_t> m_vEverywhere;  // entries of every query
   std::vector<uint32_t> m_vCellStart;   // per cell, into m_vCellEntries; one more at the end
-  std::vector<uint32_t> m_vCellEntries;
+  // The entries of each cell in turn, copied, so that a query reads a cell
+  // straight through.
+  std::vector<ENTRY> m_vCellEntries;
   double m_dLeft = 0.0, m_dTop = 0.0;  // the grid's top-left corner
   double m_dPerCell = 0.0;             // 1 / the cell size
   int32_t m_nCols = 0, m_nRows = 0;
@@ -73,8 +93,10 @@ void cBoxGrid::Query(const DRECT& rc, Fn&& fn) const {
   for (int32_t r = r1; r <= r2; ++r) {
     for (int32_t c = c1; c <= c2; ++c) {
       const size_t nCell = static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + c;
-      for (uint32_t i = m_vCellStart[nCell]; i < m_vCellStart[nCell + 1]; ++i) {
-        const ENTRY& e = m_vEntries[m_vCellEntries[i]];
+      const ENTRY* const lpEnd = m_vCellEntries.data() + m_vCellStart[nCell + 1];
+      for (const ENTRY* lpEntry = m_vCellEntries.data() + m_vCellStart[nCell]; lpEntry != lpEnd;
+           ++lpEntry) {
+        const ENTRY& e = *lpEntry;
         // A rectangle over several cells is reported in the first cell it
         // shares with the query only.
         if ((e.nCol > c1 ? e.nCol : c1) != c || (e.nRow > r1 ? e.nRow : r1) != r) continue;

@@ -99,11 +99,12 @@ struct RESUME {
 
 // Lists the objects of the faction lists for which keep holds, faction by
 // faction in list order, into its and factions, and with a grid their
-// box(object) into the grid. The place in the listing of the first listed
-// object at or after lpResume's position (or 0).
-template <class Lists, class It, class Keep, class Box>
+// box(object) into the grid; visit(place, object, faction) sees each as it
+// is listed. The place in the listing of the first listed object at or
+// after lpResume's position (or 0).
+template <class Lists, class It, class Keep, class Box, class Visit>
 size_t ListObjects(Lists& lists, std::vector<It>& its, std::vector<uint8_t>& factions,
-                   cBoxGrid* lpGrid, const RESUME<It>* lpResume, Keep keep, Box box) {
+                   cBoxGrid* lpGrid, const RESUME<It>* lpResume, Keep keep, Box box, Visit visit) {
   its.clear();
   factions.clear();
   if (lpGrid != nullptr) lpGrid->Clear();
@@ -115,6 +116,7 @@ size_t ListObjects(Lists& lists, std::vector<It>& its, std::vector<uint8_t>& fac
       if (bMark && it == lpResume->itA) nResume = its.size();
       if (!keep(**it)) continue;
       if (lpGrid != nullptr) lpGrid->Add(box(**it), static_cast<uint32_t>(its.size()));
+      visit(its.size(), **it, f);
       its.push_back(it);
       factions.push_back(static_cast<uint8_t>(f));
     }
@@ -128,15 +130,19 @@ size_t ListObjects(Lists& lists, std::vector<It>& its, std::vector<uint8_t>& fac
 template <class Keep, class Box>
 size_t ListCharas(HITWALK& w, std::vector<cCharaPtrList>& lists,
                   const RESUME<cCharaPtrList::iterator>* lpResume, Keep keep, Box box) {
-  return ListObjects(lists, w.charas, w.charaFaction, &w.grid, lpResume, keep, box);
+  return ListObjects(lists, w.charas, w.charaFaction, &w.grid, lpResume, keep, box,
+                     [](size_t, const cChara&, int) {});
 }
 
-// All shots, with box(s) in the grid unless box is null.
+// All shots, with box(s) in the grid unless box is null; visit as for
+// ListObjects.
+template <class Visit>
 size_t ListShots(HITWALK& w, cCheckedVector<cShotPtrList>& lists,
-                 const RESUME<cShotPtrList::iterator>* lpResume, DRECT (*box)(const cShot&)) {
+                 const RESUME<cShotPtrList::iterator>* lpResume, DRECT (*box)(const cShot&),
+                 Visit visit) {
   const size_t nResume = ListObjects(
       lists, w.shots, w.shotFaction, box != nullptr ? &w.grid : nullptr, lpResume,
-      [](const cShot&) { return true; }, box);
+      [](const cShot&) { return true; }, box, visit);
   w.shotGone.assign(w.shots.size(), 0);
   return nResume;
 }
@@ -227,18 +233,17 @@ int cPlayScene::HitCharasWithShotsPaired() {
   for (;;) {
     ListCharas(w, m_vFactionChara, nullptr, Shootable,
                [](const cChara& c) -> const DRECT& { return c.m_BoxB.rc; });
-    const size_t nFrom = ListShots(w, m_vFactionShot, lpResume, nullptr);
+    // Each shot asks the grid for its characters as it is listed.
     const int fFrom = lpResume != nullptr ? lpResume->nFactionA : 0;
     w.pairs.clear();
-    for (size_t s = 0; s < w.shots.size(); ++s) {
-      const int f = w.shotFaction[s];
-      const cShot& shot = **w.shots[s];
-      if (f < fFrom || !ShotTakesPart(shot)) continue;
-      w.grid.Query(shot.Hit(), [&](uint32_t c) {
-        const int g = w.charaFaction[c];
-        if (g != f) w.pairs.push_back(PairKey(f, g, s, c));
-      });
-    }
+    const size_t nFrom =
+        ListShots(w, m_vFactionShot, lpResume, nullptr, [&](size_t s, const cShot& shot, int f) {
+          if (f < fFrom || !ShotTakesPart(shot)) return;
+          w.grid.Query(shot.Hit(), [&](uint32_t c) {
+            const int g = w.charaFaction[c];
+            if (g != f) w.pairs.push_back(PairKey(f, g, s, c));
+          });
+        });
     size_t p =
         SortPairs(w, lpResume != nullptr ? PairKey(fFrom, lpResume->nFactionB, nFrom, 0) : 0);
     lpResume = nullptr;
@@ -363,7 +368,7 @@ void cPlayScene::HitShotsWithShotsPaired() {
   HITWALK& w = m_HitWalk;
   // No flow runs here: the listing holds to the end, shots only go.
   if (std::ranges::none_of(m_ShotList, Breakable)) return;
-  ListShots(w, m_vFactionShot, nullptr, ObjectBox);
+  ListShots(w, m_vFactionShot, nullptr, ObjectBox, [](size_t, const cShot&, int) {});
   w.pairs.clear();
   for (size_t u = 0; u < w.shots.size(); ++u) {
     const int i = w.shotFaction[u];
