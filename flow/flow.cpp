@@ -210,6 +210,18 @@ void cFlowCommand::SetDefaults() {
   m_bSoundOnScreen = 1;
 }
 
+void cFlowCommand::RenewForLoad() {
+  // Load reads the flow list and the presence of both settings objects in
+  // every case; CreateMove and CreateShot renew the objects held.
+  cFlowCommand renewed;
+  renewed.m_Flows = std::move(m_Flows);
+  renewed.m_pMove = std::move(m_pMove);
+  renewed.m_pShot = std::move(m_pShot);
+  m_strText.clear();
+  renewed.m_strText = std::move(m_strText);
+  *this = std::move(renewed);
+}
+
 void cFlowCommand::RegisterFields(int /*nVersion*/) {
   ClearFieldLists();
   AddString(&m_strText);
@@ -384,6 +396,16 @@ cFlow& cFlow::operator=(const cFlow& other) {
   return *this;
 }
 
+void cFlow::RenewForLoad() {
+  // Load reads the three lists in every case (a flow nested too deeply
+  // empties them).
+  cFlow renewed;
+  renewed.m_Conditions = std::move(m_Conditions);
+  renewed.m_KeyConditions = std::move(m_KeyConditions);
+  renewed.m_Commands = std::move(m_Commands);
+  *this = std::move(renewed);
+}
+
 void cFlow::RegisterFields(int nVersion) {
   ClearFieldLists();
   if (nVersion >= 676) AddString(&m_strMemo);
@@ -401,6 +423,9 @@ void cFlow::Load(cRecordReader& file) {
   cFlowDepthGuard depth;
   if (depth.TooDeep()) {
     file.Fail("flows nested too deeply");
+    m_Conditions.clear();
+    m_KeyConditions.clear();
+    m_Commands.clear();
     return;
   }
   cRecord::Load(file);

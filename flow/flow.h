@@ -77,6 +77,9 @@ class cFlowCommand : public cRecord {
 
   // Both settings pointers empty, sound only on screen.
   void SetDefaults();
+  // A new command that keeps, for the Load that follows, its nested flows,
+  // its settings objects and the storage of its text (see RenewsForLoad).
+  void RenewForLoad();
   void RegisterFields(int nVersion) override;
   void Load(cRecordReader& file) override;
   void Save(cRecordWriter& file) override;
@@ -134,6 +137,9 @@ class cFlow : public cRecord {
   cFlow& operator=(cFlow&& other) noexcept;
   ~cFlow() override;
 
+  // A new flow that keeps, for the Load that follows, its lists (see
+  // RenewsForLoad).
+  void RenewForLoad();
   void RegisterFields(int nVersion) override;
   void Load(cRecordReader& file) override;
   void Save(cRecordWriter& file) override;

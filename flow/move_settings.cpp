@@ -60,7 +60,11 @@ void cEdMove::Save(cRecordWriter& file) {
 void CreateMove(cEdMovePtr& target) {
   // A new object holds 0 in every field already (the member initialisers),
   // which is what clearing it would give.
-  auto p = std::make_shared<cEdMove>();
+  if (target && target.use_count() == 1)
+    *target = cEdMove();
+  else
+    target = std::make_shared<cEdMove>();
+  cEdMove* p = target.get();
   p->m_dBrake = 1.0;
   p->m_nSpeed = 10;
   p->m_bUseX = 1;
@@ -70,7 +74,6 @@ void CreateMove(cEdMovePtr& target) {
   p->m_bMirrorX = 1;
   p->m_bFollowTurn = 1;
   p->m_bMirrorY = 0;
-  target = std::move(p);
 }
 
 void CloneMovePtr(cEdMovePtr& target, const cEdMovePtr& source) {

@@ -60,8 +60,9 @@ class cEdMove : public cRecord {
 
 using cEdMovePtr = std::shared_ptr<cEdMove>;
 
-// Makes target hold a new settings object with the defaults of a new
-// command, releasing what it held before.
+// Makes target hold a settings object with the defaults of a new command:
+// the object target alone holds, made new in place (a command loaded again
+// keeps its storage), or else a new one, releasing what it held before.
 void CreateMove(cEdMovePtr& target);
 // target := a new object with source's content, or empty when source is.
 void CloneMovePtr(cEdMovePtr& target, const cEdMovePtr& source);

@@ -120,13 +120,16 @@ double cEdShot::GetOffsetY(int k, int nFacing) const {
 void CreateShot(cEdShotPtr& target) {
   // A new object holds 0 in every field already (the member initialisers),
   // which is what clearing it would give.
-  auto p = std::make_shared<cEdShot>();
+  if (target && target.use_count() == 1)
+    *target = cEdShot();
+  else
+    target = std::make_shared<cEdShot>();
+  cEdShot* p = target.get();
   p->m_bUserFaction = 1;
   p->m_bMirrorAngle = 1;
   p->m_bMirrorX = 1;
   p->m_bMirrorY = 0;
   p->m_nGiant = 1;
-  target = std::move(p);
 }
 
 void CloneShotPtr(cEdShotPtr& target, const cEdShotPtr& source) {

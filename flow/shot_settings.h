@@ -100,8 +100,9 @@ class cEdShot : public cRecord {
 
 using cEdShotPtr = std::shared_ptr<cEdShot>;
 
-// Makes target hold a new settings object with the defaults of a new
-// command, releasing what it held before.
+// Makes target hold a settings object with the defaults of a new command:
+// the object target alone holds, made new in place (a command loaded again
+// keeps its storage), or else a new one, releasing what it held before.
 void CreateShot(cEdShotPtr& target);
 // target := a new object with source's content, or empty when source is.
 void CloneShotPtr(cEdShotPtr& target, const cEdShotPtr& source);

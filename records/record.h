@@ -352,17 +352,48 @@ typename Vec::reference EmplaceForLoad(Vec& v) {
     return v.emplace_back();
 }
 
-// Vector of records: u32 count, then each element's Load. The vector is
-// emptied first and each element made just before it is read (see
-// cListReader). Each element takes at least nMinElementBytes in the file (a
-// record at least its two count words).
+// A class whose records hold lists of records (or settings objects) of their
+// own may have a RenewForLoad(): it makes the record what a new one is,
+// except that it keeps, for the Load that follows, the lists that Load reads
+// in every case, even after a fault (a failed reader gives them no element):
+// their elements then go to their own list readers to be renewed in turn,
+// and the storage of a list serves again. Reading a list of such records loads
+// into the elements it holds already, so that a stage loaded over another
+// neither frees the previous one's tens of thousands of blocks nor allocates
+// them again.
+template <class T>
+concept RenewsForLoad = requires(T& record) {
+  record.RenewForLoad();
+};
+
+// Vector of records: u32 count, then each element's Load. Each element is
+// made just before it is read (see cListReader), or for a class that
+// RenewsForLoad, one the vector holds already is renewed; the vector then
+// keeps as many as were started. Each element takes at least
+// nMinElementBytes in the file (a record at least its two count words).
 template <class Vec>
 void ReadRecordVector(Vec& v, cRecordReader& file, size_t nMinElementBytes = 8,
                       const char* pszWhat = "record count") {
   cListReader list(file, nMinElementBytes, pszWhat);
-  v.clear();
-  ReserveForRecords(v, list.Count());
-  while (list.Next()) EmplaceForLoad(v).Load(file);
+  if constexpr (RenewsForLoad<typename Vec::value_type>) {
+    if (v.size() > list.Count()) v.erase(v.begin() + list.Count(), v.end());
+    ReserveForRecords(v, list.Count());
+    while (list.Next()) {
+      if (list.Index() < v.size()) {
+        auto& element = v[list.Index()];
+        element.RenewForLoad();
+        element.Load(file);
+      } else {
+        EmplaceForLoad(v).Load(file);
+      }
+    }
+    // After a fault, the elements not reached go as well.
+    if (v.size() > list.Started()) v.erase(v.begin() + list.Started(), v.end());
+  } else {
+    v.clear();
+    ReserveForRecords(v, list.Count());
+    while (list.Next()) EmplaceForLoad(v).Load(file);
+  }
 }
 
 // ReadRecordVector for a class whose Load is cRecord's own (no extras): its

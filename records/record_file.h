@@ -146,6 +146,8 @@ class cListReader {
   uint32_t Count() const { return m_nCount; }
   // The element the last Next() started.
   uint32_t Index() const { return m_nNext - 1; }
+  // The number of elements started so far.
+  uint32_t Started() const { return m_nNext; }
 
   bool Next() {
     if (m_nNext >= m_nCount || m_File.Failed()) {

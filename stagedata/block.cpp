@@ -53,6 +53,14 @@ cEdBlock::cEdBlock() : m_vLinkFlags(kBlockLinkGroups, 0) {}
 static_assert(std::is_nothrow_move_constructible_v<cEdBlock> &&
               std::is_nothrow_move_assignable_v<cEdBlock>);
 
+void cEdBlock::RenewForLoad() {
+  cEdBlock renewed;
+  renewed.m_vCondition = std::move(m_vCondition);
+  m_strName.clear();
+  renewed.m_strName = std::move(m_strName);
+  *this = std::move(renewed);
+}
+
 void cEdBlock::RegisterFields(int /*nVersion*/) {
   ClearFieldLists();
   AddField(&m_nLinkSrc);

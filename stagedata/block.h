@@ -42,6 +42,9 @@ class cEdBlock : public cRecord {
   cEdBlock& operator=(cEdBlock&&) = default;
   ~cEdBlock() override = default;
 
+  // A new block that keeps, for the Load that follows, its conditions and
+  // the storage of its name (see RenewsForLoad).
+  void RenewForLoad();
   void RegisterFields(int nVersion) override;
   // Base part, tile position, link flags, conditions; then the shot-sheet
   // renumbering of old files, the link (with the refs of the load in

@@ -112,6 +112,15 @@ cEdChara::cEdChara() : m_vLinkFlags(kCharaLinkGroups, 0) {}
 static_assert(std::is_nothrow_move_constructible_v<cEdChara> &&
               std::is_nothrow_move_assignable_v<cEdChara>);
 
+void cEdChara::RenewForLoad() {
+  cEdChara renewed;
+  renewed.m_vCondition = std::move(m_vCondition);
+  renewed.m_vFlow = std::move(m_vFlow);
+  m_strName.clear();
+  renewed.m_strName = std::move(m_strName);
+  *this = std::move(renewed);
+}
+
 void cEdChara::RegisterFields(int nVersion) {
   ClearFieldLists();
   AddString(&m_strName);

@@ -31,6 +31,9 @@ class cEdChara : public cRecord {
   cEdChara& operator=(cEdChara&&) = default;
   ~cEdChara() override = default;
 
+  // A new definition that keeps, for the Load that follows, its conditions,
+  // its flows and the storage of its name (see RenewsForLoad).
+  void RenewForLoad();
   void RegisterFields(int nVersion) override;
   // Base part, tile position, carried item, link flags, conditions, flows;
   // then the test-play flows are dropped (unless kept), old files upgraded,

@@ -56,6 +56,15 @@ cEdItem::cEdItem() : m_vLinkFlags(kItemLinkGroups, 0) {}
 static_assert(std::is_nothrow_move_constructible_v<cEdItem> &&
               std::is_nothrow_move_assignable_v<cEdItem>);
 
+void cEdItem::RenewForLoad() {
+  cEdItem renewed;
+  renewed.m_vCondition = std::move(m_vCondition);
+  renewed.m_vItemCommand = std::move(m_vItemCommand);
+  m_strName.clear();
+  renewed.m_strName = std::move(m_strName);
+  *this = std::move(renewed);
+}
+
 void cEdItem::RegisterFields(int /*nVersion*/) {
   ClearFieldLists();
   AddString(&m_strName);

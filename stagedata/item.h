@@ -29,6 +29,9 @@ class cEdItem : public cRecord {
   cEdItem& operator=(cEdItem&&) = default;
   ~cEdItem() override = default;
 
+  // A new definition that keeps, for the Load that follows, its conditions,
+  // its commands and the storage of its name (see RenewsForLoad).
+  void RenewForLoad();
   void RegisterFields(int nVersion) override;
   void Load(cRecordReader& file) override;
   void Save(cRecordWriter& file) override;

@@ -22,24 +22,32 @@ StageLoadRunner& LoadRunner() {
 // right after its Load.
 template <class List, class Check>
 void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const char* pszWhat,
-                    void (*reset)(List&, unsigned), Check check) {
+                    Check check) {
   // Each placement is a word (written 0, ignored) and the definition. A
-  // placement is made just before it is read, while its memory is at hand:
-  // tens of thousands of them made first would have left the cache by the
-  // time each is read. (Placements refer to the palettes, never to their own
-  // list, so its length while reading does not matter.)
+  // placement is made (or one the list holds from the previous stage
+  // renewed) just before it is read, while its memory is at hand: tens of
+  // thousands of them made first would have left the cache by the time each
+  // is read. (Placements refer to the palettes, never to their own list, so
+  // its length while reading does not matter.)
   cListReader placements(file, 4 + nMinBytes, pszWhat);
-  reset(list, 0);
+  if (list.size() > placements.Count()) list.erase(list.begin() + placements.Count(), list.end());
   ReserveForRecords(list, placements.Count());
   while (placements.Next()) {
     file.Skip(4);
-    auto& element = list.emplace_back();
+    const uint32_t i = placements.Index();
+    if (i < list.size())
+      list[i].RenewForLoad();
+    else
+      list.emplace_back();
+    auto& element = list[i];
     element.Load(file);
     if (file.Failed()) break;
     check(element);
   }
   // After a fault the list still has the announced length; the entries not
   // read are new ones.
+  using Element = typename List::value_type;
+  for (size_t i = placements.Started(); i < list.size(); ++i) list[i] = Element();
   if (list.size() < placements.Count()) list.resize(placements.Count());
 }
 
@@ -99,8 +107,16 @@ void cEdStage::Load(cRecordReader& file) {
   const cStageRefs refs = CurrentStageRefs().WithStage(this);
   cStageRefsScope scope(refs);
 
-  // Nothing of the stage held before may carry over into this one.
+  // Nothing of the stage held before may carry over into this one; only the
+  // placements it held are kept, to be renewed and read into (their lists
+  // are read in every case).
+  auto placedBlocks = std::move(m_vPlacedBlock);
+  auto placedCharas = std::move(m_vPlacedChara);
+  auto placedItems = std::move(m_vPlacedItem);
   SetDefaults();
+  m_vPlacedBlock = std::move(placedBlocks);
+  m_vPlacedChara = std::move(placedCharas);
+  m_vPlacedItem = std::move(placedItems);
 
   cRecord::Load(file);
   ReadIntVector(m_vResultItem, file);
@@ -135,12 +151,9 @@ void cEdStage::Load(cRecordReader& file) {
   auto checkItem = [&](cEdItem& item) {
     if (bCheckPlacements) item.ValidateSummonRefs(refs);
   };
-  LoadPlacements(m_vPlacedBlock, file, kMinBlockBytes, "placed block count", &ResetBlockList,
-                 checkBlock);
-  LoadPlacements(m_vPlacedChara, file, kMinCharaBytes, "placed character count", &ResetCharaList,
-                 checkChara);
-  LoadPlacements(m_vPlacedItem, file, kMinItemBytes, "placed item count", &ResetItemList,
-                 checkItem);
+  LoadPlacements(m_vPlacedBlock, file, kMinBlockBytes, "placed block count", checkBlock);
+  LoadPlacements(m_vPlacedChara, file, kMinCharaBytes, "placed character count", checkChara);
+  LoadPlacements(m_vPlacedItem, file, kMinItemBytes, "placed item count", checkItem);
 
   ReadRecordVector(m_vBgLayer, file);
   ReadRecordVector(m_vStageText, file);

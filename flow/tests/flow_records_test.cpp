@@ -843,6 +843,72 @@ TEST(FlowRecords, RandomlyDamagedFlowsFailWithOneFaultOrLoadWithinBounds) {
   EXPECT_GT(nRead, 0);
 }
 
+// ---- Lists read over the records they hold ----
+
+std::string FlowListBytes(std::vector<cFlow>& flows) {
+  cRecordWriter writer;
+  SaveRecordVector(flows, writer);
+  return writer.Data();
+}
+
+// Reads a flow list; true when the reader did not fail.
+bool ReadFlowList(std::vector<cFlow>& flows, const std::string& bytes) {
+  cRecordReader reader(bytes, "test");
+  LoadFlowVector(flows, reader);
+  return !reader.Failed();
+}
+
+// A list read into a vector holding flows already (renewed and read into, so
+// that their storage serves again) ends as one read into an empty vector:
+// for every cut of the bytes, and for flows nested too deeply. The held
+// flows have settings, nested flows and texts where the file's have none,
+// and more or fewer elements at every level.
+TEST(FlowRecords, ListsReadOverHeldFlowsEndAsReadIntoNewOnes) {
+  cFlowGlobalsGuard guard;
+  cTestGameFolder folder;
+  cFlow reversed = MakeRichFlow();
+  std::reverse(reversed.m_Commands.begin(), reversed.m_Commands.end());
+  reversed.m_Conditions.pop_back();
+  cFlow small;
+  small.m_cTrigger = 4;
+  small.m_Commands.push_back(MakeCommand(COMMANDSET_CHARA, CMD_JUMP));
+  std::vector<cFlow> written = {reversed, small};
+  const std::string bytes = FlowListBytes(written);
+
+  std::string deep;
+  {
+    cRecordBytes head = FlowHeadBytes(FLOWHEAD{}, DATA_VERSION);
+    head.u32(0).u32(0).u32(1).Append(CommandHeadBytes(COMMANDHEAD{})).u32(0).u32(0).u32(1);
+    deep = std::string("\x01\0\0\0", 4);
+    for (int i = 0; i <= kMaxFlowNesting; ++i) deep += head.Bytes();
+  }
+
+  // Held flows nested deeper than a load allows reach the flow that is
+  // refused for its depth.
+  cFlow deepHeld = MakeRichFlow();
+  for (int i = 0; i < kMaxFlowNesting; ++i) {
+    cFlow outer;
+    cFlowCommand cmd = MakeCommand(COMMANDSET_ITEM, ITEMCMD_CHANGE_FLOWS);
+    cmd.m_Flows.push_back(deepHeld);
+    outer.m_Commands.push_back(cmd);
+    deepHeld = outer;
+  }
+  const std::vector<std::vector<cFlow>> helds = {
+      {MakeRichFlow(), MakeRichFlow(), MakeRichFlow()}, {MakeRichFlow()}, {small}, {deepHeld}};
+  auto expectSameAsNew = [&](const std::string& input, const char* pszWhat, size_t n) {
+    std::vector<cFlow> fresh;
+    const bool bFreshOk = ReadFlowList(fresh, input);
+    for (const std::vector<cFlow>& held : helds) {
+      std::vector<cFlow> reused = held;
+      EXPECT_EQ(ReadFlowList(reused, input), bFreshOk) << pszWhat << " " << n;
+      EXPECT_EQ(FlowListBytes(reused), FlowListBytes(fresh)) << pszWhat << " " << n;
+    }
+  };
+  for (size_t n = 0; n <= bytes.size(); ++n) expectSameAsNew(bytes.substr(0, n), "cut at", n);
+  expectSameAsNew(deep, "nested too deeply", 0);
+  EXPECT_NE(folder.ReportLogText().find("nested too deeply"), std::string::npos);
+}
+
 // ---- Test-play flows ----
 
 TEST(FlowRecords, TestPlayFlowsOfNestedListsGoUnlessKept) {

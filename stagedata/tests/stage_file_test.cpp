@@ -324,6 +324,51 @@ TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
   EXPECT_GT(nRefused, 0);
 }
 
+// A stage loaded over another one renews the placements that one held and
+// reads into them; it must end exactly as a new stage that loads the same
+// bytes, whether the previous stage held more or fewer placements, and
+// whether the file is whole, cut short or damaged.
+TEST_F(StageFileTest, AStageLoadedOverAnotherEndsAsANewStageLoadingTheSameBytes) {
+  const cStageGenOptions options{
+      .nWidth = 24, .nHeight = 16, .nPlacedBlocks = 20, .nPlacedCharas = 4, .nPlacedItems = 3};
+  cEdStage stage;
+  Generate(stage, options);
+  const std::string bytes = StageFileBytes(stage, Refs());
+  std::vector<std::string> previous;
+  for (const cStageGenOptions& other :
+       {cStageGenOptions{.nPlacedBlocks = 40, .nPlacedCharas = 8, .nPlacedItems = 6, .nSeed = 5},
+        cStageGenOptions{.nPlacedBlocks = 3, .nPlacedCharas = 1, .nPlacedItems = 1, .nSeed = 9}}) {
+    cEdStage before;
+    Generate(before, other);
+    previous.push_back(StageFileBytes(before, Refs()));
+  }
+
+  std::vector<std::string> inputs = {bytes};
+  // Cut short (the end marker put back, so that the cut reaches the parser).
+  for (size_t nCut = 8; nCut + 4 < bytes.size(); nCut += bytes.size() / 97)
+    inputs.push_back(bytes.substr(0, nCut) + bytes.substr(bytes.size() - 4));
+  cTestRandom random;
+  for (int i = 0; i < 100; ++i) {
+    std::string damaged = bytes;
+    damaged[4 + random.Index(damaged.size() - 8)] = random.Byte();
+    inputs.push_back(damaged);
+  }
+
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    cEdStage fresh;
+    const eStageRead result = ReadBytes(fresh, inputs[i]);
+    const std::string strFresh = StageFileBytes(fresh, Refs());
+    for (const std::string& before : previous) {
+      cEdStage reused;
+      ASSERT_EQ(ReadBytes(reused, before), eStageRead::Ok);
+      EXPECT_EQ(ReadBytes(reused, inputs[i]), result);
+      EXPECT_EQ(StageFileBytes(reused, Refs()), strFresh);
+    }
+    if (HasFailure()) break;  // one input tells enough
+  }
+}
+
 TEST_F(StageFileTest, HostileSettingsAreBoundedOnLoad) {
   cEdStage stage;
   Generate(stage);
