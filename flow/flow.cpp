@@ -119,6 +119,23 @@ void ClampParam0(cFlowCommand& cmd, int nRows, int32_t nFallback) {
   if (!cmd.m_Params.empty() && !IsRowOf(cmd.m_Params[0], nRows)) cmd.m_Params[0] = nFallback;
 }
 
+// Whether the object at p is the flow or the command itself or lies in its
+// nested lists. Records own what they nest, so two of them are either
+// nested one in the other or apart.
+bool Holds(const cFlow& flow, const void* p);
+bool Holds(const cFlowCommand& cmd, const void* p) {
+  if (&cmd == p) return true;
+  for (const cFlow& flow : cmd.m_Flows)
+    if (Holds(flow, p)) return true;
+  return false;
+}
+bool Holds(const cFlow& flow, const void* p) {
+  if (&flow == p) return true;
+  for (const cFlowCommand& cmd : flow.m_Commands)
+    if (Holds(cmd, p)) return true;
+  return false;
+}
+
 // A palette reference: 0 common, 1 stage.
 const PaletteCounts* PaletteOf(const ValidationContext& ctx, int nPalette) {
   if (nPalette == 0) return &ctx.common;
@@ -184,6 +201,10 @@ cFlowCommand::~cFlowCommand() = default;
 
 cFlowCommand& cFlowCommand::operator=(const cFlowCommand& other) {
   if (&other == this) return *this;
+  // When one holds the other, the assignment would change what it copies
+  // from: a copy made first keeps the source intact. Otherwise the members
+  // are assigned, so that their storage serves again.
+  if (Holds(*this, &other) || Holds(other, this)) return *this = cFlowCommand(other);
   cRecord::operator=(other);
   m_cSet = other.m_cSet;
   m_cType = other.m_cType;
@@ -197,10 +218,7 @@ cFlowCommand& cFlowCommand::operator=(const cFlowCommand& other) {
   m_sSound = other.m_sSound;
   m_bSoundOnScreen = other.m_bSoundOnScreen;
   m_sLeadAnime = other.m_sLeadAnime;
-  // A nested flow list may hold `other` itself (through a parent's copy); a
-  // temporary keeps the source intact while the target changes.
-  cFlowList flows(other.m_Flows);
-  m_Flows = std::move(flows);
+  m_Flows = other.m_Flows;
   return *this;
 }
 
@@ -377,22 +395,23 @@ cFlow::~cFlow() = default;
 
 cFlow& cFlow::operator=(const cFlow& other) {
   if (&other == this) return *this;
-  // Copy through a temporary: `other` may live inside one of our own nested
-  // lists, which the assignment replaces.
-  cFlow copy(other);
+  // When one holds the other, the assignment would change what it copies
+  // from: a copy made first keeps the source intact. Otherwise the members
+  // are assigned, so that the storage of the lists serves again.
+  if (Holds(*this, &other) || Holds(other, this)) return *this = cFlow(other);
   cRecord::operator=(other);
-  m_strMemo = std::move(copy.m_strMemo);
-  m_cId = copy.m_cId;
-  m_cTag = copy.m_cTag;
-  m_bTestOnly = copy.m_bTestOnly;
-  m_Conditions = std::move(copy.m_Conditions);
-  m_cCondMode = copy.m_cCondMode;
-  m_bCondOnce = copy.m_bCondOnce;
-  m_cTrigger = copy.m_cTrigger;
-  m_cKeyTolerance = copy.m_cKeyTolerance;
-  m_bKeyLevel = copy.m_bKeyLevel;
-  m_KeyConditions = std::move(copy.m_KeyConditions);
-  m_Commands = std::move(copy.m_Commands);
+  m_strMemo = other.m_strMemo;
+  m_cId = other.m_cId;
+  m_cTag = other.m_cTag;
+  m_bTestOnly = other.m_bTestOnly;
+  m_Conditions = other.m_Conditions;
+  m_cCondMode = other.m_cCondMode;
+  m_bCondOnce = other.m_bCondOnce;
+  m_cTrigger = other.m_cTrigger;
+  m_cKeyTolerance = other.m_cKeyTolerance;
+  m_bKeyLevel = other.m_bKeyLevel;
+  m_KeyConditions = other.m_KeyConditions;
+  m_Commands = other.m_Commands;
   return *this;
 }
 

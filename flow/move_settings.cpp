@@ -81,6 +81,12 @@ void CloneMovePtr(cEdMovePtr& target, const cEdMovePtr& source) {
     target.reset();
     return;
   }
+  // An object target alone holds takes the copy in place (when it is the
+  // source, it is its own copy already).
+  if (target && target.use_count() == 1) {
+    if (target != source) *target = *source;
+    return;
+  }
   cEdMovePtr p;
   CreateMove(p);
   *p = *source;

@@ -64,7 +64,8 @@ using cEdMovePtr = std::shared_ptr<cEdMove>;
 // the object target alone holds, made new in place (a command loaded again
 // keeps its storage), or else a new one, releasing what it held before.
 void CreateMove(cEdMovePtr& target);
-// target := a new object with source's content, or empty when source is.
+// target := an object with source's content (the one target alone holds,
+// or else a new one), or empty when source is.
 void CloneMovePtr(cEdMovePtr& target, const cEdMovePtr& source);
 
 // Label lists of the movement settings, each ended by an empty string.

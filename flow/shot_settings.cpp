@@ -137,6 +137,12 @@ void CloneShotPtr(cEdShotPtr& target, const cEdShotPtr& source) {
     target.reset();
     return;
   }
+  // An object target alone holds takes the copy in place (when it is the
+  // source, it is its own copy already).
+  if (target && target.use_count() == 1) {
+    if (target != source) *target = *source;
+    return;
+  }
   cEdShotPtr p;
   CreateShot(p);
   *p = *source;

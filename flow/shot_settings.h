@@ -104,7 +104,8 @@ using cEdShotPtr = std::shared_ptr<cEdShot>;
 // the object target alone holds, made new in place (a command loaded again
 // keeps its storage), or else a new one, releasing what it held before.
 void CreateShot(cEdShotPtr& target);
-// target := a new object with source's content, or empty when source is.
+// target := an object with source's content (the one target alone holds,
+// or else a new one), or empty when source is.
 void CloneShotPtr(cEdShotPtr& target, const cEdShotPtr& source);
 
 // Vocabulary of the shot settings; string lists end with an empty string.

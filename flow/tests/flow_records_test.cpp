@@ -1079,10 +1079,17 @@ TEST(FlowRecords, CopiesOwnTheirSettings) {
   cFlow constructed(source);
   cFlow assigned;
   assigned = source;
+  // Assigned over a flow whose lists, settings and nested flows it reuses,
+  // laid out otherwise.
+  cFlow reassigned = MakeRichFlow();
+  std::reverse(reassigned.m_Commands.begin(), reassigned.m_Commands.end());
+  reassigned.m_Commands.push_back(reassigned.m_Commands[0]);
+  reassigned.m_Conditions.clear();
+  reassigned = source;
   std::vector<cFlow> listCopy;
   listCopy.resize(3);
   AssignFlowList(listCopy, std::vector<cFlow>{source});
-  for (cFlow* pCopy : {&constructed, &assigned, &listCopy[0]}) {
+  for (cFlow* pCopy : {&constructed, &assigned, &reassigned, &listCopy[0]}) {
     EXPECT_EQ(SaveToBytes(*pCopy), before);
     EXPECT_NE(pCopy->m_Commands[0].m_pMove, source.m_Commands[0].m_pMove);
     EXPECT_NE(pCopy->m_Commands[1].m_pShot, source.m_Commands[1].m_pShot);
@@ -1104,15 +1111,38 @@ TEST(FlowRecords, CopiesOwnTheirSettings) {
   EXPECT_EQ(commands[1].m_pShot.use_count(), 1);
 }
 
-TEST(FlowRecords, AssignmentFromAnOwnNestedFlowIsSafe) {
+// A flow or command assigned from one it holds, or to one it holds, gets
+// the source as it was before the assignment.
+TEST(FlowRecords, AssignmentBetweenNestedRecordsIsSafe) {
   cFlowGlobalsGuard guard;
-  cFlow flow = MakeRichFlow();
-  const cFlow inner = flow.m_Commands[3].m_Flows[0];
-  flow = flow.m_Commands[3].m_Flows[0];
-  EXPECT_EQ(SaveToBytes(flow), [&] {
-    cFlow copy(inner);
+  auto bytesOf = [](const auto& record) {
+    auto copy = record;
     return SaveToBytes(copy);
-  }());
+  };
+  {
+    cFlow flow = MakeRichFlow();
+    const std::string inner = bytesOf(flow.m_Commands[3].m_Flows[0]);
+    flow = flow.m_Commands[3].m_Flows[0];
+    EXPECT_EQ(SaveToBytes(flow), inner);
+  }
+  {
+    cFlow flow = MakeRichFlow();
+    const std::string outer = bytesOf(flow);
+    flow.m_Commands[3].m_Flows[0] = flow;
+    EXPECT_EQ(bytesOf(flow.m_Commands[3].m_Flows[0]), outer);
+  }
+  {
+    cFlowCommand cmd = MakeRichFlow().m_Commands[3];
+    const std::string inner = bytesOf(cmd.m_Flows[0].m_Commands[0]);
+    cmd = cmd.m_Flows[0].m_Commands[0];
+    EXPECT_EQ(SaveToBytes(cmd), inner);
+  }
+  {
+    cFlowCommand cmd = MakeRichFlow().m_Commands[3];
+    const std::string outer = bytesOf(cmd);
+    cmd.m_Flows[0].m_Commands[0] = cmd;
+    EXPECT_EQ(bytesOf(cmd.m_Flows[0].m_Commands[0]), outer);
+  }
 }
 
 TEST(FlowRecords, CloningFromAnEmptySourceEmptiesTheTarget) {
