@@ -48,7 +48,8 @@ class cCheckedVector : public std::vector<T> {
   }
 
  private:
-  T& OutOfRange(int nIndex) {
+  // Kept out of line, so that At stays small enough to inline everywhere.
+  [[gnu::cold, gnu::noinline]] T& OutOfRange(int nIndex) {
     ReportBadIndex('V', nIndex, this->size(), ReportedElementSize<T>::value);
     if (!this->empty()) return this->front();
     // An empty vector has no element to hand out: give a fresh default element
