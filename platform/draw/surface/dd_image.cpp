@@ -171,11 +171,29 @@ void FillTexture(cGpuTexture* lpTexture, const cBmpImage& image, uint32_t dwKeyR
   const int nBytes = GpuFormatBytes(lpLevel->Format());
   const int nWidth = std::min(image.Width(), lpLevel->Width());
   const int nHeight = std::min(image.Height(), lpLevel->Height());
+  auto texel = [&](uint32_t rgb) { return rgb == dwKeyRgb ? 0u : OpaqueTexel(rgb, nBytes); };
+  // An indexed picture has at most 256 colours: each is converted once, and
+  // a row becomes a look-up per pixel (start-up loads several full-screen
+  // pictures this way).
+  std::array<uint32_t, 256> table{};
+  if (image.IsIndexed()) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      const BMPCOLOR& c = image.Colours()[i];
+      table[i] = texel(Rgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+    }
+  }
   for (int y = 0; y < nHeight; ++y) {
     uint8_t* lpRow = lpBits + static_cast<size_t>(y) * nPitch;
-    for (int x = 0; x < nWidth; ++x) {
-      const uint32_t rgb = image.PixelRgb(x, y);
-      WritePixel(lpRow, x, nBytes, rgb == dwKeyRgb ? 0u : OpaqueTexel(rgb, nBytes));
+    if (image.IsIndexed()) {
+      const uint8_t* lpIndices = image.IndexRow(y);
+      if (nBytes == 4) {
+        for (int x = 0; x < nWidth; ++x) std::memcpy(lpRow + 4 * x, &table[lpIndices[x]], 4);
+      } else {
+        for (int x = 0; x < nWidth; ++x) WritePixel(lpRow, x, nBytes, table[lpIndices[x]]);
+      }
+    } else {
+      const uint32_t* lpRgb = image.RgbRow(y);
+      for (int x = 0; x < nWidth; ++x) WritePixel(lpRow, x, nBytes, texel(lpRgb[x]));
     }
   }
   lpLevel->UnlockRect();
