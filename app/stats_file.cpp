@@ -20,15 +20,16 @@ cStatsFile::cStatsFile() {
 void cStatsFile::Update() {
   if (m_strPath.empty()) return;
   const uint32_t dwNow = GetTimeMs();
-  const cSdlPresenter* pPresenter = MainPresenter();
-  const uint64_t nShown = pPresenter != nullptr ? pPresenter->ShownFrames() : 0;
-  if (m_dwTitleShown == 0) {
-    // A frame is presented after its scene ran, so a frame shown after the
-    // title was seen running is the title's (at worst the one after it).
-    if (!m_bTitleRunning && g_nSceneRunning.load() == SCENE_TITLE) {
-      m_bTitleRunning = true;
-      m_nShownBeforeTitle = nShown;
-    } else if (m_bTitleRunning && nShown > m_nShownBeforeTitle) {
+  cSdlPresenter* pPresenter = MainPresenter();
+  if (m_dwTitleShown == 0 && pPresenter != nullptr) {
+    // A scene is noted as running before the frame it drew is handed over.
+    // The frames handed over are read first: while the title is not yet seen
+    // running, every one of them was drawn before it, and the first frame
+    // past the last count read so is the title's.
+    const uint64_t nQueued = pPresenter->QueuedSerial();
+    if (!m_bTitleRunning && g_nSceneRunning.load() == SCENE_TITLE) m_bTitleRunning = true;
+    if (!m_bTitleRunning) m_nQueuedBeforeTitle = nQueued;
+    if (m_bTitleRunning && pPresenter->ShownSerial() > m_nQueuedBeforeTitle) {
       m_dwTitleShown = dwNow;
       Write(dwNow);
       if (m_bQuitOnTitle) RequestClose();

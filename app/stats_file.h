@@ -25,9 +25,10 @@ class cStatsFile {
   bool m_bQuitOnTitle = false;
   uint32_t m_dwLast = 0;
   bool m_bWritten = false;
-  // The title's first frame: the frames shown when the title scene was
-  // first seen running; the next one shown is the title's.
+  // The title's first frame: the frames handed over while the title was not
+  // yet seen running; the next one shown is the title's (at start-up, where
+  // nothing ran before it, exactly its first).
   bool m_bTitleRunning = false;
-  uint64_t m_nShownBeforeTitle = 0;
+  uint64_t m_nQueuedBeforeTitle = 0;
   uint32_t m_dwTitleShown = 0;
 };

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "app/core/scene.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/stats_file.h"
+#include "platform/draw/present/sdl_presenter.h"
 #include "testing/game_folder.h"
 
 TEST(WindowRecord, APlacementOffEveryDisplayComesBackOnTheFirst) {
@@ -88,4 +94,45 @@ TEST(CommandLine, ArgumentsJoinIntoOneStagePathWithoutQuotes) {
   EXPECT_EQ(CommandLineStage(4, const_cast<char**>(argv)),
             "data/stg4/my stage.stg4 \x83\x58\x83\x65\x81\x5B\x83\x57");
   EXPECT_EQ(CommandLineStage(1, const_cast<char**>(argv)), "");
+}
+
+// The stats file's title clock is that of the title's first frame shown,
+// whether the main loop sees the title running before or only after that
+// frame was shown, and never that of a frame another scene drew.
+TEST(StatsFile, TitleClockIsThatOfTheTitlesFirstFrameShown) {
+  const PRESENTFRAME frame{nullptr, 0, 0, 0};
+  auto title = [](const std::string& strLine) {
+    const size_t i = strLine.find(" title=");
+    return i == std::string::npos ? std::string("?") : strLine.substr(i + 7, 1);
+  };
+  for (const bool bEarlierScene : {false, true}) {
+    cTestGameFolder folder;
+    ::setenv("PLAYER_STATS_FILE", "stats.txt", 1);
+    cSdlPresenter presenter(nullptr);
+    SetMainPresenter(&presenter);
+    g_nSceneRunning.store(-1);
+    cStatsFile stats;
+    stats.Update();
+    if (bEarlierScene) {
+      // A stage named on the command line ran first; its frame is shown
+      // after the title was seen running.
+      g_nSceneRunning.store(SCENE_PLAY);
+      presenter.Present(frame, false);
+      stats.Update();
+      g_nSceneRunning.store(SCENE_TITLE);
+      presenter.ShowPendingFrame();
+      stats.Update();
+      EXPECT_EQ(title(folder.ReadFile("stats.txt")), "0");
+    }
+    // The title's first frame is handed over and shown before the main loop
+    // looks again: its clock is taken now, not at the next frame.
+    g_nSceneRunning.store(SCENE_TITLE);
+    presenter.Present(frame, false);
+    presenter.ShowPendingFrame();
+    stats.Update();
+    EXPECT_NE(title(folder.ReadFile("stats.txt")), "0") << bEarlierScene;
+    SetMainPresenter(nullptr);
+    g_nSceneRunning.store(-1);
+    ::unsetenv("PLAYER_STATS_FILE");
+  }
 }

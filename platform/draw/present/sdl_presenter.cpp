@@ -30,6 +30,11 @@ void cSdlPresenter::Present(const PRESENTFRAME& frame, bool bVSync) {
                          [&] { return m_bReleased || m_nShown.load() >= nSerial; });
 }
 
+uint64_t cSdlPresenter::QueuedSerial() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_nQueued;
+}
+
 void cSdlPresenter::SetFrameSignal(std::function<void()> signal) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_frameSignal = std::move(signal);

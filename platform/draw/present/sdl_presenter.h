@@ -62,6 +62,10 @@ class cSdlPresenter : public cPresenter {
   void DrawLastFrame();
   // Frames shown so far.
   uint64_t ShownFrames() const { return m_nShownCount.load(); }
+  // Frames are numbered from 1 as they are handed over: the number of the
+  // last one handed over, and of the last one taken to be shown.
+  uint64_t QueuedSerial();
+  uint64_t ShownSerial() const { return m_nShown.load(); }
 
  private:
   void MarkShown(uint64_t nSerial);
