@@ -177,9 +177,9 @@ __attribute__((target("avx2"))) void BlendRectAlphaAvx2(uint32_t* d, ptrdiff_t n
         BlendGroup8<false>(d + k, c, vAll, vForce);
         continue;
       }
-      const __m256 p = _mm256_loadu_ps(reinterpret_cast<const float*>(d + k));
-      _mm256_storeu_ps(reinterpret_cast<float*>(d + k),
-                       _mm256_blendv_ps(p, _mm256_castsi256_ps(c), _mm256_castsi256_ps(c)));
+      // Opaque texels are stored by their top bit; the pixels under the
+      // transparent ones are neither read nor written.
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(d + k), c, c);
     }
     if (nWhole < n) BlendGroup8<true>(d + nWhole, Load8<true>(s + nWhole, vTail), vTail, vForce);
   }
