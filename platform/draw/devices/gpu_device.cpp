@@ -135,6 +135,7 @@ void cGpuDevice::ResetStates() {
     stage[GPUTSS_ALPHAARG1] = GPUTA_TEXTURE;
     stage[GPUTSS_ALPHAARG2] = GPUTA_CURRENT;
   }
+  m_bShadingValid = false;
   m_pTexture = nullptr;
   m_pStream = nullptr;
   m_pIndices = nullptr;
@@ -266,12 +267,14 @@ GPURESULT cGpuDevice::Clear(int nCount, const GPURECT* pRects, uint32_t, uint32_
 
 GPURESULT cGpuDevice::SetRenderState(GPURENDERSTATE state, uint32_t dwValue) {
   if (state < 0 || state >= GPURS_COUNT) return GPUERR_INVALIDCALL;
+  if (state == GPURS_TEXTUREFACTOR && m_renderStates[state] != dwValue) m_bShadingValid = false;
   m_renderStates[state] = dwValue;
   return GPU_OK;
 }
 
 GPURESULT cGpuDevice::SetTextureStageState(int nStage, GPUSTAGESTATE state, uint32_t dwValue) {
   if (nStage < 0 || nStage > 1 || state < 0 || state >= GPUTSS_COUNT) return GPUERR_INVALIDCALL;
+  if (nStage == 0 && m_stageStates[0][state] != dwValue) m_bShadingValid = false;
   m_stageStates[nStage][state] = dwValue;
   return GPU_OK;
 }

@@ -366,9 +366,10 @@ class cGpuDevice {
   std::vector<uint32_t> m_frame;
   int m_nDrawCount = 0;
   bool m_bReferencePath = false;
-  // The last quad's shading and what it was resolved from (stage 0, texture
-  // factor, diffuse): a run of quads with the same states resolves once.
-  uint32_t m_shadingKey[GPUTSS_COUNT + 2] = {};
+  // The last quad's shading and its diffuse colour: a run of quads with the
+  // same states resolves once. Changes to stage 0 or the texture factor make
+  // it invalid.
+  uint32_t m_shadingDiffuse = 0;
   GPUSHADING m_shading;
   bool m_bShadingValid = false;
 };

@@ -132,13 +132,9 @@ void cGpuDevice::BlendRow(uint8_t* pDst, const uint32_t* s, int n, eGpuBlend ble
 }
 
 const GPUSHADING& cGpuDevice::QuadShading(uint32_t diffuse) {
-  uint32_t key[GPUTSS_COUNT + 2];
-  std::copy_n(m_stageStates[0], GPUTSS_COUNT, key);
-  key[GPUTSS_COUNT] = m_renderStates[GPURS_TEXTUREFACTOR];
-  key[GPUTSS_COUNT + 1] = diffuse;
-  if (!m_bShadingValid || std::memcmp(key, m_shadingKey, sizeof(key)) != 0) {
+  if (!m_bShadingValid || diffuse != m_shadingDiffuse) {
     m_shading = ResolveGpuShading(m_stageStates[0], m_renderStates[GPURS_TEXTUREFACTOR], diffuse);
-    std::memcpy(m_shadingKey, key, sizeof(key));
+    m_shadingDiffuse = diffuse;
     m_bShadingValid = true;
   }
   return m_shading;
