@@ -11,8 +11,9 @@
 // (gpu_shading.h); how a quad is drawn (gpu_quad.cpp: axis-aligned quads
 // whose texture coordinates map whole texels take an exact integer path,
 // mirrored quads included, whose row loops from pixels/ are chosen once per
-// quad); and where quads land (gpu_raster.h: snapping, span mapping and the
-// triangle rasteriser, which samples at pixel centres, for anything else).
+// quad; quads given by their edges go there straight); and where quads land
+// (gpu_raster.h: snapping, span mapping and the triangle rasteriser, which
+// samples at pixel centres, for anything else).
 
 #include <cstdint>
 #include <memory>
@@ -119,6 +120,16 @@ inline constexpr uint32_t GPUFVF_SCREENQUAD = 0x144;
 
 struct GPURECT {
   int32_t x1, y1, x2, y2;  // right and bottom exclusive
+};
+
+// An axis-aligned quad by its edges: pixel edges x1, x2 and y1, y2 of the
+// target, texel edges u1, u2 and v1, v2 of the bound texture (x2 < x1 or
+// y2 < y1 runs the texture the other way). It stands for the quad whose
+// corners are at x - 0.5, y - 0.5 with texture coordinates u / width,
+// v / height, which snaps to exactly these edges.
+struct GPUEDGEQUAD {
+  int x1, y1, x2, y2;
+  int u1, v1, u2, v2;
 };
 
 // A 2D array of pixels in one format. Level surfaces of textures, the back
@@ -306,6 +317,12 @@ class cGpuDevice {
   GPURESULT DrawPrimitive(int nType, int nStartVertex, int nPrimitiveCount);
   GPURESULT DrawIndexedPrimitive(int nType, int nBaseVertex, int nMinIndex, int nVertices,
                                  int nStartIndex, int nPrimitiveCount);
+  // Draws one quad given by its edges, with the bound texture and states and
+  // one diffuse colour: the same pixels as the quad of four vertices it
+  // stands for, without the vertices and the snapping (sprite lists use it).
+  // INVALIDCALL for edges beyond the range in which corners snap (2^24
+  // pixels, 10^9 texels).
+  GPURESULT DrawEdgeQuad(const GPUEDGEQUAD& q, uint32_t diffuse);
 
   // Converts the back buffer to 32 bits and hands it to the presenter.
   // DEVICELOST while the device is lost.
@@ -337,7 +354,11 @@ class cGpuDevice {
   // gpu_quad.cpp
   void DrawQuad(const GPUVERTEX* v);
   bool DrawAlignedQuad(const GPUVERTEX* v);
+  void DrawQuadEdges(const GPUEDGEQUAD& q, uint32_t diffuse, const GPUSHADING& shading,
+                     const cGpuSurface* tex);
   const GPUSHADING& QuadShading(uint32_t diffuse);
+  // The texture the quad's shading reads (null when it reads none).
+  const cGpuSurface* QuadTexture(const GPUSHADING& shading) const;
   void FillAligned(int x1, int y1, int x2, int y2, uint32_t c, eGpuBlend blend);
   void BlendRow(uint8_t* pDst, const uint32_t* s, int n, eGpuBlend blend, bool bStream);
   uint32_t Shade(uint32_t texel, uint32_t diffuse) const;

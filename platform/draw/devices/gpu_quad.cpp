@@ -145,24 +145,52 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
   if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[2].y || v[1].y != v[3].y) return false;
   if (v[0].diffuse != v[1].diffuse || v[0].diffuse != v[2].diffuse || v[0].diffuse != v[3].diffuse)
     return false;
-  int xl, xr, yt, yb;
-  if (!GpuSnapEdge(v[0].x, &xl) || !GpuSnapEdge(v[2].x, &xr) || !GpuSnapEdge(v[0].y, &yt) ||
-      !GpuSnapEdge(v[1].y, &yb))
+  GPUEDGEQUAD q{};
+  if (!GpuSnapEdge(v[0].x, &q.x1) || !GpuSnapEdge(v[2].x, &q.x2) || !GpuSnapEdge(v[0].y, &q.y1) ||
+      !GpuSnapEdge(v[1].y, &q.y2))
     return false;
   const uint32_t diffuse = v[0].diffuse;
   const GPUSHADING& shading = QuadShading(diffuse);
-  // A texture the shading does not read needs no exact texel mapping (the
-  // whole quad takes one colour).
-  const cGpuSurface* tex =
-      m_pTexture && (shading.bUsesTexel || m_bReferencePath) ? &m_pTexture->m_level : nullptr;
+  const cGpuSurface* tex = QuadTexture(shading);
   if ((tex || m_bReferencePath) &&
       (v[0].u != v[1].u || v[2].u != v[3].u || v[0].v != v[2].v || v[1].v != v[3].v))
     return false;
-  int su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
   if (tex &&
-      (!GpuSnapTexel(v[0].u, tex->Width(), &su0) || !GpuSnapTexel(v[2].u, tex->Width(), &su1) ||
-       !GpuSnapTexel(v[0].v, tex->Height(), &sv0) || !GpuSnapTexel(v[1].v, tex->Height(), &sv1)))
+      (!GpuSnapTexel(v[0].u, tex->Width(), &q.u1) || !GpuSnapTexel(v[2].u, tex->Width(), &q.u2) ||
+       !GpuSnapTexel(v[0].v, tex->Height(), &q.v1) || !GpuSnapTexel(v[1].v, tex->Height(), &q.v2)))
     return false;
+  DrawQuadEdges(q, diffuse, shading, tex);
+  return true;
+}
+
+const cGpuSurface* cGpuDevice::QuadTexture(const GPUSHADING& shading) const {
+  // A texture the shading does not read needs no exact texel mapping (the
+  // whole quad takes one colour).
+  return m_pTexture && (shading.bUsesTexel || m_bReferencePath) ? &m_pTexture->m_level : nullptr;
+}
+
+GPURESULT cGpuDevice::DrawEdgeQuad(const GPUEDGEQUAD& q, uint32_t diffuse) {
+  // The ranges in which the corners of a quad snap to edges.
+  constexpr int kEdgeLimit = 1 << 24, kTexelLimit = 1'000'000'000;
+  auto within = [](int a, int b, int nLimit) {
+    return a > -nLimit && a < nLimit && b > -nLimit && b < nLimit;
+  };
+  if (!within(q.x1, q.x2, kEdgeLimit) || !within(q.y1, q.y2, kEdgeLimit) ||
+      !within(q.u1, q.u2, kTexelLimit) || !within(q.v1, q.v2, kTexelLimit))
+    return GPUERR_INVALIDCALL;
+  if (!m_pRenderTarget || m_pRenderTarget->IsPoisoned()) return GPU_OK;
+  if (m_pTexture && m_pTexture->m_level.IsPoisoned()) return GPU_OK;
+  ++m_nDrawCount;
+  const GPUSHADING& shading = QuadShading(diffuse);
+  const cGpuSurface* tex = QuadTexture(shading);
+  DrawQuadEdges(q, diffuse, shading, tex);
+  return GPU_OK;
+}
+
+void cGpuDevice::DrawQuadEdges(const GPUEDGEQUAD& q, uint32_t diffuse, const GPUSHADING& shading,
+                               const cGpuSurface* tex) {
+  int xl = q.x1, xr = q.x2, yt = q.y1, yb = q.y2;
+  int su0 = tex ? q.u1 : 0, su1 = tex ? q.u2 : 0, sv0 = tex ? q.v1 : 0, sv1 = tex ? q.v2 : 0;
   // A quad given right to left or bottom to top covers the same pixels with
   // the texture running the other way.
   if (xr < xl) {
@@ -174,11 +202,11 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
     std::swap(sv0, sv1);
   }
   const int nW = xr - xl, nH = yb - yt;
-  if (nW == 0 || nH == 0) return true;
+  if (nW == 0 || nH == 0) return;
   cGpuSurface* rt = m_pRenderTarget;
   const int x1 = std::max(xl, 0), x2 = std::min(xr, rt->Width());
   const int y1 = std::max(yt, 0), y2 = std::min(yb, rt->Height());
-  if (x1 >= x2 || y1 >= y2) return true;
+  if (x1 >= x2 || y1 >= y2) return;
   const int nDstBytes = GpuFormatBytes(rt->Format());
   const eGpuBlend blend = ResolveGpuBlend(m_renderStates);
 
@@ -192,7 +220,7 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
     } else {
       FillAligned(x1, y1, x2, y2, c, blend);
     }
-    return true;
+    return;
   }
 
   // Source column and row of each target column and row; an unscaled span
@@ -218,7 +246,7 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
         BlendPixel(p, Shade(GpuReadTexel(src + u * nTexBytes, tfmt), diffuse));
       }
     }
-    return true;
+    return;
   }
 
   // Keyed 16-bit texels onto a 16-bit target: one bit of alpha either
@@ -235,7 +263,7 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
         dst[k] = bSame ? t : Rgb555To565(t);
       }
     }
-    return true;
+    return;
   }
 
   // Each row: the shaded colours of its texels (taken in place for an
@@ -253,7 +281,7 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
     uint32_t* d = reinterpret_cast<uint32_t*>(rt->Row(y1)) + x1;
     const uint32_t dwForce = rt->Format() == GPUFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     BlendRectSourceAlpha<false>(d, rt->Pitch() / 4, s, tex->Pitch() / 4, n, y2 - y1, dwForce);
-    return true;
+    return;
   }
   const bool bStream = nDstBytes == 4 && blend == eGpuBlend::kSourceAlpha &&
                        WorthStreaming(static_cast<long long>(n) * (y2 - y1));
@@ -293,7 +321,6 @@ bool cGpuDevice::DrawAlignedQuad(const GPUVERTEX* v) {
     BlendRow(rt->Row(y) + x1 * nDstBytes, s, n, blend, bStream);
   }
   if (bStream) StreamFence();
-  return true;
 }
 
 void cGpuDevice::DrawQuad(const GPUVERTEX* v) {

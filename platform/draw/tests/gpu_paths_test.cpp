@@ -54,6 +54,10 @@ struct QUADSETUP {
   uint32_t stage[GPUTSS_COUNT] = {};
   uint32_t dwFactor = 0, dwBlendEnable = 1, dwSrcBlend = 0, dwDestBlend = 0;
   GPUVERTEX v[4] = {};
+  // The edges the corners stand for, unless a texture coordinate lies
+  // between texels.
+  bool bOnEdges = true;
+  GPUEDGEQUAD edges = {};
 };
 
 QUADSETUP RandomQuad(cRandom& rnd, int nTargetWidth, int nTargetHeight) {
@@ -113,7 +117,11 @@ QUADSETUP RandomQuad(cRandom& rnd, int nTargetWidth, int nTargetHeight) {
   const float fv0 = static_cast<float>(v0) / q.nTexHeight;
   float fu1 = static_cast<float>(u0 + du) / q.nTexWidth;
   const float fv1 = static_cast<float>(v0 + dv) / q.nTexHeight;
-  if (rnd.Below(8) == 0) fu1 += 0.37f / q.nTexWidth;
+  if (rnd.Below(8) == 0) {
+    fu1 += 0.37f / q.nTexWidth;
+    q.bOnEdges = false;
+  }
+  q.edges = {x0, y0, x0 + w, y0 + h, u0, v0, u0 + du, v0 + dv};
   const float l = x0 - 0.5f, t = y0 - 0.5f, r = x0 + w - 0.5f, b = y0 + h - 0.5f;
   q.v[0] = {l, t, 0, 1, diffuse, fu0, fv0};
   q.v[1] = {l, b, 0, 1, diffuse, fu0, fv1};
@@ -149,7 +157,8 @@ class cTarget {
   void Fill(const std::vector<uint8_t>& bytes) {
     std::memcpy(m_pBackBuffer->Bits(), bytes.data(), bytes.size());
   }
-  void Draw(const QUADSETUP& q) {
+  // Draws the quad by its vertices, or with bByEdges by its edges.
+  void Draw(const QUADSETUP& q, bool bByEdges = false) {
     cGpuTexture* pTexture = nullptr;
     ASSERT_EQ(m_pDevice->CreateTexture(q.nTexWidth, q.nTexHeight, 1, 0, q.texFormat,
                                        GPUPOOL_MANAGED, &pTexture),
@@ -166,11 +175,15 @@ class cTarget {
     m_pDevice->SetRenderState(GPURS_ALPHABLENDENABLE, q.dwBlendEnable);
     m_pDevice->SetRenderState(GPURS_SRCBLEND, q.dwSrcBlend);
     m_pDevice->SetRenderState(GPURS_DESTBLEND, q.dwDestBlend);
-    void* pData;
-    m_pVB->Lock(0, sizeof(q.v), &pData);
-    std::memcpy(pData, q.v, sizeof(q.v));
-    m_pDevice->SetStreamSource(0, m_pVB, 0, sizeof(GPUVERTEX));
-    m_pDevice->DrawPrimitive(5, 0, 2);
+    if (bByEdges) {
+      EXPECT_EQ(m_pDevice->DrawEdgeQuad(q.edges, q.v[0].diffuse), GPU_OK);
+    } else {
+      void* pData;
+      m_pVB->Lock(0, sizeof(q.v), &pData);
+      std::memcpy(pData, q.v, sizeof(q.v));
+      m_pDevice->SetStreamSource(0, m_pVB, 0, sizeof(GPUVERTEX));
+      m_pDevice->DrawPrimitive(5, 0, 2);
+    }
     m_pDevice->SetTexture(0, nullptr);
     pTexture->Release();
   }
@@ -206,16 +219,19 @@ TEST_P(GpuPathsTest, RowLoopsMatchThePerPixelPathOnRandomQuads) {
       reference.Fill(start);
       for (int nQuad = 0; nQuad < 3; ++nQuad) {
         const QUADSETUP q = RandomQuad(rnd, 40, 20);
-        fast.Draw(q);
+        // Every other trial the fast device takes the quads it can by their
+        // edges.
+        const bool bByEdges = nTrial % 2 == 1 && q.bOnEdges;
+        fast.Draw(q, bByEdges);
         reference.Draw(q);
         ASSERT_EQ(fast.Bytes(), reference.Bytes())
-            << GpuFormatName(fmt) << " trial " << nTrial << " quad " << nQuad << ": texture "
-            << GpuFormatName(q.texFormat) << (q.bBindTexture ? "" : " (unbound)") << ", ops "
-            << q.stage[GPUTSS_COLOROP] << "/" << q.stage[GPUTSS_ALPHAOP] << ", args "
-            << q.stage[GPUTSS_COLORARG1] << "," << q.stage[GPUTSS_COLORARG2] << "/"
-            << q.stage[GPUTSS_ALPHAARG1] << "," << q.stage[GPUTSS_ALPHAARG2] << ", blend "
-            << q.dwBlendEnable << ":" << q.dwSrcBlend << "," << q.dwDestBlend << ", diffuse "
-            << std::hex << q.v[0].diffuse;
+            << GpuFormatName(fmt) << " trial " << nTrial << " quad " << nQuad
+            << (bByEdges ? " by edges" : "") << ": texture " << GpuFormatName(q.texFormat)
+            << (q.bBindTexture ? "" : " (unbound)") << ", ops " << q.stage[GPUTSS_COLOROP] << "/"
+            << q.stage[GPUTSS_ALPHAOP] << ", args " << q.stage[GPUTSS_COLORARG1] << ","
+            << q.stage[GPUTSS_COLORARG2] << "/" << q.stage[GPUTSS_ALPHAARG1] << ","
+            << q.stage[GPUTSS_ALPHAARG2] << ", blend " << q.dwBlendEnable << ":" << q.dwSrcBlend
+            << "," << q.dwDestBlend << ", diffuse " << std::hex << q.v[0].diffuse;
       }
     }
   }
@@ -481,6 +497,45 @@ TEST(GpuRasterTest, FarAndInvalidPositionsAreClippedOrDropped) {
             << "pixel " << i / 4 << ", right " << c.r << (bReference ? " (reference)" : "");
       }
     }
+  }
+}
+
+// Edges beyond those corners can snap to are refused, not drawn as spans
+// of that size; up to them the quad is clipped to the target.
+TEST(GpuRasterTest, EdgeQuadsBeyondTheSnappingRangeAreRefused) {
+  struct CASE {
+    GPUEDGEQUAD q;
+    GPURESULT hr;
+    bool bCovers;  // the whole target takes the texel
+  } cases[] = {
+      {{-(1 << 24) + 1, -3, (1 << 24) - 1, 9, 0, 0, 1, 1}, GPU_OK, true},
+      {{-(1 << 24), 0, 8, 4, 0, 0, 1, 1}, GPUERR_INVALIDCALL, false},
+      {{0, 0, 8, 1 << 24, 0, 0, 1, 1}, GPUERR_INVALIDCALL, false},
+      {{0, 0, 8, 4, 0, 0, 999'999'999, 1}, GPU_OK, true},
+      {{0, 0, 8, 4, -1'000'000'000, 0, 1, 1}, GPUERR_INVALIDCALL, false},
+      {{0, 0, 8, 4, 0, 0, 1, 1'000'000'000}, GPUERR_INVALIDCALL, false},
+  };
+  for (const CASE& c : cases) {
+    GPUPRESENTPARAMS pp;
+    pp.BackBufferWidth = 8;
+    pp.BackBufferHeight = 4;
+    pp.BackBufferFormat = GPUFMT_X8R8G8B8;
+    cGpuDevice* pDevice = new cGpuDevice(pp, 8, 4, 1 << 20);
+    cGpuTexture* pTexture = nullptr;
+    ASSERT_EQ(pDevice->CreateTexture(1, 1, 1, 0, GPUFMT_A8R8G8B8, GPUPOOL_MANAGED, &pTexture),
+              GPU_OK);
+    pTexture->GetSurfaceLevel(0)->WriteArgb(0, 0, 0xFF112233u);
+    pDevice->SetTexture(0, pTexture);
+    pDevice->SetTextureStageState(0, GPUTSS_COLORARG2, GPUTA_DIFFUSE);
+    EXPECT_EQ(pDevice->DrawEdgeQuad(c.q, 0xFFFFFFFF), c.hr) << c.q.x1 << "," << c.q.u2;
+    cGpuSurface* pBack = nullptr;
+    pDevice->GetBackBuffer(0, 0, 0, &pBack);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(pBack->ReadArgb(x, y), c.bCovers ? 0xFF112233u : 0xFF000000u)
+            << x << "," << y << " of " << c.q.x1 << "," << c.q.u2;
+    pTexture->Release();
+    pDevice->Release();
   }
 }
 
