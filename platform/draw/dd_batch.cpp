@@ -1,6 +1,7 @@
 // The sprite batch: textured draws onto render targets are recorded between
 // DDBeginBatch and DDEndBatch, optionally ordered by source, and drawn in runs
-// that share texture, target and draw state.
+// that share texture, target and draw state; consecutive runs that differ
+// only in their texture set the target and the state once.
 
 #include <algorithm>
 #include <vector>
@@ -45,23 +46,39 @@ int g_nBatchCounter = 0;
 unsigned g_nBatchNumber = 0;
 int g_nLastRunCount = 0;
 
-bool SameRun(const DDBATCHITEM& a, const DDBATCHITEM& b) {
-  return a.lpSrcSD == b.lpSrcSD && a.lpDstSD == b.lpDstSD && a.dwDiffuse == b.dwDiffuse &&
-         a.dwFlags == b.dwFlags && a.dwColorOp == b.dwColorOp && a.dwAlphaOp == b.dwAlphaOp &&
-         a.dwSpare == b.dwSpare;
+// Draws that can share the target and stage 0 (their sources may differ).
+bool SameState(const DDBATCHITEM& a, const DDBATCHITEM& b) {
+  return a.lpDstSD == b.lpDstSD && a.dwDiffuse == b.dwDiffuse && a.dwFlags == b.dwFlags &&
+         a.dwColorOp == b.dwColorOp && a.dwAlphaOp == b.dwAlphaOp && a.dwSpare == b.dwSpare;
 }
 
-// Draws items [first, first + n) as one run (n at most kMaxQuadRun); false
-// when the run's buffers could not be made.
-bool DrawRun(const DDBATCHITEM* items, int n) {
-  const DDBATCHITEM& head = items[0];
-  DDSURFACEDATA* lpSrcSD = head.lpSrcSD;
-  DTDATA* sd = lpSrcSD->lpDT;
-  if (!sd || !sd->lpTexture) return true;  // its texture went with a lost device
-  cGpuVertexBuffer* pVB = QuadRunVertexBuffer(n);
-  cGpuIndexBuffer* pIB = pVB ? QuadRunIndexBuffer(n) : nullptr;
+// The edges of the run being drawn, kept like the queue.
+std::vector<GPUEDGEQUAD> g_RunEdges;
+
+// The quads of a run: by their edges (g_RunEdges) when every quad's corners
+// snap to them, otherwise as vertices in the run buffers.
+struct RUNQUADS {
+  bool bEdges = true;
+  cGpuVertexBuffer* pVB = nullptr;
+  cGpuIndexBuffer* pIB = nullptr;
+};
+
+// Makes the quads of items [0, n) of one source (n at most kMaxQuadRun);
+// false when the run's buffers could not be made.
+bool PrepareRun(const DDBATCHITEM* items, int n, RUNQUADS* pQuads) {
+  const DDSURFACEDATA* lpSrcSD = items[0].lpSrcSD;
+  g_RunEdges.resize(static_cast<size_t>(n));
+  for (int j = 0; j < n && pQuads->bEdges; ++j) {
+    const DDBATCHITEM& it = items[j];
+    pQuads->bEdges = BuildQuadEdges(&g_RunEdges[j], it.x, it.y, it.nWidth, it.nHeight, it.sx, it.sy,
+                                    it.nSrcWidth, it.nSrcHeight, lpSrcSD);
+  }
+  if (pQuads->bEdges) return true;
+  pQuads->pVB = QuadRunVertexBuffer(n);
+  pQuads->pIB = pQuads->pVB ? QuadRunIndexBuffer(n) : nullptr;
   void* pV = nullptr;
-  if (!pIB || GpuFailed(pVB->Lock(0, static_cast<size_t>(n) * 4 * sizeof(GPUVERTEX), &pV)))
+  if (!pQuads->pIB ||
+      GpuFailed(pQuads->pVB->Lock(0, static_cast<size_t>(n) * 4 * sizeof(GPUVERTEX), &pV)))
     return false;
   GPUVERTEX* pVertex = static_cast<GPUVERTEX*>(pV);
   for (int j = 0; j < n; ++j) {
@@ -70,28 +87,68 @@ bool DrawRun(const DDBATCHITEM* items, int n) {
                       it.sy, it.nSrcWidth, it.nSrcHeight, lpSrcSD->nTextureWidth,
                       lpSrcSD->nTextureHeight);
   }
-  pVB->Unlock();
-  if (DDBeginScene() && DDSetRenderTarget(0, head.lpDstSD)) {
-    if (head.dwFlags == 0 && sd->bColorKey) {
-      const uint32_t dwClear = DDTransparentClearValue(head.lpDstSD);
-      for (int j = 0; j < n; ++j) {
-        GPURECT rc{items[j].x, items[j].y, items[j].x + items[j].nWidth,
-                   items[j].y + items[j].nHeight};
-        lpDevice->Clear(1, &rc, 1, dwClear, 1.0f, 0);
-      }
-    }
-    DDSetTextureStage(head.dwColorOp, head.dwAlphaOp);
-    lpDevice->SetTexture(0, sd->lpTexture);
-    lpDevice->SetStreamSource(0, pVB, 0, sizeof(GPUVERTEX));
-    lpDevice->SetIndices(pIB);
-    lpDevice->SetFVF(GPUFVF_SCREENQUAD);
-    for (int j = 0; j < n; ++j) lpDevice->DrawIndexedPrimitive(5, 0, 4 * j, 4, 4 * j, 2);
-    lpDevice->SetIndices(nullptr);
-    lpDevice->SetStreamSource(0, nullptr, 0, sizeof(GPUVERTEX));
-    ++g_nLastRunCount;
-  }
-  DDRestoreTarget();
+  pQuads->pVB->Unlock();
   return true;
+}
+
+// Draws a prepared run onto the current target with stage 0 set.
+void DrawRun(const DDBATCHITEM* items, int n, const RUNQUADS& quads) {
+  const DDBATCHITEM& head = items[0];
+  DTDATA* sd = head.lpSrcSD->lpDT;
+  if (head.dwFlags == 0 && sd->bColorKey) {
+    const uint32_t dwClear = DDTransparentClearValue(head.lpDstSD);
+    for (int j = 0; j < n; ++j) {
+      GPURECT rc{items[j].x, items[j].y, items[j].x + items[j].nWidth,
+                 items[j].y + items[j].nHeight};
+      lpDevice->Clear(1, &rc, 1, dwClear, 1.0f, 0);
+    }
+  }
+  lpDevice->SetTexture(0, sd->lpTexture);
+  if (quads.bEdges) {
+    for (int j = 0; j < n; ++j) lpDevice->DrawEdgeQuad(g_RunEdges[j], head.dwDiffuse);
+    return;
+  }
+  lpDevice->SetStreamSource(0, quads.pVB, 0, sizeof(GPUVERTEX));
+  lpDevice->SetIndices(quads.pIB);
+  lpDevice->SetFVF(GPUFVF_SCREENQUAD);
+  for (int j = 0; j < n; ++j) lpDevice->DrawIndexedPrimitive(5, 0, 4 * j, 4, 4 * j, 2);
+  lpDevice->SetIndices(nullptr);
+  lpDevice->SetStreamSource(0, nullptr, 0, sizeof(GPUVERTEX));
+}
+
+// Draws items [0, n), which share the target and the draw state, in runs of
+// one source: the target and stage 0 are set once (when a run is first
+// ready to draw), each run binds its texture and, for an opaque copy of a
+// keyed source, clears its rectangles before it draws.
+void DrawGroup(const DDBATCHITEM* items, size_t n) {
+  bool bTried = false, bTarget = false;
+  size_t i = 0;
+  while (i < n) {
+    size_t end = i + 1;
+    while (end < n && end - i < kMaxQuadRun && items[end].lpSrcSD == items[i].lpSrcSD) ++end;
+    const int nRun = static_cast<int>(end - i);
+    const DTDATA* sd = items[i].lpSrcSD->lpDT;
+    RUNQUADS quads;
+    if (!sd || !sd->lpTexture) {  // its texture went with a lost device
+      i = end;
+      continue;
+    }
+    if (!PrepareRun(&items[i], nRun, &quads)) {
+      ++i;  // the walk goes on from the next item
+      continue;
+    }
+    if (!bTried) {
+      bTried = true;
+      bTarget = DDBeginScene() && DDSetRenderTarget(0, items[0].lpDstSD);
+      if (bTarget) DDSetTextureStage(items[0].dwColorOp, items[0].dwAlphaOp);
+    }
+    if (bTarget) {
+      DrawRun(&items[i], nRun, quads);
+      ++g_nLastRunCount;
+    }
+    i = end;
+  }
+  if (bTried) DDRestoreTarget();
 }
 
 }  // namespace
@@ -151,9 +208,8 @@ int DDEndBatch() {
   size_t i = 0;
   while (i < items.size()) {
     size_t end = i + 1;
-    while (end < items.size() && end - i < kMaxQuadRun && SameRun(items[end], items[i])) ++end;
-    if (!DrawRun(&items[i], static_cast<int>(end - i)))
-      end = i + 1;  // the walk goes on from the next item
+    while (end < items.size() && SameState(items[end], items[i])) ++end;
+    DrawGroup(&items[i], end - i);
     i = end;
   }
   const int nDrawn = static_cast<int>(items.size());

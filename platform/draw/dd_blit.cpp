@@ -135,6 +135,23 @@ void BuildQuadVertices(GPUVERTEX* v, int x, int y, int w, int h, uint32_t dwColo
             static_cast<float>(sx + sw) / nTexW, static_cast<float>(sy + sh) / nTexH);
 }
 
+bool BuildQuadEdges(GPUEDGEQUAD* q, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                    const DDSURFACEDATA* lpSrcSD) {
+  const DTDATA* sd = lpSrcSD->lpDT;
+  if (!sd || !sd->lpTexture || sd->lpTexture->Level().Width() != lpSrcSD->nTextureWidth ||
+      sd->lpTexture->Level().Height() != lpSrcSD->nTextureHeight)
+    return false;
+  constexpr long long kPixels = 1 << 22, kTexels = 1 << 13;
+  auto within = [](long long a, long long d, long long nLimit) {
+    return a >= -nLimit && a <= nLimit && a + d >= -nLimit && a + d <= nLimit;
+  };
+  if (!within(x, w, kPixels) || !within(y, h, kPixels) || !within(sx, sw, kTexels) ||
+      !within(sy, sh, kTexels))
+    return false;
+  *q = GPUEDGEQUAD{x, y, x + w, y + h, sx, sy, sx + sw, sy + sh};
+  return true;
+}
+
 // ---- fills -------------------------------------------------------------------------------
 
 void DDPalFillRect(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, uint32_t dwPalNum) {

@@ -10,6 +10,13 @@
 // (sx, sy, sw, sh) of a texture of the given size (negative sizes mirror).
 void BuildQuadVertices(GPUVERTEX* v, int x, int y, int w, int h, uint32_t dwColor, int sx, int sy,
                        int sw, int sh, int nTexW, int nTexH);
+// The edges of the quad BuildQuadVertices makes for a source's texture, when
+// its corners snap to exactly them (see GPUEDGEQUAD): positions within 2^22,
+// whose floats are exact, and texel edges within 2^13, which u = sx / nTexW
+// names to within a quarter of the device's rounding, on a texture of the
+// source's stated size; false otherwise (the quad needs its vertices).
+bool BuildQuadEdges(GPUEDGEQUAD* q, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                    const DDSURFACEDATA* lpSrcSD);
 // The value an opaque copy from a colour-keyed source clears its rectangle
 // to, so that transparency is copied too.
 uint32_t DDTransparentClearValue(DDSURFACEDATA* lpDstSD);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/draw/dd_internal.h"
+#include "platform/draw/devices/gpu_raster.h"
 #include "platform/draw/tests/draw_fixture.h"
 
 namespace {
@@ -89,6 +94,88 @@ TEST_F(BatchTest, OpaqueDrawOfAKeyedSourceClearsEachRectangleFirst) {
   EXPECT_EQ(At(2, 0), '2');
   EXPECT_EQ(At(8, 0), '7');  // keyed: left as it was
   EXPECT_EQ(At(10, 0), '2');
+}
+
+// Runs of alternating sources share the target and the state: each run still
+// clears (an opaque copy of a keyed source) and draws before the next, as
+// the same draws made one by one do.
+TEST_F(BatchTest, AlternatingSourcesDrawAsTheyDoOneByOne) {
+  const struct {
+    DDSURFACEDATA* src;
+    int x, y;
+  } draws[] = {{&m_red, 0, 0},   {&m_keyed, 3, 1}, {&m_red, 6, 0},
+               {&m_keyed, 9, 1}, {&m_keyed, 4, 7}, {&m_red, 6, 8}};
+  auto draw = [&] {
+    for (const auto& d : draws) DDBlt(&g_BackBufferSD, d.x, d.y, 4, 4, d.src, 0, 0, 0);
+  };
+  draw();
+  const std::string want = m_lib.Picture(&g_BackBufferSD);
+  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDBeginBatch(0);
+  draw();
+  EXPECT_EQ(DDEndBatch(), 6);
+  EXPECT_EQ(DDLastBatchRunCount(), 5);  // the keyed source twice in a row once
+  EXPECT_EQ(m_lib.Picture(&g_BackBufferSD), want);
+  EXPECT_EQ(At(3, 1), '0');  // a transparent texel, copied
+  EXPECT_EQ(At(7, 9), '1');
+}
+
+// A quad beyond the range in which corners snap to edges is drawn from its
+// vertices, as it is one by one.
+TEST_F(BatchTest, QuadsTooLargeForEdgesDrawFromVertices) {
+  auto draw = [&] {
+    DDStretchBlt(&g_BackBufferSD, -(1 << 23), 0, 1 << 24, 6, &m_keyed, 0, 0, 4, 4, 1);
+    DDBlt(&g_BackBufferSD, 12, 8, 4, 4, &m_keyed, 0, 0, 1);
+  };
+  draw();
+  const std::string want = m_lib.Picture(&g_BackBufferSD);
+  EXPECT_EQ(At(0, 0), '2');
+  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDBeginBatch(0);
+  draw();
+  DDEndBatch();
+  EXPECT_EQ(m_lib.Picture(&g_BackBufferSD), want);
+}
+
+// The edges the batch hands the device are those the vertices of the same
+// quad snap to, up to the limits; beyond them the quad keeps its vertices.
+TEST_F(BatchTest, EdgesAreWhereTheVerticesSnap) {
+  struct CASE {
+    int x, w, sx, sw;
+    bool bEdges;
+  } cases[] = {
+      {0, 4, 0, 4, true},
+      {-3, 7, 3, -2, true},
+      {(1 << 22) - 5, 5, 8192 - 9, 9, true},
+      {-(1 << 22), 1, -8192, 8192, true},
+      {(1 << 22) - 5, 6, 0, 4, false},
+      {0, 4, 8190, 3, false},
+      {0, 4, -8193, 4, false},
+  };
+  // Texel edges of a texture whose size is no power of two are named by
+  // rounded coordinates.
+  DDSURFACEDATA odd;
+  ASSERT_TRUE(DDCreateSurface(&odd, 7, 3, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  for (const DDSURFACEDATA* lpSD : {&m_keyed, &odd}) {
+    const int nW = lpSD->nTextureWidth, nH = lpSD->nTextureHeight;
+    for (const CASE& c : cases) {
+      GPUEDGEQUAD q{};
+      ASSERT_EQ(BuildQuadEdges(&q, c.x, c.x, c.w, c.w, c.sx, c.sx, c.sw, c.sw, lpSD), c.bEdges)
+          << c.x << " " << c.sx << " of " << nW;
+      if (!c.bEdges) continue;
+      GPUVERTEX v[4];
+      BuildQuadVertices(v, c.x, c.x, c.w, c.w, 0, c.sx, c.sx, c.sw, c.sw, nW, nH);
+      int n[8] = {};
+      ASSERT_TRUE(GpuSnapEdge(v[0].x, &n[0]) && GpuSnapEdge(v[3].x, &n[1]) &&
+                  GpuSnapEdge(v[0].y, &n[2]) && GpuSnapEdge(v[3].y, &n[3]) &&
+                  GpuSnapTexel(v[0].u, nW, &n[4]) && GpuSnapTexel(v[3].u, nW, &n[5]) &&
+                  GpuSnapTexel(v[0].v, nH, &n[6]) && GpuSnapTexel(v[3].v, nH, &n[7]));
+      EXPECT_EQ((std::vector<int>{q.x1, q.x2, q.y1, q.y2, q.u1, q.u2, q.v1, q.v2}),
+                (std::vector<int>(n, n + 8)))
+          << c.x << " " << c.sx << " of " << nW;
+    }
+  }
+  DDReleaseSurface(&odd);
 }
 
 TEST_F(BatchTest, SortOrderHoldsPastOneHundredThousandDraws) {
