@@ -74,7 +74,6 @@ int RunPlayer(int argc, char** argv) {
   // show with SDL, and a close request is a posted request.
   BecomeRequestServer();
   SetRequestHandler(HandleShellRequest);
-  StartFontLookup();
   SetMessageBoxFontFinder([] { return FindFontFile("ＭＳ Ｐゴシック"); });
   SetMessageBoxProvider(ShowShellMessageBox);
   SetCloseRequestHandler([] { PostRequest(SHELLREQ_CLOSE); });

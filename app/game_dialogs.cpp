@@ -336,7 +336,7 @@ void InstallShellDialogs() {
   setup.drawBackdrop = [] {
     if (cSdlPresenter* lpPresenter = MainPresenter()) lpPresenter->DrawLastFrame();
   };
-  setup.strFontFile = FindFontFile("ＭＳ Ｐゴシック");
+  setup.findFontFile = [] { return FindFontFile("ＭＳ Ｐゴシック"); };
   InstallDialogHost(setup);
 }
 

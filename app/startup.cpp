@@ -34,6 +34,7 @@
 #include "app/report_display.h"
 #include "flow/flow.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/font/font_raster.h"
 #include "platform/draw/present/sdl_presenter.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/input/input_state.h"
@@ -331,6 +332,12 @@ bool InitGame(const std::string& strCommandLine) {
   // Frames are 640 x 480; only the textured back end presents with vertical
   // sync.
   g_pPresenter->Prepare(640, 480, lpDTCon != nullptr && g_bVSync != 0);
+  // fontconfig reads its configuration on a thread of its own from here until
+  // the fonts are made. Not earlier: a second thread makes stdio take a lock
+  // on every character read, and SDL's X11 driver reads the input method's
+  // large compose table a character at a time as it starts; nor beside the
+  // drawing driver, whose start it slows by about as long as it takes.
+  StartFontLookup();
   bool bMaximize = false;
   RestorePlacement(mode, bMaximize);
   SDL_ShowWindow(g_MainWindow.m_hWnd);

@@ -37,12 +37,12 @@ cHostRun::cHostRun() {
   if (!g_bFontBuilt) {
     ImGuiIO& io = ImGui::GetIO();
     ImFont* pFont = nullptr;
-    if (!g_setup.strFontFile.empty())
-      pFont = io.Fonts->AddFontFromFileTTF(g_setup.strFontFile.c_str(), kDialogFontSize, nullptr,
+    const std::string strFontFile = g_setup.findFontFile ? g_setup.findFontFile() : std::string();
+    if (!strFontFile.empty())
+      pFont = io.Fonts->AddFontFromFileTTF(strFontFile.c_str(), kDialogFontSize, nullptr,
                                            io.Fonts->GetGlyphRangesJapanese());
     if (pFont == nullptr) {
-      ReportLog("dialogs: font %s not usable; Japanese text shows as boxes",
-                g_setup.strFontFile.c_str());
+      ReportLog("dialogs: font %s not usable; Japanese text shows as boxes", strFontFile.c_str());
       io.Fonts->AddFontDefault();
     }
     g_bFontBuilt = true;

@@ -32,8 +32,10 @@ struct DIALOGHOSTSETUP {
   std::function<SDL_Renderer*()> renderer;
   // Draws the last game frame over the renderer's 640 x 480 logical area.
   std::function<void()> drawBackdrop;
-  // The TrueType font file of the dialogs' text (a Japanese Gothic face).
-  std::string strFontFile;
+  // Finds the TrueType font file of the dialogs' text (a Japanese Gothic
+  // face), asked when the first dialog shows: a start that shows none does
+  // not wait for the font lookup.
+  std::function<std::string()> findFontFile;
 };
 
 // Installs the host for cDialog::DoModal and the file dialogs.

@@ -61,6 +61,24 @@ class RealDialogHost : public testing::Test {
 
 // A close asked for from outside while a dialog or the file browser shows
 // ends it as its close box would: the dialog closed, the file cancelled.
+TEST_F(RealDialogHost, TheFontIsLookedUpWhenTheFirstDialogShowsAndOnlyThen) {
+  int nLookups = 0;
+  DIALOGHOSTSETUP setup;
+  setup.pWindow = m_pWindow;
+  setup.findFontFile = [&] {
+    ++nLookups;
+    return std::string();
+  };
+  InstallDialogHost(setup);
+  EXPECT_EQ(nLookups, 0);
+  NoteCloseSignal();  // each dialog closes at once
+  for (int i = 0; i < 2; ++i) {
+    cCloseDialog dialog;
+    EXPECT_EQ(dialog.DoModal(0), 0);
+  }
+  EXPECT_EQ(nLookups, 1);
+}
+
 TEST_F(RealDialogHost, ACloseSignalEndsTheDialogAndTheFileBrowserAsCancelled) {
   NoteCloseSignal();
   cCloseDialog dialog;
