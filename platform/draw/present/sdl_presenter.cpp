@@ -139,6 +139,10 @@ bool cSdlPresenter::ShowPendingFrame() {
 
 void cSdlPresenter::Prepare(int nWidth, int nHeight, bool bVSync) {
   if (m_pRenderer != nullptr || !MakeRenderer(bVSync) || !MakeTexture(nWidth, nHeight)) return;
+}
+
+void cSdlPresenter::WarmUp() {
+  if (m_pRenderer == nullptr || m_pTexture == nullptr) return;
   // Drawn to the back buffer only, never presented: the driver sets up what
   // drawing a frame needs now rather than on the first frame.
   SDL_RenderClear(m_pRenderer);

@@ -43,10 +43,14 @@ class cSdlPresenter : public cPresenter {
   bool ShowPendingFrame();
 
   // Main thread, before the first frame: makes the renderer and a texture of
-  // the frame size expected and draws once to the back buffer, so that the
-  // drawing driver starts when the caller chooses rather than when the first
-  // frame arrives. Shows nothing; does nothing once a renderer exists.
+  // the frame size expected, so that the drawing driver starts when the
+  // caller chooses rather than when the first frame arrives. Shows nothing;
+  // does nothing once a renderer exists.
   void Prepare(int nWidth, int nHeight, bool bVSync);
+  // Main thread, after Prepare: draws once to the back buffer, so that the
+  // driver also sets up what drawing a frame needs (its shaders) before the
+  // first frame. Shows nothing.
+  void WarmUp();
 
   // Called (on the drawing thread) when a frame arrives: wakes the main loop.
   void SetFrameSignal(std::function<void()> signal);

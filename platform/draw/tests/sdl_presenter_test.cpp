@@ -86,6 +86,7 @@ class SdlPresenterWindow : public testing::Test {
 TEST_F(SdlPresenterWindow, APreparedRendererShowsTheFirstFrameAndNothingBefore) {
   cSdlPresenter presenter(m_pWindow);
   presenter.Prepare(8, 8, false);
+  presenter.WarmUp();
   SDL_Renderer* pRenderer = presenter.Renderer();
   ASSERT_NE(pRenderer, nullptr);
   EXPECT_EQ(presenter.ShownFrames(), 0u);
