@@ -344,6 +344,11 @@ bool InitGame(const std::string& strCommandLine) {
   RestorePlacement(mode, bMaximize);
   SDL_ShowWindow(g_MainWindow.m_hWnd);
   if (bMaximize) SDL_MaximizeWindow(g_MainWindow.m_hWnd);
+  // The window shown is active at once, as the SHOWN event SDL has queued
+  // will say at the main loop's first pump (which takes about 1 ms): the
+  // game thread makes its first frame meanwhile instead of waiting for it.
+  if ((SDL_GetWindowFlags(g_MainWindow.m_hWnd) & SDL_WINDOW_SHOWN) != 0)
+    g_MainWindow.WindowProc(UIMSG_ACTIVATEAPP, 1, 0);
   ReportDisplayInfo(1);
   TraceLogText("DDInit成功");
 
