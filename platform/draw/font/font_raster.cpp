@@ -1,9 +1,7 @@
 #include "platform/draw/font/font_raster.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 #include "app/base/encoding.h"
 #include "app/base/report_log.h"
 #include "app/base/sjis.h"
+#include "platform/draw/font/font_libraries.h"
 
 // ---------------------------------------------------------------------------
 // Box patterns
@@ -123,16 +122,17 @@ class cFontFileMap {
 
 class cTtfRasterizer : public cGlyphRasterizer {
  public:
-  cTtfRasterizer(TTF_Font* pFont, std::shared_ptr<const cFontFileMap> pFile)
-      : m_pFont(pFont), m_pFile(std::move(pFile)) {}
-  ~cTtfRasterizer() override { TTF_CloseFont(m_pFont); }
+  cTtfRasterizer(const FONTLIBRARIES& lib, TTF_Font* pFont,
+                 std::shared_ptr<const cFontFileMap> pFile)
+      : m_lib(lib), m_pFont(pFont), m_pFile(std::move(pFile)) {}
+  ~cTtfRasterizer() override { m_lib.TTF_CloseFont(m_pFont); }
 
   bool Render(std::string_view cp932, GLYPHIMAGE& out) override {
     out = GLYPHIMAGE{};
     const std::string strUtf8 = Cp932ToUtf8(cp932);
     if (strUtf8.empty()) return false;
     SDL_Surface* pText =
-        TTF_RenderUTF8_Blended(m_pFont, strUtf8.c_str(), SDL_Color{255, 255, 255, 255});
+        m_lib.TTF_RenderUTF8_Blended(m_pFont, strUtf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (pText == nullptr) return false;
     SDL_Surface* pArgb = pText->format->format == SDL_PIXELFORMAT_ARGB8888
                              ? pText
@@ -159,13 +159,14 @@ class cTtfRasterizer : public cGlyphRasterizer {
 
   void Measure(std::string_view cp932, int& nWidth, int& nHeight) override {
     nWidth = 0;
-    nHeight = TTF_FontHeight(m_pFont);
+    nHeight = m_lib.TTF_FontHeight(m_pFont);
     const std::string strUtf8 = Cp932ToUtf8(cp932);
-    if (!strUtf8.empty() && TTF_SizeUTF8(m_pFont, strUtf8.c_str(), &nWidth, &nHeight) != 0)
+    if (!strUtf8.empty() && m_lib.TTF_SizeUTF8(m_pFont, strUtf8.c_str(), &nWidth, &nHeight) != 0)
       nWidth = 0;
   }
 
  private:
+  const FONTLIBRARIES& m_lib;
   TTF_Font* m_pFont;
   std::shared_ptr<const cFontFileMap> m_pFile;  // what m_pFont reads, when mapped
 };
@@ -177,11 +178,14 @@ bool g_bTtfReady = false;
 
 std::unique_ptr<cGlyphRasterizer> CreateTtfRasterizer(const std::string& strFile,
                                                       int nPixelHeight) {
-  std::call_once(g_ttfInitOnce, [] {
-    g_bTtfReady = TTF_Init() == 0;
-    if (!g_bTtfReady) ReportLog("TTF_Init failed: %s", TTF_GetError());
+  const FONTLIBRARIES* pLib = FontLibraries();
+  std::call_once(g_ttfInitOnce, [pLib] {
+    // Without the libraries the loader has said why already.
+    g_bTtfReady = pLib != nullptr && pLib->TTF_Init() == 0;
+    if (pLib != nullptr && !g_bTtfReady) ReportLog("TTF_Init failed: %s", TTF_GetError());
   });
   if (!g_bTtfReady || strFile.empty()) return nullptr;
+  const FONTLIBRARIES& lib = *pLib;
   const int nSize = nPixelHeight < 1 ? 1 : nPixelHeight;
   // From the mapped file where it can be mapped, else through the file.
   std::shared_ptr<const cFontFileMap> pFile = cFontFileMap::Get(strFile);
@@ -189,13 +193,13 @@ std::unique_ptr<cGlyphRasterizer> CreateTtfRasterizer(const std::string& strFile
                        ? SDL_RWFromConstMem(pFile->Data(), static_cast<int>(pFile->Size()))
                        : nullptr;
   TTF_Font* pFont =
-      pRw != nullptr ? TTF_OpenFontRW(pRw, 1, nSize) : TTF_OpenFont(strFile.c_str(), nSize);
+      pRw != nullptr ? lib.TTF_OpenFontRW(pRw, 1, nSize) : lib.TTF_OpenFont(strFile.c_str(), nSize);
   if (pFont == nullptr) {
     ReportLog("フォント %s を開けません: %s", strFile.c_str(), TTF_GetError());
     return nullptr;
   }
-  TTF_SetFontHinting(pFont, TTF_HINTING_NORMAL);
-  return std::make_unique<cTtfRasterizer>(pFont, std::move(pFile));
+  lib.TTF_SetFontHinting(pFont, TTF_HINTING_NORMAL);
+  return std::make_unique<cTtfRasterizer>(lib, pFont, std::move(pFile));
 }
 
 // ---------------------------------------------------------------------------
@@ -205,32 +209,34 @@ namespace {
 
 // A family asked of fontconfig; empty unless the match really has it (and,
 // when asked, covers Japanese: the program's texts are Japanese).
-std::string MatchFamily(const std::string& strFamilyUtf8, bool bNeedJapanese) {
+std::string MatchFamily(const FONTLIBRARIES& lib, const std::string& strFamilyUtf8,
+                        bool bNeedJapanese) {
   std::string strFile;
-  FcPattern* pPattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
+  FcPattern* pPattern = lib.FcNameParse(reinterpret_cast<const FcChar8*>(""));
   if (pPattern == nullptr) return strFile;
-  FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(strFamilyUtf8.c_str()));
-  FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
-  FcDefaultSubstitute(pPattern);
+  lib.FcPatternAddString(pPattern, FC_FAMILY,
+                         reinterpret_cast<const FcChar8*>(strFamilyUtf8.c_str()));
+  lib.FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+  lib.FcDefaultSubstitute(pPattern);
   FcResult result;
-  FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result);
+  FcPattern* pMatch = lib.FcFontMatch(nullptr, pPattern, &result);
   if (pMatch != nullptr) {
     bool bSameFamily = false;
     FcChar8* pszFamily = nullptr;
-    for (int i = 0; FcPatternGetString(pMatch, FC_FAMILY, i, &pszFamily) == FcResultMatch; ++i)
+    for (int i = 0; lib.FcPatternGetString(pMatch, FC_FAMILY, i, &pszFamily) == FcResultMatch; ++i)
       if (strcasecmp(reinterpret_cast<const char*>(pszFamily), strFamilyUtf8.c_str()) == 0)
         bSameFamily = true;
     FcLangSet* pLangs = nullptr;
-    if (bNeedJapanese &&
-        (FcPatternGetLangSet(pMatch, FC_LANG, 0, &pLangs) != FcResultMatch ||
-         FcLangSetHasLang(pLangs, reinterpret_cast<const FcChar8*>("ja")) == FcLangDifferentLang))
+    if (bNeedJapanese && (lib.FcPatternGetLangSet(pMatch, FC_LANG, 0, &pLangs) != FcResultMatch ||
+                          lib.FcLangSetHasLang(pLangs, reinterpret_cast<const FcChar8*>("ja")) ==
+                              FcLangDifferentLang))
       bSameFamily = false;
     FcChar8* pszFile = nullptr;
-    if (bSameFamily && FcPatternGetString(pMatch, FC_FILE, 0, &pszFile) == FcResultMatch)
+    if (bSameFamily && lib.FcPatternGetString(pMatch, FC_FILE, 0, &pszFile) == FcResultMatch)
       strFile = reinterpret_cast<const char*>(pszFile);
-    FcPatternDestroy(pMatch);
+    lib.FcPatternDestroy(pMatch);
   }
-  FcPatternDestroy(pPattern);
+  lib.FcPatternDestroy(pPattern);
   return strFile;
 }
 
@@ -256,16 +262,21 @@ bool IsJapaneseWindowsFace(const std::string& strUtf8) {
 namespace {
 
 // fontconfig's start: at most once, on the thread StartFontLookup made or
-// else on the first caller's.
+// else on the first caller's. The font libraries load with it.
 std::mutex g_fcMutex;
 std::future<bool> g_fcStarting;
 bool g_bFcTried = false;
 bool g_bFc = false;
 
+bool StartFontconfig() {
+  const FONTLIBRARIES* pLib = FontLibraries();
+  return pLib != nullptr && pLib->FcInit() == FcTrue;
+}
+
 bool FontconfigReady() {
   std::lock_guard lock(g_fcMutex);
   if (!g_bFcTried) {
-    g_bFc = g_fcStarting.valid() ? g_fcStarting.get() : FcInit() == FcTrue;
+    g_bFc = g_fcStarting.valid() ? g_fcStarting.get() : StartFontconfig();
     g_bFcTried = true;
   }
   return g_bFc;
@@ -277,7 +288,7 @@ void StartFontLookup() {
   std::lock_guard lock(g_fcMutex);
   if (g_bFcTried || g_fcStarting.valid()) return;
   try {
-    g_fcStarting = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+    g_fcStarting = std::async(std::launch::async, StartFontconfig);
   } catch (const std::system_error&) {
     // No thread to spare: the first lookup starts fontconfig itself.
   }
@@ -285,17 +296,18 @@ void StartFontLookup() {
 
 std::string FindFontFile(const std::string& strFaceCp932) {
   if (!FontconfigReady()) return {};
+  const FONTLIBRARIES& lib = *FontLibraries();
 
   const std::string strFace = Cp932ToUtf8(strFaceCp932);
   const bool bProportional = IsProportionalFace(strFace);
   if (!strFace.empty() && !IsJapaneseWindowsFace(strFace)) {
-    std::string strFile = MatchFamily(strFace, true);
+    std::string strFile = MatchFamily(lib, strFace, true);
     if (!strFile.empty()) return strFile;
   }
   const char* apszFamilies[2] = {bProportional ? "IPAPGothic" : "IPAGothic",
                                  bProportional ? "IPAGothic" : "IPAPGothic"};
   for (const char* pszFamily : apszFamilies) {
-    std::string strFile = MatchFamily(pszFamily, false);
+    std::string strFile = MatchFamily(lib, pszFamily, false);
     if (!strFile.empty()) return strFile;
   }
   return {};
