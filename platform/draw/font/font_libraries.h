@@ -7,13 +7,14 @@
 // is made, started about 2 ms later with them.
 //
 // Only the functions the program calls are resolved, each with the type its
-// header declares. The first call loads (from any thread; the others wait);
-// later calls return what it found.
+// header declares. Each library loads at the first call of its function
+// (from any thread; the others wait), so that the two can load on two
+// threads at once; later calls return what the first found.
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-struct FONTLIBRARIES {
+struct TRUETYPELIBRARY {
   decltype(&::TTF_Init) TTF_Init;
   decltype(&::TTF_OpenFont) TTF_OpenFont;
   decltype(&::TTF_OpenFontRW) TTF_OpenFontRW;
@@ -22,6 +23,9 @@ struct FONTLIBRARIES {
   decltype(&::TTF_FontHeight) TTF_FontHeight;
   decltype(&::TTF_SizeUTF8) TTF_SizeUTF8;
   decltype(&::TTF_RenderUTF8_Blended) TTF_RenderUTF8_Blended;
+};
+
+struct FONTCONFIGLIBRARY {
   decltype(&::FcInit) FcInit;
   decltype(&::FcNameParse) FcNameParse;
   decltype(&::FcPatternAddString) FcPatternAddString;
@@ -34,7 +38,8 @@ struct FONTLIBRARIES {
   decltype(&::FcPatternDestroy) FcPatternDestroy;
 };
 
-// The functions, or null when a library or one of its functions cannot be
-// loaded: one report-log line says why, faces are then found nowhere and
-// text shows as boxes.
-const FONTLIBRARIES* FontLibraries();
+// The functions, or null when the library or one of its functions cannot be
+// loaded: one report-log line says why; without SDL2_ttf text shows as
+// boxes, without fontconfig no face is found (and text shows as boxes too).
+const TRUETYPELIBRARY* TrueTypeLibrary();
+const FONTCONFIGLIBRARY* FontconfigLibrary();

@@ -122,7 +122,7 @@ class cFontFileMap {
 
 class cTtfRasterizer : public cGlyphRasterizer {
  public:
-  cTtfRasterizer(const FONTLIBRARIES& lib, TTF_Font* pFont,
+  cTtfRasterizer(const TRUETYPELIBRARY& lib, TTF_Font* pFont,
                  std::shared_ptr<const cFontFileMap> pFile)
       : m_lib(lib), m_pFont(pFont), m_pFile(std::move(pFile)) {}
   ~cTtfRasterizer() override { m_lib.TTF_CloseFont(m_pFont); }
@@ -166,7 +166,7 @@ class cTtfRasterizer : public cGlyphRasterizer {
   }
 
  private:
-  const FONTLIBRARIES& m_lib;
+  const TRUETYPELIBRARY& m_lib;
   TTF_Font* m_pFont;
   std::shared_ptr<const cFontFileMap> m_pFile;  // what m_pFont reads, when mapped
 };
@@ -174,18 +174,24 @@ class cTtfRasterizer : public cGlyphRasterizer {
 std::once_flag g_ttfInitOnce;
 bool g_bTtfReady = false;
 
+// SDL2_ttf loaded and started (once), or null.
+const TRUETYPELIBRARY* TrueTypeReady() {
+  const TRUETYPELIBRARY* pLib = TrueTypeLibrary();
+  std::call_once(g_ttfInitOnce, [pLib] {
+    // Without the library its loader has said why already.
+    g_bTtfReady = pLib != nullptr && pLib->TTF_Init() == 0;
+    if (pLib != nullptr && !g_bTtfReady) ReportLog("TTF_Init failed: %s", TTF_GetError());
+  });
+  return g_bTtfReady ? pLib : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<cGlyphRasterizer> CreateTtfRasterizer(const std::string& strFile,
                                                       int nPixelHeight) {
-  const FONTLIBRARIES* pLib = FontLibraries();
-  std::call_once(g_ttfInitOnce, [pLib] {
-    // Without the libraries the loader has said why already.
-    g_bTtfReady = pLib != nullptr && pLib->TTF_Init() == 0;
-    if (pLib != nullptr && !g_bTtfReady) ReportLog("TTF_Init failed: %s", TTF_GetError());
-  });
-  if (!g_bTtfReady || strFile.empty()) return nullptr;
-  const FONTLIBRARIES& lib = *pLib;
+  const TRUETYPELIBRARY* pLib = TrueTypeReady();
+  if (pLib == nullptr || strFile.empty()) return nullptr;
+  const TRUETYPELIBRARY& lib = *pLib;
   const int nSize = nPixelHeight < 1 ? 1 : nPixelHeight;
   // From the mapped file where it can be mapped, else through the file.
   std::shared_ptr<const cFontFileMap> pFile = cFontFileMap::Get(strFile);
@@ -209,7 +215,7 @@ namespace {
 
 // A family asked of fontconfig; empty unless the match really has it (and,
 // when asked, covers Japanese: the program's texts are Japanese).
-std::string MatchFamily(const FONTLIBRARIES& lib, const std::string& strFamilyUtf8,
+std::string MatchFamily(const FONTCONFIGLIBRARY& lib, const std::string& strFamilyUtf8,
                         bool bNeedJapanese) {
   std::string strFile;
   FcPattern* pPattern = lib.FcNameParse(reinterpret_cast<const FcChar8*>(""));
@@ -262,14 +268,14 @@ bool IsJapaneseWindowsFace(const std::string& strUtf8) {
 namespace {
 
 // fontconfig's start: at most once, on the thread StartFontLookup made or
-// else on the first caller's. The font libraries load with it.
+// else on the first caller's; its library loads with it.
 std::mutex g_fcMutex;
 std::future<bool> g_fcStarting;
 bool g_bFcTried = false;
 bool g_bFc = false;
 
 bool StartFontconfig() {
-  const FONTLIBRARIES* pLib = FontLibraries();
+  const FONTCONFIGLIBRARY* pLib = FontconfigLibrary();
   return pLib != nullptr && pLib->FcInit() == FcTrue;
 }
 
@@ -296,7 +302,7 @@ void StartFontLookup() {
 
 std::string FindFontFile(const std::string& strFaceCp932) {
   if (!FontconfigReady()) return {};
-  const FONTLIBRARIES& lib = *FontLibraries();
+  const FONTCONFIGLIBRARY& lib = *FontconfigLibrary();
 
   const std::string strFace = Cp932ToUtf8(strFaceCp932);
   const bool bProportional = IsProportionalFace(strFace);
@@ -321,6 +327,10 @@ void SetRasterizerFactory(RasterizerFactory factory) { g_rasterizerFactory = std
 
 std::unique_ptr<cGlyphRasterizer> CreateRasterizer(const std::string& strFaceCp932, int nHeight) {
   if (g_rasterizerFactory) return g_rasterizerFactory(strFaceCp932, nHeight);
+  // SDL2_ttf loads and starts first, here, while fontconfig may still be
+  // starting on its own thread (StartFontLookup): the face lookup then waits
+  // the less.
+  TrueTypeReady();
   const std::string strFile = FindFontFile(strFaceCp932);
   std::unique_ptr<cGlyphRasterizer> pRaster = CreateTtfRasterizer(strFile, nHeight);
   if (pRaster) return pRaster;

@@ -57,9 +57,9 @@ class cBoxRasterizer : public cGlyphRasterizer {
 // Gothic; other names are asked of fontconfig and fall back the same way.
 // Empty when no usable font is installed.
 std::string FindFontFile(const std::string& strFaceCp932);
-// Starts loading the font libraries (font_libraries.h) and reading
-// fontconfig's configuration and caches on a thread of its own, so that the
-// first FindFontFile, which waits for it, finds them ready.
+// Starts loading fontconfig (font_libraries.h) and reading its configuration
+// and caches on a thread of its own, so that the first FindFontFile, which
+// waits for it, finds it ready.
 void StartFontLookup();
 
 // Makes the rasteriser of a font: by default a TrueType face for the face
