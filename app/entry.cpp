@@ -89,7 +89,6 @@ int RunPlayer(int argc, char** argv) {
     std::fprintf(stderr, "player: no display: %s\n", SDL_GetError());
     return 1;
   }
-  OpenInputDevices();
   g_MainWindow.SetCreateParams(640, 480, 100, 100, 640, 480, kMainStyle, 0, 0, 0, 0, 0);
   if (!g_MainWindow.CreateNativeWindow("")) {
     ErrorBox("ウインドウが生成出来ません！");

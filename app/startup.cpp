@@ -37,6 +37,7 @@
 #include "platform/draw/font/font_raster.h"
 #include "platform/draw/present/sdl_presenter.h"
 #include "platform/draw/surface/dd_image.h"
+#include "platform/input/input_sdl.h"
 #include "platform/input/input_state.h"
 #include "platform/sound/sound_effects.h"
 #include "records/data_path.h"
@@ -338,6 +339,9 @@ bool InitGame(const std::string& strCommandLine) {
   // large compose table a character at a time as it starts; nor beside the
   // drawing driver's own start, which it slows by about as long as it takes.
   StartFontLookup();
+  // The joysticks open meanwhile (about 1 ms under udev): the fonts, made
+  // below, wait for fontconfig longer than that.
+  OpenInputDevices();
   bool bMaximize = false;
   RestorePlacement(mode, bMaximize);
   SDL_ShowWindow(g_MainWindow.m_hWnd);
