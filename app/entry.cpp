@@ -21,7 +21,6 @@
 #include "app/stats_file.h"
 #include "app/version.h"
 #include "platform/draw/font/font_raster.h"
-#include "platform/draw/present/sdl_presenter.h"
 #include "platform/input/input_sdl.h"
 #include "platform/ui/message_box_window.h"
 
@@ -111,14 +110,6 @@ int RunPlayer(int argc, char** argv) {
     return EndRun(1);
   }
   cStatsFile stats;
-  if (cSdlPresenter* pPresenter = MainPresenter()) {
-    // The renderer's first drawing sets up its shaders (about 7 ms under
-    // Xvfb) while the game thread makes the first frame, which is shown as
-    // soon as it is ready, before the first pump of the main loop.
-    pPresenter->WarmUp();
-    pPresenter->ShowPendingFrame();
-    stats.Update();
-  }
   while (PumpMainThread()) {
     stats.Update();
     // Wakes at once for a request or a finished frame.

@@ -333,14 +333,16 @@ bool InitGame(const std::string& strCommandLine) {
   // Frames are 640 x 480; only the textured back end presents with vertical
   // sync.
   g_pPresenter->Prepare(640, 480, lpDTCon != nullptr && g_bVSync != 0);
-  // fontconfig reads its configuration on a thread of its own from here until
-  // the fonts are made. Not earlier: a second thread makes stdio take a lock
-  // on every character read, and SDL's X11 driver reads the input method's
-  // large compose table a character at a time as it starts; nor beside the
-  // drawing driver's own start, which it slows by about as long as it takes.
+  // fontconfig reads its configuration on a thread of its own from here, while
+  // the driver sets up what drawing a frame needs. Not earlier: a second
+  // thread makes stdio take a lock on every character read, and SDL's X11
+  // driver reads the input method's large compose table a character at a
+  // time as it starts; nor beside the drawing driver's own start, which it
+  // slows by about as long as it takes.
   StartFontLookup();
-  // The joysticks open meanwhile (about 1 ms under udev): the fonts, made
-  // below, wait for fontconfig longer than that.
+  g_pPresenter->WarmUp();
+  // The joysticks open while fontconfig may still be reading (about 1 ms
+  // under udev).
   OpenInputDevices();
   bool bMaximize = false;
   RestorePlacement(mode, bMaximize);
