@@ -218,14 +218,9 @@ size_t ScanRecordString(const char* p, size_t n, size_t nReadable, bool& bCR) {
   return false;
 }
 
-// ReadRecordString, removing carriage returns on the way when bStripCR.
-bool ReadString(std::string& str, cRecordReader& file, bool bStripCR) {
-  const uint32_t nLength = file.ReadU32();
-  if (file.Failed()) return false;
-  if (nLength <= 1) {
-    str.clear();
-    return true;
-  }
+// The characters of a string whose length word (nLength, above 1) is read.
+[[gnu::noinline]] bool ReadStringCharacters(std::string& str, uint32_t nLength, cRecordReader& file,
+                                            bool bStripCR) {
   if (nLength > file.Remaining()) [[unlikely]]
     return FailLongString(file, nLength);
   const char* p = file.Take(nLength);
@@ -233,6 +228,24 @@ bool ReadString(std::string& str, cRecordReader& file, bool bStripCR) {
   str.assign(p, ScanRecordString(p, nLength, nLength + file.Remaining(), bCR));
   if (bCR && bStripCR) std::erase(str, '\r');
   return true;
+}
+
+// ReadRecordString, removing carriage returns on the way when bStripCR. Most
+// strings of a record file are empty: those take no call.
+inline bool ReadString(std::string& str, cRecordReader& file, bool bStripCR) {
+  uint32_t nLength = 0;
+  if (!file.Read(nLength)) return false;
+  if (nLength <= 1) {
+    str.clear();
+    return true;
+  }
+  return ReadStringCharacters(str, nLength, file, bStripCR);
+}
+
+// A string of a retired member: read and dropped.
+[[gnu::noinline]] bool SkipString(cRecordReader& file) {
+  std::string strDropped;
+  return ReadString(strDropped, file, false);
 }
 
 }  // namespace
@@ -477,20 +490,17 @@ void cRecord::cSameClassLoader::Load(cRecord& record, cRecordReader& file) const
 void cRecord::LoadStrings(cRecordReader& file) { ReadStrings(file, false); }
 
 uint32_t cRecord::ReadStrings(cRecordReader& file, bool bStripCR) {
-  const uint32_t m = file.ReadU32();
-  if (file.Failed() || m == 0) return 0;
-  if (m > m_nStrings) {
+  uint32_t m = 0;
+  if (!file.Read(m) || m == 0) return 0;
+  if (m > m_nStrings) [[unlikely]] {
     FailSurplus(file, "strings", m, m_nStrings, 8);
     return 0;
   }
   const int32_t* pOffsets = m_pLayout->vStrings.data();
   for (uint32_t i = 0; i < m; ++i) {
-    if (pOffsets[i] != kRetired) {
-      if (!ReadString(MemberAt<std::string>(pOffsets[i]), file, bStripCR)) return i;
-    } else {
-      std::string strDropped;
-      if (!ReadString(strDropped, file, false)) return i;
-    }
+    if (!(pOffsets[i] != kRetired ? ReadString(MemberAt<std::string>(pOffsets[i]), file, bStripCR)
+                                  : SkipString(file)))
+      return i;
   }
   return m;
 }
