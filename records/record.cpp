@@ -442,7 +442,7 @@ inline void cRecord::LoadRegistered(cRecordReader& file) {
       const Field* pFields = layout.vFields.data();
       // All of the fields or none: a short file leaves every field as it was.
       if (const char* p = file.Take(pFields[n - 1].nEnd)) {
-        if (n == layout.vFields.size()) {
+        if (n == m_nFields) {
           for (const cRecordLayout::Run& run : layout.vRuns)
             CopyRunBytes(&MemberAt<char>(run.nOffset), p + run.nFileStart, run.nBytes);
         } else {
