@@ -61,14 +61,13 @@ class cEdBlock : public cRecord {
   void ApplyLink(const cStageRefs& refs);
 
   // Members after the base part. Only the commented ones are registered
-  // (in the order of their numbers); the rest are extras.
+  // (in the order of their numbers); the rest are extras. The registered
+  // fields lie together, in their order, so that the base part is copied in
+  // as few runs as their alignment allows.
   int16_t m_nTileX = 0;
   int16_t m_nTileY = 0;
   int8_t m_nLinkSrc = 0;                      // 1
   int16_t m_nLinkNo = 0;                      // 2; 0 = not linked
-  cLinkFlags<kBlockLinkGroups> m_vLinkFlags;  // one per attribute group
-  std::string m_strName;                      // the string
-  cConditionList m_vCondition;                // appearance conditions
   int8_t m_nCondMode = 0;                     // 3: 0 all hold, 1 any holds
   int8_t m_bCondOnce = 0;                     // 4
   int16_t m_nGraphic = 0;                     // 5: 0 = empty cell
@@ -85,6 +84,9 @@ class cEdBlock : public cRecord {
   int8_t m_nItemSource = 0;                   // 16: LINKSRC_*
   int16_t m_nItemIndex = 0;                   // 17
   int8_t m_bProtected = 0;                    // 18
+  cLinkFlags<kBlockLinkGroups> m_vLinkFlags;  // one per attribute group
+  std::string m_strName;                      // the string
+  cConditionList m_vCondition;                // appearance conditions
 };
 
 // One cell of the running map: a block and its condition latch.
