@@ -3,6 +3,7 @@
 // definition from the palette entry it links to.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,7 +41,19 @@ void ApplyLinkGroups(Def& def, const cStageRefs& refs,
     pSource = &(*pList)[static_cast<uint16_t>(def.m_nLinkNo)];
   }
   if (pSource == &def) return;
+  // Few flags are set, and which ones differs from one definition to the
+  // next, so that a test per flag would often go the unforeseen way: the
+  // flags are taken eight at a time, and only the groups of those set are
+  // visited.
   const size_t nGroups = std::min<size_t>(def.m_vLinkFlags.size(), N);
-  for (size_t g = 0; g < nGroups; ++g)
-    if (def.m_vLinkFlags[g] != 0) copiers[g](def, *pSource);
+  const uint8_t* pFlags = def.m_vLinkFlags.data();
+  for (size_t g = 0; g < nGroups; g += 8) {
+    uint64_t nFlags = 0;
+    for (size_t k = 0; k < 8 && g + k < nGroups; ++k) nFlags |= uint64_t{pFlags[g + k]} << (8 * k);
+    // The high bit of each flag that is not 0.
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    uint64_t nSet = (((nFlags & kLow7) + kLow7) | nFlags) & ~kLow7;
+    for (; nSet != 0; nSet &= nSet - 1)
+      copiers[g + static_cast<size_t>(std::countr_zero(nSet)) / 8](def, *pSource);
+  }
 }

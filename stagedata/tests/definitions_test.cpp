@@ -500,6 +500,16 @@ class DefinitionCopyTest : public ::testing::Test {
 
   cStageRefs Refs() { return GeneratorRefs(&m_common, &m_stage); }
 
+  // The common palette's list of T.
+  cCheckedVector<T>& CommonList() {
+    if constexpr (std::is_same_v<T, cEdBlock>)
+      return m_common.m_vBlock;
+    else if constexpr (std::is_same_v<T, cEdChara>)
+      return m_common.m_vChara;
+    else
+      return m_common.m_vItem;
+  }
+
   cTestGameFolder m_folder;
   cStageGlobalsGuard m_guard;
   cCommonPalette m_common;
@@ -508,6 +518,43 @@ class DefinitionCopyTest : public ::testing::Test {
 
 using DefinitionTypes = ::testing::Types<cEdBlock, cEdChara, cEdItem>;
 TYPED_TEST_SUITE(DefinitionCopyTest, DefinitionTypes);
+
+// A link flag is any byte other than 0, wherever it lies in the list: every
+// such value links its group as 1 does (and the group takes something from
+// the entry), and flags past the class's groups link nothing.
+TYPED_TEST(DefinitionCopyTest, AnyFlagOtherThanZeroLinksItsGroup) {
+  this->Populate(this->CommonList()[1]);
+  const size_t nGroups = TypeParam().m_vLinkFlags.size();
+  // A definition linked to that entry with the given flags, saved with its
+  // flags all 0 (so that only what the link took tells the results apart).
+  // It has a graphic, or saving would clear what a block without one may
+  // not have.
+  auto linked = [&](std::vector<uint8_t> flags) {
+    TypeParam def;
+    def.m_nGraphic = 1;
+    def.m_nLinkSrc = LINKSRC_COMMON;
+    def.m_nLinkNo = 1;
+    def.m_vLinkFlags.assign(flags.begin(), flags.end());
+    def.ApplyLink(this->Refs());
+    def.m_vLinkFlags.assign(nGroups, 0);
+    return RecordBytes(def, this->Refs());
+  };
+  const std::string unlinked = linked(std::vector<uint8_t>(nGroups, 0));
+  for (size_t g = 0; g < nGroups; ++g) {
+    SCOPED_TRACE(g);
+    std::vector<uint8_t> flags(nGroups, 0);
+    flags[g] = 1;
+    const std::string byOne = linked(flags);
+    EXPECT_NE(byOne, unlinked);
+    for (uint8_t nFlag : {uint8_t{0x02}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      flags[g] = nFlag;
+      EXPECT_EQ(linked(flags), byOne) << "flag " << int{nFlag};
+    }
+  }
+  std::vector<uint8_t> past(nGroups, 0);
+  past.resize(nGroups + 9, 1);
+  EXPECT_EQ(linked(past), unlinked);
+}
 
 TYPED_TEST(DefinitionCopyTest, CopiesAndMovesSaveLikeTheSource) {
   TypeParam source;
