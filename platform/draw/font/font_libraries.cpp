@@ -18,27 +18,25 @@ bool Resolve(void* pLibrary, const char* pszName, Fn& fn) {
 
 #define PLAYER_RESOLVE(name) Resolve(pLibrary, #name, lib.name)
 
-// Each opens the library of the build's own version (its soname, read from
-// the library the build found), kept out of the global symbol scope.
+// Opens the library of the build's own version (its soname, read from the
+// library the build found), kept out of the global symbol scope.
+void* Open(const char* pszSoname) {
+  void* pLibrary = ::dlopen(pszSoname, RTLD_NOW | RTLD_LOCAL);
+  if (pLibrary == nullptr) ReportLog("fonts: %s", ::dlerror());
+  return pLibrary;
+}
+
 bool Load(TRUETYPELIBRARY& lib) {
-  void* pLibrary = ::dlopen(PLAYER_SDL2_TTF_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (pLibrary == nullptr) {
-    ReportLog("fonts: %s", ::dlerror());
-    return false;
-  }
-  return PLAYER_RESOLVE(TTF_Init) && PLAYER_RESOLVE(TTF_OpenFont) &&
+  void* pLibrary = Open(PLAYER_SDL2_TTF_SONAME);
+  return pLibrary != nullptr && PLAYER_RESOLVE(TTF_Init) && PLAYER_RESOLVE(TTF_OpenFont) &&
          PLAYER_RESOLVE(TTF_OpenFontRW) && PLAYER_RESOLVE(TTF_CloseFont) &&
          PLAYER_RESOLVE(TTF_SetFontHinting) && PLAYER_RESOLVE(TTF_FontHeight) &&
          PLAYER_RESOLVE(TTF_SizeUTF8) && PLAYER_RESOLVE(TTF_RenderUTF8_Blended);
 }
 
 bool Load(FONTCONFIGLIBRARY& lib) {
-  void* pLibrary = ::dlopen(PLAYER_FONTCONFIG_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (pLibrary == nullptr) {
-    ReportLog("fonts: %s", ::dlerror());
-    return false;
-  }
-  return PLAYER_RESOLVE(FcInit) && PLAYER_RESOLVE(FcNameParse) &&
+  void* pLibrary = Open(PLAYER_FONTCONFIG_SONAME);
+  return pLibrary != nullptr && PLAYER_RESOLVE(FcInit) && PLAYER_RESOLVE(FcNameParse) &&
          PLAYER_RESOLVE(FcPatternAddString) && PLAYER_RESOLVE(FcConfigSubstitute) &&
          PLAYER_RESOLVE(FcDefaultSubstitute) && PLAYER_RESOLVE(FcFontMatch) &&
          PLAYER_RESOLVE(FcPatternGetString) && PLAYER_RESOLVE(FcPatternGetLangSet) &&
