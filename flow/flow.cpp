@@ -143,47 +143,6 @@ const PaletteCounts* PaletteOf(const ValidationContext& ctx, int nPalette) {
   return nullptr;
 }
 
-// The palette references of one command of character type nType (its
-// nested flows aside): the item a hit gives, what a summon places, the item
-// アイテムの取得 gives.
-void RepairPaletteRefs(cFlowCommand& cmd, const ValidationContext& ctx, int nType) {
-  switch (nType) {
-    case CMD_SHOT:
-    case CMD_SWORD:
-      // Item given by a hit: source 1 the common palette, 2 the stage's.
-      if (cmd.m_pShot) {
-        cEdShot& shot = *cmd.m_pShot;
-        const PaletteCounts* pPal = PaletteOf(ctx, shot.m_nItemSrc - 1);
-        if (pPal && !IsRowOf(shot.m_nItemNo, pPal->nItems)) {
-          shot.m_nItemSrc = 0;
-          shot.m_nItemNo = 0;
-        }
-      }
-      break;
-    case CMD_SUMMON_BLOCK:
-    case CMD_SUMMON_CHARA:
-    case CMD_SUMMON_ITEM:
-      if (cmd.m_pShot) {
-        cEdShot& shot = *cmd.m_pShot;
-        if (const PaletteCounts* pPal = PaletteOf(ctx, shot.m_nSummonPalette)) {
-          const int nRows = nType == CMD_SUMMON_BLOCK   ? pPal->nBlocks
-                            : nType == CMD_SUMMON_CHARA ? pPal->nCharas
-                                                        : pPal->nItems;
-          if (!IsRowOf(shot.m_nSummonNo, nRows)) shot.m_nSummonNo = 1;
-        }
-      }
-      break;
-    case CMD_GET_ITEM:
-      if (cmd.m_Params.size() >= 2) {
-        if (const PaletteCounts* pPal = PaletteOf(ctx, cmd.m_Params[0]))
-          if (!IsRowOf(cmd.m_Params[1], pPal->nItems)) cmd.m_Params[1] = 1;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 // ---- cKeyCondition ---------------------------------------------------------
@@ -350,8 +309,7 @@ void cFlowCommand::Validate(const ValidationContext& ctx) {
   if (!IsRowOf(m_sSound, ctx.nSoundRows)) m_sSound = 0;
   NormalizeParams();
 
-  const int nType = CharaType();
-  switch (nType) {
+  switch (CharaType()) {
     case CMD_CHANGE_ANIMESET:
       ClampParam0(*this, ctx.nAnimeSetRows, 0);
       break;
@@ -389,12 +347,41 @@ void cFlowCommand::Validate(const ValidationContext& ctx) {
       break;
   }
   if (m_pShot) m_pShot->Validate(ctx);
-  if (ctx.bPaletteRefs) RepairPaletteRefs(*this, ctx, nType);
   for (cFlow& flow : m_Flows) flow.Validate(ctx);
 }
 
 void cFlowCommand::ValidateSummonRefs(const ValidationContext& ctx) {
-  RepairPaletteRefs(*this, ctx, CharaType());
+  if (m_cSet == COMMANDSET_CHARA && m_pShot) {
+    cEdShot& shot = *m_pShot;
+    switch (m_cType) {
+      case CMD_SHOT:
+      case CMD_SWORD: {
+        // Item given by a hit: source 1 the common palette, 2 the stage's.
+        const PaletteCounts* pPal = PaletteOf(ctx, shot.m_nItemSrc - 1);
+        if (pPal && !IsRowOf(shot.m_nItemNo, pPal->nItems)) {
+          shot.m_nItemSrc = 0;
+          shot.m_nItemNo = 0;
+        }
+        break;
+      }
+      case CMD_SUMMON_BLOCK:
+      case CMD_SUMMON_CHARA:
+      case CMD_SUMMON_ITEM:
+        if (const PaletteCounts* pPal = PaletteOf(ctx, shot.m_nSummonPalette)) {
+          const int nRows = m_cType == CMD_SUMMON_BLOCK   ? pPal->nBlocks
+                            : m_cType == CMD_SUMMON_CHARA ? pPal->nCharas
+                                                          : pPal->nItems;
+          if (!IsRowOf(shot.m_nSummonNo, nRows)) shot.m_nSummonNo = 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (CharaType() == CMD_GET_ITEM && m_Params.size() >= 2) {
+    if (const PaletteCounts* pPal = PaletteOf(ctx, m_Params[0]))
+      if (!IsRowOf(m_Params[1], pPal->nItems)) m_Params[1] = 1;
+  }
   for (cFlow& flow : m_Flows) flow.ValidateSummonRefs(ctx);
 }
 

@@ -8,8 +8,7 @@
 // scale). Checks against the loaded databases and palettes are separate:
 // Validate and ValidateSummonRefs take a ValidationContext, and the owner of
 // the records (a character or item definition, a stage) calls them after
-// loading. Once the palettes are complete, one Validate pass makes both
-// (ValidationContext::bPaletteRefs).
+// loading.
 //
 // Copies are deep: copying a command gives the copy its own movement and
 // shot settings objects.
@@ -90,8 +89,7 @@ class cFlowCommand : public cRecord {
   // outside the tables counts as the empty command, with no parameters.
   void NormalizeParams();
   // Clamps the database references of the command, its settings and its
-  // nested flows; takes a ソード's use time from its sword's frames. With
-  // ctx.bPaletteRefs, ValidateSummonRefs as well, in the same pass.
+  // nested flows; takes a ソード's use time from its sword's frames.
   void Validate(const ValidationContext& ctx);
   // Clamps the palette references of the command and its nested flows.
   void ValidateSummonRefs(const ValidationContext& ctx);

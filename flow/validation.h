@@ -31,9 +31,6 @@ struct ValidationContext {
   // The common palette and the stage's palette.
   PaletteCounts common;
   PaletteCounts stage;
-  // The palettes are complete: Validate repairs the palette references as
-  // well, in the same pass (what ValidateSummonRefs does).
-  bool bPaletteRefs = false;
 };
 
 class cDatabase;

@@ -125,7 +125,10 @@ void cEdBlock::Validate(const cStageRefs& refs) {
     m_nHitKind = BLOCKHIT_NONE;
     m_bProtected = 0;
   }
-  if (refs.PaletteRefs() && (m_nItemSource == LINKSRC_COMMON || m_nItemSource == LINKSRC_STAGE) &&
+}
+
+void cEdBlock::ValidateItemLink(const cStageRefs& refs) {
+  if ((m_nItemSource == LINKSRC_COMMON || m_nItemSource == LINKSRC_STAGE) &&
       !IsPaletteIndex(GetItemPalette(refs, m_nItemSource), m_nItemIndex)) {
     m_nItemSource = LINKSRC_NONE;
     m_nItemIndex = 0;

@@ -54,9 +54,10 @@ class cEdBlock : public cRecord {
 
   void SetDefaults();
   // Cuts a link past its palette; a block without a graphic is neither solid
-  // nor protected. With refs naming complete palettes (WithPaletteRefs), also
-  // cuts an item reference past its palette.
+  // nor protected.
   void Validate(const cStageRefs& refs);
+  // Cuts an item reference past its palette.
+  void ValidateItemLink(const cStageRefs& refs);
   // Copies the flagged attribute groups from the linked palette entry.
   void ApplyLink(const cStageRefs& refs);
 

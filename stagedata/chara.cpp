@@ -272,6 +272,11 @@ void cEdChara::Validate(const cStageRefs& refs) {
   std::erase_if(m_vFlow, IsEmptyFlow);
 }
 
+void cEdChara::ValidateSummonRefs(const cStageRefs& refs) {
+  const ValidationContext& context = refs.FlowContext();
+  for (cFlow& flow : m_vFlow) flow.ValidateSummonRefs(context);
+}
+
 double cEdChara::GetOffsetX(int n, int nFacing) const {
   const int nOffset = m_nOffsetStepX * n + m_nOffsetX;
   return (nFacing == 1 && m_bMirrorX) ? -nOffset : nOffset;

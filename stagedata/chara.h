@@ -44,10 +44,10 @@ class cEdChara : public cRecord {
   // A new definition: every registered member 0, 37 clear link flags, the
   // default attributes. Tile position, conditions and flows are kept.
   int SetDefaults();
-  // Repairs links and table rows; removes flows that hold nothing. With refs
-  // naming complete palettes (WithPaletteRefs), also repairs the palette
-  // references of the flows' commands.
+  // Repairs links and table rows; removes flows that hold nothing.
   void Validate(const cStageRefs& refs);
+  // Repairs the palette references of the flows' commands.
+  void ValidateSummonRefs(const cStageRefs& refs);
   // Copies the flagged attribute groups from the linked palette entry.
   void ApplyLink(const cStageRefs& refs);
 

@@ -77,11 +77,17 @@ void cCommonPalette::Validate(const cStageRefs& outer) {
   PadList(m_vBlock);
   PadList(m_vChara);
   PadList(m_vItem);
-  // Padded, the palette is complete: one pass checks the references into it
-  // as well.
-  const cStageRefs refs =
-      cStageRefs(outer.Tables(), outer.BmpCharaExcRows(), this, outer.Stage()).WithPaletteRefs();
-  for (cEdBlock& block : m_vBlock) block.Validate(refs);
-  for (cEdChara& chara : m_vChara) chara.Validate(refs);
-  for (cEdItem& item : m_vItem) item.Validate(refs);
+  const cStageRefs refs(outer.Tables(), outer.BmpCharaExcRows(), this, outer.Stage());
+  for (cEdBlock& block : m_vBlock) {
+    block.Validate(refs);
+    block.ValidateItemLink(refs);
+  }
+  for (cEdChara& chara : m_vChara) {
+    chara.Validate(refs);
+    chara.ValidateSummonRefs(refs);
+  }
+  for (cEdItem& item : m_vItem) {
+    item.Validate(refs);
+    item.ValidateSummonRefs(refs);
+  }
 }

@@ -134,6 +134,11 @@ void cEdItem::Validate(const cStageRefs& refs) {
   for (cFlowCommand& command : m_vItemCommand) command.Validate(context);
 }
 
+void cEdItem::ValidateSummonRefs(const cStageRefs& refs) {
+  const ValidationContext& context = refs.FlowContext();
+  for (cFlowCommand& command : m_vItemCommand) command.ValidateSummonRefs(context);
+}
+
 const cEdItem* GetItemDef(const cStageRefs& refs, int nSource, int nIndex) {
   const cCheckedVector<cEdItem>* pList = GetItemPalette(refs, nSource);
   if (!IsPaletteIndex(pList, nIndex)) return nullptr;

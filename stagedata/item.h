@@ -37,10 +37,8 @@ class cEdItem : public cRecord {
   void Save(cRecordWriter& file) override;
 
   int SetDefaults();
-  // Repairs the link and the table rows of the item and its commands; with
-  // refs naming complete palettes (WithPaletteRefs), also the commands'
-  // palette references.
   void Validate(const cStageRefs& refs);
+  void ValidateSummonRefs(const cStageRefs& refs);
   void ApplyLink(const cStageRefs& refs);
 
   // The placement's pixel offset from its tile (kept in the two data fields).

@@ -285,16 +285,32 @@ void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated)
   PadPalette(m_vChara);
   PadPalette(m_vItem);
 
-  // The palettes are complete now: one pass checks the references into them
-  // as well.
-  const cStageRefs refs = outer.WithStage(this).WithPaletteRefs();
-  for (cEdBlock& block : m_vBlock) block.Validate(refs);
-  for (cEdChara& chara : m_vChara) chara.Validate(refs);
-  for (cEdItem& item : m_vItem) item.Validate(refs);
+  const cStageRefs refs = outer.WithStage(this);
+  for (cEdBlock& block : m_vBlock) {
+    block.Validate(refs);
+    block.ValidateItemLink(refs);
+  }
+  for (cEdChara& chara : m_vChara) {
+    chara.Validate(refs);
+    chara.ValidateSummonRefs(refs);
+  }
+  for (cEdItem& item : m_vItem) {
+    item.Validate(refs);
+    item.ValidateSummonRefs(refs);
+  }
   if (bPlacementsValidated) return;
-  for (cEdBlock& block : m_vPlacedBlock) block.Validate(refs);
-  for (cEdChara& chara : m_vPlacedChara) chara.Validate(refs);
-  for (cEdItem& item : m_vPlacedItem) item.Validate(refs);
+  for (cEdBlock& block : m_vPlacedBlock) {
+    block.Validate(refs);
+    block.ValidateItemLink(refs);
+  }
+  for (cEdChara& chara : m_vPlacedChara) {
+    chara.Validate(refs);
+    chara.ValidateSummonRefs(refs);
+  }
+  for (cEdItem& item : m_vPlacedItem) {
+    item.Validate(refs);
+    item.ValidateSummonRefs(refs);
+  }
 }
 
 int cEdStage::FindHero() const {

@@ -18,9 +18,11 @@ StageLoadRunner& LoadRunner() {
   return s_runner;
 }
 
-// Reads a placement list.
-template <class List>
-void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const char* pszWhat) {
+// Reads a placement list; check(element) runs on each placement read whole,
+// right after its Load.
+template <class List, class Check>
+void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const char* pszWhat,
+                    Check check) {
   // Each placement is a word (written 0, ignored) and the definition. A
   // placement is made (or one the list holds from the previous stage
   // renewed) just before it is read, while its memory is at hand: tens of
@@ -37,7 +39,10 @@ void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const cha
       list[i].RenewForLoad();
     else
       list.emplace_back();
-    list[i].Load(file);
+    auto& element = list[i];
+    element.Load(file);
+    if (file.Failed()) break;
+    check(element);
   }
   // After a fault the list still has the announced length; the entries not
   // read are new ones.
@@ -132,19 +137,23 @@ void cEdStage::Load(cRecordReader& file) {
   if (!m_vItem.empty()) m_vItem[0] = cEdItem();
 
   // Each placement's Load validates it against the palettes. When they are
-  // as long as Validate leaves them (it pads them to two entries), they are
-  // complete: the placement's Validate checks its references into them as
-  // well, in the same pass, while the placement is in the cache, and
-  // Validate then passes over the placements. Otherwise Validate checks the
-  // placements after padding.
+  // as long as Validate leaves them already (it pads them to two entries),
+  // the checks of palette references that Validate would make are made here
+  // as well, while the placement is in the cache; Validate then passes over
+  // the placements. Otherwise Validate makes them after padding.
   const bool bCheckPlacements = m_vBlock.size() >= 2 && m_vChara.size() >= 2 && m_vItem.size() >= 2;
-  {
-    const cStageRefs placementRefs = bCheckPlacements ? refs.WithPaletteRefs() : refs;
-    cStageRefsScope placementScope(placementRefs);
-    LoadPlacements(m_vPlacedBlock, file, kMinBlockBytes, "placed block count");
-    LoadPlacements(m_vPlacedChara, file, kMinCharaBytes, "placed character count");
-    LoadPlacements(m_vPlacedItem, file, kMinItemBytes, "placed item count");
-  }
+  auto checkBlock = [&](cEdBlock& block) {
+    if (bCheckPlacements) block.ValidateItemLink(refs);
+  };
+  auto checkChara = [&](cEdChara& chara) {
+    if (bCheckPlacements) chara.ValidateSummonRefs(refs);
+  };
+  auto checkItem = [&](cEdItem& item) {
+    if (bCheckPlacements) item.ValidateSummonRefs(refs);
+  };
+  LoadPlacements(m_vPlacedBlock, file, kMinBlockBytes, "placed block count", checkBlock);
+  LoadPlacements(m_vPlacedChara, file, kMinCharaBytes, "placed character count", checkChara);
+  LoadPlacements(m_vPlacedItem, file, kMinItemBytes, "placed item count", checkItem);
 
   ReadRecordVector(m_vBgLayer, file);
   ReadRecordVector(m_vStageText, file);

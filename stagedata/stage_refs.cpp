@@ -21,7 +21,6 @@ PaletteCounts CountsOf(const Palette* pPalette) {
 const ValidationContext& cStageRefs::FlowContext() const {
   m_context.common = CountsOf(m_pCommon);
   m_context.stage = CountsOf(m_pStage);
-  m_context.bPaletteRefs = m_bPaletteRefs;
   return m_context;
 }
 

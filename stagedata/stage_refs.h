@@ -33,27 +33,16 @@ class cStageRefs {
     refs.m_pStage = pStage;
     return refs;
   }
-  // The same refs, naming palettes that are complete: the Validate of a
-  // definition then checks its references into the palettes as well, in
-  // the same pass (which against palettes still being loaded it must not).
-  cStageRefs WithPaletteRefs() const {
-    cStageRefs refs(*this);
-    refs.m_bPaletteRefs = true;
-    return refs;
-  }
-  bool PaletteRefs() const { return m_bPaletteRefs; }
 
   const ValidationContext& Tables() const { return m_context; }
   int BmpCharaExcRows() const { return m_nBmpCharaExcRows; }
-  // The flow layer's context: the tables, the palettes' current sizes and
-  // whether they are complete (ValidationContext::bPaletteRefs).
+  // The flow layer's context: the tables and the palettes' current sizes.
   const ValidationContext& FlowContext() const;
 
  private:
   const cCommonPalette* m_pCommon = nullptr;
   const cEdStage* m_pStage = nullptr;
   int m_nBmpCharaExcRows = 0;
-  bool m_bPaletteRefs = false;
   mutable ValidationContext m_context;
 };
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -1018,18 +1017,9 @@ TEST(FlowRecords, ValidationReachesShotSettingsAndNestedFlows) {
   EXPECT_EQ(nested.m_Params.size(), 5u);
 }
 
-// ValidateSummonRefs, and Validate once the palettes are complete
-// (bPaletteRefs), repair the same references; Validate against palettes
-// still being loaded leaves them alone.
 TEST(FlowRecords, SummonReferencesAreClampedToThePalettes) {
   cFlowGlobalsGuard guard;
   const ValidationContext ctx = MakeContext();
-  ValidationContext complete = ctx;
-  complete.bPaletteRefs = true;
-  const std::function<void(cFlowCommand&)> ways[] = {
-      [&](cFlowCommand& cmd) { cmd.ValidateSummonRefs(ctx); },
-      [&](cFlowCommand& cmd) { cmd.Validate(complete); },
-  };
   struct Case {
     const char* pszWhat;
     int nType;
@@ -1051,41 +1041,32 @@ TEST(FlowRecords, SummonReferencesAreClampedToThePalettes) {
       {"item, negative", CMD_SUMMON_ITEM, 0, 0, 0, -2, 0, 0, 1},
       {"unknown palette kept", CMD_SUMMON_ITEM, 0, 0, 7, 99, 0, 0, 99},
   };
-  for (size_t nWay = 0; nWay < std::size(ways); ++nWay) {
-    SCOPED_TRACE(nWay);
-    for (const Case& c : cases) {
-      cFlowCommand cmd = MakeCommand(0, c.nType);
-      CreateShot(cmd.m_pShot);
-      cmd.m_pShot->m_nItemSrc = c.nItemSrc;
-      cmd.m_pShot->m_nItemNo = c.nItemNo;
-      cmd.m_pShot->m_nSummonPalette = c.nSummonPalette;
-      cmd.m_pShot->m_nSummonNo = c.nSummonNo;
-      ways[nWay](cmd);
-      EXPECT_EQ(cmd.m_pShot->m_nItemSrc, c.nWantItemSrc) << c.pszWhat;
-      EXPECT_EQ(cmd.m_pShot->m_nItemNo, c.nWantItemNo) << c.pszWhat;
-      EXPECT_EQ(cmd.m_pShot->m_nSummonNo, c.nWantSummonNo) << c.pszWhat;
-    }
-
-    // アイテムの取得 in both sets, also inside a nested flow.
-    cFlowCommand change = MakeCommand(COMMANDSET_ITEM, ITEMCMD_CHANGE_FLOWS);
-    cFlow inner;
-    cFlowCommand get = MakeCommand(0, CMD_GET_ITEM);
-    get.m_Params = {1, 4};
-    inner.m_Commands.push_back(get);
-    change.m_Flows.push_back(inner);
-    ways[nWay](change);
-    EXPECT_EQ(change.m_Flows[0].m_Commands[0].m_Params[1], 1);
-    cFlowCommand itemGet = MakeCommand(COMMANDSET_ITEM, 9);
-    itemGet.m_Params = {0, 6};
-    ways[nWay](itemGet);
-    EXPECT_EQ(itemGet.m_Params[1], 6);
+  for (const Case& c : cases) {
+    cFlowCommand cmd = MakeCommand(0, c.nType);
+    CreateShot(cmd.m_pShot);
+    cmd.m_pShot->m_nItemSrc = c.nItemSrc;
+    cmd.m_pShot->m_nItemNo = c.nItemNo;
+    cmd.m_pShot->m_nSummonPalette = c.nSummonPalette;
+    cmd.m_pShot->m_nSummonNo = c.nSummonNo;
+    cmd.ValidateSummonRefs(ctx);
+    EXPECT_EQ(cmd.m_pShot->m_nItemSrc, c.nWantItemSrc) << c.pszWhat;
+    EXPECT_EQ(cmd.m_pShot->m_nItemNo, c.nWantItemNo) << c.pszWhat;
+    EXPECT_EQ(cmd.m_pShot->m_nSummonNo, c.nWantSummonNo) << c.pszWhat;
   }
 
-  cFlowCommand summon = MakeCommand(0, CMD_SUMMON_CHARA);
-  CreateShot(summon.m_pShot);
-  summon.m_pShot->m_nSummonNo = 99;
-  summon.Validate(ctx);
-  EXPECT_EQ(summon.m_pShot->m_nSummonNo, 99);
+  // アイテムの取得 in both sets, also inside a nested flow.
+  cFlowCommand change = MakeCommand(COMMANDSET_ITEM, ITEMCMD_CHANGE_FLOWS);
+  cFlow inner;
+  cFlowCommand get = MakeCommand(0, CMD_GET_ITEM);
+  get.m_Params = {1, 4};
+  inner.m_Commands.push_back(get);
+  change.m_Flows.push_back(inner);
+  change.ValidateSummonRefs(ctx);
+  EXPECT_EQ(change.m_Flows[0].m_Commands[0].m_Params[1], 1);
+  cFlowCommand itemGet = MakeCommand(COMMANDSET_ITEM, 9);
+  itemGet.m_Params = {0, 6};
+  itemGet.ValidateSummonRefs(ctx);
+  EXPECT_EQ(itemGet.m_Params[1], 6);
 }
 
 // ---- Copies ----
