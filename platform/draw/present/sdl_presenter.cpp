@@ -138,7 +138,7 @@ bool cSdlPresenter::ShowPendingFrame() {
 }
 
 void cSdlPresenter::Prepare(int nWidth, int nHeight, bool bVSync) {
-  if (m_pRenderer != nullptr || !MakeRenderer(bVSync) || !MakeTexture(nWidth, nHeight)) return;
+  if (m_pRenderer == nullptr && MakeRenderer(bVSync)) MakeTexture(nWidth, nHeight);
 }
 
 void cSdlPresenter::WarmUp() {
