@@ -59,8 +59,7 @@ class RealDialogHost : public testing::Test {
 
 }  // namespace
 
-// A close asked for from outside while a dialog or the file browser shows
-// ends it as its close box would: the dialog closed, the file cancelled.
+// The dialogs' font is looked up when the first dialog shows, once.
 TEST_F(RealDialogHost, TheFontIsLookedUpWhenTheFirstDialogShowsAndOnlyThen) {
   int nLookups = 0;
   DIALOGHOSTSETUP setup;
@@ -79,6 +78,8 @@ TEST_F(RealDialogHost, TheFontIsLookedUpWhenTheFirstDialogShowsAndOnlyThen) {
   EXPECT_EQ(nLookups, 1);
 }
 
+// A close asked for from outside while a dialog or the file browser shows
+// ends it as its close box would: the dialog closed, the file cancelled.
 TEST_F(RealDialogHost, ACloseSignalEndsTheDialogAndTheFileBrowserAsCancelled) {
   NoteCloseSignal();
   cCloseDialog dialog;
