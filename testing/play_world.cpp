@@ -1,5 +1,8 @@
 #include "testing/play_world.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/random.h"
@@ -240,6 +243,22 @@ uint64_t cPlayWorld::PresentChecksum() {
   g_SceneManager.Flip();
   return FrameChecksum(m_Presenter.m_frame.data(), m_Presenter.m_nWidth, m_Presenter.m_nHeight,
                        m_Presenter.m_nWidth);
+}
+
+std::vector<std::string> cPlayWorld::GoldenFrames(
+    int nFrames, int nEvery,
+    const std::function<std::pair<uint16_t, uint16_t>(int nFrame)>& fnInput) {
+  std::vector<std::string> lines;
+  for (int nFrame = 1; nFrame <= nFrames; ++nFrame) {
+    const auto [wDir, wButtons] = fnInput(nFrame);
+    Frame(wDir, wButtons);
+    const uint64_t nSum = PresentChecksum();
+    if (nFrame % nEvery != 0) continue;
+    char szLine[64];
+    std::snprintf(szLine, sizeof(szLine), "frame %d %016" PRIx64, nFrame, nSum);
+    lines.push_back(szLine);
+  }
+  return lines;
 }
 
 bool cPlayWorld::LoadSampleStage(const char* pszStage) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/present/presenter.h"
@@ -81,6 +82,12 @@ class cPlayWorld {
   // frame, and returns the checksum of what the presenter was given (golden
   // files of drawn frames hold it).
   uint64_t PresentChecksum();
+  // nFrames frames, frame n (from 1) with the direction and button words
+  // fnInput(n) gives, each presented; every nEvery-th gives the line
+  // "frame n <checksum>" of a golden file.
+  std::vector<std::string> GoldenFrames(
+      int nFrames, int nEvery,
+      const std::function<std::pair<uint16_t, uint16_t>(int nFrame)>& fnInput);
 
   cPlayScene& Scene() { return *m_lpScene; }
   cTestGameFolder& Folder() { return m_Folder; }
