@@ -99,6 +99,16 @@ class cPlayer : public cChara {
   // The character drawing, then the hit-box display.
   void Draw(DDSURFACEDATA* lpDst, int bFrozen);
 
+  // The hero sees less than the whole view.
+  bool HasLimitedSight() const { return m_Def.m_nSightShape != SIGHT_ALL; }
+  // The radius of its sight in pixels.
+  int32_t SightRadius() const { return m_nSightDots; }
+  // The limited-sight mask over the whole view (nothing for a hero that sees
+  // all of it): the view's window of the mask (kSightMaskSurface) whose hole
+  // lies on the hero, or just ahead of it for the shapes that look ahead,
+  // the window kept inside the mask.
+  void DrawSightMask(DDSURFACEDATA* lpDst);
+
   // The input record of the hero's player number (checked access).
   cInputState& Input() const;
   // The rise count of the jump (kept in the general word m_nMisc2).

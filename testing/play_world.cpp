@@ -85,6 +85,20 @@ uint32_t BackBufferRgb(int x, int y) {
   return lock.Row<uint32_t>(y)[x] & 0xFFFFFFu;
 }
 
+std::vector<int> BackBufferIndices() {
+  std::vector<int> indices;
+  cSurfaceLock lock(&g_BackBufferSD);
+  if (!lock.IsLocked() || (lock.m_nBytesPerPixel != 1 && lock.m_nBytesPerPixel != 4))
+    return indices;
+  indices.reserve(static_cast<size_t>(lock.m_nWidth) * static_cast<size_t>(lock.m_nHeight));
+  for (int y = 0; y < lock.m_nHeight; ++y)
+    for (int x = 0; x < lock.m_nWidth; ++x)
+      indices.push_back(lock.m_nBytesPerPixel == 1
+                            ? lock.Row<uint8_t>(y)[x]
+                            : static_cast<int>(lock.Row<uint32_t>(y)[x] >> 16 & 0xFF));
+  return indices;
+}
+
 void cPlayWorld::AddHeroFlows(cEdChara& hero) {
   hero.m_vFlow.push_back(Flow(0, {Keys({kListLeft, kListUpLeft, kListDownLeft}, 1)}, {Walk(2)}, 1));
   hero.m_vFlow.push_back(

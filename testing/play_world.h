@@ -48,6 +48,9 @@ uint32_t WorldRgb(int n);
 std::string WorldBitmap(int nWidth, int nHeight, const std::function<uint32_t(int, int)>& pixel);
 // A pixel of a world's back buffer as 0xRRGGBB (32 bits per pixel only).
 uint32_t BackBufferRgb(int x, int y);
+// The whole back buffer row by row as indices of a world's palette (the red
+// byte at 32 bits per pixel, the pixel at 8); empty when it cannot be read.
+std::vector<int> BackBufferIndices();
 
 // The presenter of a world: it keeps the last frame and calls back on every
 // frame presented, so that tests of the nested draw-only loops can count the
