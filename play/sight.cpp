@@ -4,6 +4,7 @@
 // cPlayer::DrawSightMask).
 
 #include "app/base/message_box.h"
+#include "app/base/report_log.h"
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
@@ -40,6 +41,8 @@ void cPlayScene::CreateSightSurfaces() {
   const cPlayer* lpHero = Hero();
   if (lpHero == nullptr) return;
   const int r = lpHero->SightRadius();
+  if (r != lpHero->m_nSightDots)
+    ReportLog("hero's sight of %d pixels held at %d", lpHero->m_nSightDots, r);
   const int d = 2 * r;
 
   // The view's size beyond the hole on every side, so that every window of

@@ -1,8 +1,8 @@
 // The hero's limited sight on both back ends (and the 8-bit palette
 // display): where each shape cuts its hole in the view, set-up and the
-// flows that change the sight making the mask afresh and a mask that cannot
-// be made. A golden run holds whole frames of a walk with a sight that
-// looks ahead and changes size.
+// flows that change the sight making the mask afresh, a stored sight beyond
+// its range and a mask that cannot be made. A golden run holds whole frames
+// of a walk with a sight that looks ahead and changes size.
 
 #include <gtest/gtest.h>
 
@@ -206,6 +206,26 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, SightTest, ::testing::ValuesIn(kBackEnds),
                          [](const ::testing::TestParamInfo<BACKEND>& info) {
                            return std::string(info.param.pszName);
                          });
+
+// A stage file may hold a sight beyond the 0..40 half blocks a flow can set:
+// the mask is made for the nearer end, with a report-log line, and the
+// program goes on (the textured device refuses a texture of more than 4096
+// pixels a side, which a sight of 100 half blocks would need).
+TEST(SightLimits, AStoredSightBeyondItsRangeIsHeldAtItsEnd) {
+  struct CASE {
+    int8_t nSight;
+    int nWidth;
+  } const cases[] = {{100, 1280 + 1280}, {-3, 1280}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sight " << int{c.nSight});
+    ResetCloseRequestCount();
+    cSightWorld w(kBackEnds[1], SIGHT_CIRCLE, c.nSight);
+    ASSERT_TRUE(w.m_bReady);
+    EXPECT_EQ(GetCloseRequestCount(), 0);
+    EXPECT_EQ(g_SurfaceTable[kSightMaskSurface].nWidth, c.nWidth);
+    EXPECT_NE(w.m_world.Folder().ReportLogText().find("hero's sight of"), std::string::npos);
+  }
+}
 
 TEST(SightLimits, AMaskThatCannotBeMadeShowsTheOutOfMemoryBoxAndAsksToClose) {
   cSightWorld w(kBackEnds[0], SIGHT_CIRCLE, 4);
