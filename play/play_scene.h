@@ -172,7 +172,7 @@ class cPlayScene : public cScene, public cFlowContext {
   // shows the out-of-memory box and asks the program to close.
   void CreateSightSurfaces();
   // The hero's sight mask over the view, when the hero sees less than all
-  // of it.
+  // of it; its surfaces are made again first when the device lost them.
   void DrawSight(DDSURFACEDATA* lpTarget);
 
   // ---- Effects and pictures ----

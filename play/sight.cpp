@@ -68,5 +68,8 @@ void cPlayScene::CreateSightSurfaces() {
 void cPlayScene::DrawSight(DDSURFACEDATA* lpTarget) {
   cPlayer* lpHero = Hero();
   if (lpHero == nullptr || !lpHero->HasLimitedSight()) return;
+  // A reset of the textured device leaves both surfaces empty.
+  if (g_SurfaceTable[kSightMaskSurface].bLost || g_SurfaceTable[kSightDiscSurface].bLost)
+    CreateSightSurfaces();
   lpHero->DrawSightMask(lpTarget);
 }

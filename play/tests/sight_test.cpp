@@ -1,8 +1,9 @@
 // The hero's limited sight on both back ends (and the 8-bit palette
 // display): where each shape cuts its hole in the view, set-up and the
 // flows that change the sight making the mask afresh, a stored sight beyond
-// its range and a mask that cannot be made. A golden run holds whole frames
-// of a walk with a sight that looks ahead and changes size.
+// its range, a mask that cannot be made and a device that lost it. A golden
+// run holds whole frames of a walk with a sight that looks ahead and
+// changes size.
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,24 @@ TEST_P(SightTest, SetUpAndFlowsMakeTheMaskForTheSight) {
   ASSERT_EQ(ExecuteCode("sight = 1", hero), 1);
   EXPECT_EQ(mask.nHeight, 32 + 960);
   EXPECT_EQ(middle(), 30);
+}
+
+// The textured device loses what its render targets held; once it is reset
+// the mask is made again and the view is as before. The surface back end
+// keeps the mask in system memory.
+TEST_P(SightTest, TheMaskOutlivesALostDevice) {
+  cSightWorld w(GetParam(), SIGHT_SQUARE_AHEAD, 3);
+  ASSERT_TRUE(w.m_bReady);
+  const std::string strBefore = w.MaskedView();
+  if (GetParam().bGpu) {
+    lpDevice->InjectDeviceLost();
+    lpDevice->MakeResettable();
+    ASSERT_EQ(DDRestoreSurface(), 1);
+  } else {
+    g_lpDD->InjectSurfaceLoss();
+    ASSERT_TRUE(g_SceneManager.RestoreLostSurfaces());
+  }
+  EXPECT_EQ(Differences(w.MaskedView(), strBefore), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SightTest, ::testing::ValuesIn(kBackEnds),
