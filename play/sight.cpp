@@ -3,6 +3,8 @@
 // drawn over the finished stage of every frame (the hero places it,
 // cPlayer::DrawSightMask).
 
+#include <cstdint>
+
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "app/core/surface_tables.h"

@@ -25,6 +25,7 @@
 #include "platform/draw/devices/ddraw_device.h"
 #include "platform/draw/devices/gpu_device.h"
 #include "play/tests/chara_effect_world.h"
+#include "records/system.h"
 #include "stagedata/stage_globals.h"
 #include "testing/golden.h"
 #include "testing/message_box_log.h"
@@ -135,7 +136,8 @@ TEST_P(SightTest, EachShapeCutsItsHoleWhereTheHeroLooks) {
     int8_t nSight;  // half blocks
     int nFacing;    // 1 right, 0 left
     int nLeft, nTop;
-    int cx, cy;  // where the hole's centre lies on the view
+    int cx, cy;               // where the hole's centre lies on the view
+    bool bPixelFill = false;  // the disc filled with the transparent pixel
   };
   // Sight 4 is a radius of 64. The hole is centred on the 32 x 32 sprite,
   // or its back edge lies on the sprite's back edge: its centre 64 right of
@@ -143,6 +145,7 @@ TEST_P(SightTest, EachShapeCutsItsHoleWhereTheHeroLooks) {
   // left.
   const CASE cases[] = {
       {"circle", SIGHT_CIRCLE, 4, 1, 300, 200, 316, 216},
+      {"circle, pixel fill", SIGHT_CIRCLE, 4, 1, 300, 200, 316, 216, true},
       {"circle ahead, facing right", SIGHT_CIRCLE_AHEAD, 4, 1, 300, 200, 364, 216},
       {"circle ahead, facing left", SIGHT_CIRCLE_AHEAD, 4, 0, 300, 200, 268, 216},
       {"square", SIGHT_SQUARE, 4, 0, 300, 200, 316, 216},
@@ -166,6 +169,7 @@ TEST_P(SightTest, EachShapeCutsItsHoleWhereTheHeroLooks) {
     hero.m_Def.m_nSightShape = c.nShape;
     hero.m_Def.m_nSight = c.nSight;
     hero.m_nSightDots = HblToDots(c.nSight);
+    g_System.m_nBitmapFormat = c.bPixelFill ? 1 : 0;
     w.Scene().CreateSightSurfaces();
     hero.m_nFacing = c.nFacing;
     hero.m_rcScreen = SCREENRECT{c.nLeft, c.nTop, c.nLeft + 31, c.nTop + 31};
