@@ -68,6 +68,7 @@ void cPlayScene::DrawFrame(int bPlay, int bFrozen, int bCounting, int bCaption) 
 
   DrawMapCells(lpBack, 1);
   DrawBackgrounds(lpBack, 1);
+  DrawSight(lpBack);
   DrawPictures(lpBack, 1, bFrozen);
   DrawEffects(lpBack, bFrozen);
   DrawMessages(lpBack, bFrozen);

@@ -163,6 +163,18 @@ class cPlayScene : public cScene, public cFlowContext {
   void DrawBackgrounds(DDSURFACEDATA* lpTarget, int bFront);
   void DrawMapCells(DDSURFACEDATA* lpTarget, int bFront);
 
+  // ---- The hero's limited sight ----
+  // Makes the sight's two surfaces afresh for the hero's sight: the mask
+  // (kSightMaskSurface), a sheet of colour 16 with a transparent hole of the
+  // sight's radius in its middle, round or square by the hero's sight
+  // shape, none for a radius of 0, and for a round hole the transparent
+  // disc cut out of it (kSightDiscSurface). A surface that cannot be made
+  // shows the out-of-memory box and asks the program to close.
+  void CreateSightSurfaces();
+  // The hero's sight mask over the view, when the hero sees less than all
+  // of it; its surfaces are made again first when the device lost them.
+  void DrawSight(DDSURFACEDATA* lpTarget);
+
   // ---- Effects and pictures ----
   // Every effect, in list order; one that has ended goes (in a frozen frame
   // it is only marked, and goes in the next frame of play).

@@ -1,5 +1,8 @@
 #include "testing/play_world.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/random.h"
@@ -80,6 +83,20 @@ uint32_t BackBufferRgb(int x, int y) {
       y >= lock.m_nHeight)
     return 0xFFFFFFFFu;
   return lock.Row<uint32_t>(y)[x] & 0xFFFFFFu;
+}
+
+std::vector<int> BackBufferIndices() {
+  std::vector<int> indices;
+  cSurfaceLock lock(&g_BackBufferSD);
+  if (!lock.IsLocked() || (lock.m_nBytesPerPixel != 1 && lock.m_nBytesPerPixel != 4))
+    return indices;
+  indices.reserve(static_cast<size_t>(lock.m_nWidth) * static_cast<size_t>(lock.m_nHeight));
+  for (int y = 0; y < lock.m_nHeight; ++y)
+    for (int x = 0; x < lock.m_nWidth; ++x)
+      indices.push_back(lock.m_nBytesPerPixel == 1
+                            ? lock.Row<uint8_t>(y)[x]
+                            : static_cast<int>(lock.Row<uint32_t>(y)[x] >> 16 & 0xFF));
+  return indices;
 }
 
 void cPlayWorld::AddHeroFlows(cEdChara& hero) {
@@ -240,6 +257,22 @@ uint64_t cPlayWorld::PresentChecksum() {
   g_SceneManager.Flip();
   return FrameChecksum(m_Presenter.m_frame.data(), m_Presenter.m_nWidth, m_Presenter.m_nHeight,
                        m_Presenter.m_nWidth);
+}
+
+std::vector<std::string> cPlayWorld::GoldenFrames(
+    int nFrames, int nEvery,
+    const std::function<std::pair<uint16_t, uint16_t>(int nFrame)>& fnInput) {
+  std::vector<std::string> lines;
+  for (int nFrame = 1; nFrame <= nFrames; ++nFrame) {
+    const auto [wDir, wButtons] = fnInput(nFrame);
+    Frame(wDir, wButtons);
+    const uint64_t nSum = PresentChecksum();
+    if (nFrame % nEvery != 0) continue;
+    char szLine[64];
+    std::snprintf(szLine, sizeof(szLine), "frame %d %016" PRIx64, nFrame, nSum);
+    lines.push_back(szLine);
+  }
+  return lines;
 }
 
 bool cPlayWorld::LoadSampleStage(const char* pszStage) {
