@@ -249,24 +249,24 @@ int PauseThreadProc(cPlayScene* lpScene) {
 
 // The rankings after a registration: the list of one genre with the new
 // place marked, over the frozen play frame; button 8 steps through the
-// genres the game kind ranks, decide leaves.
+// genres the game kind ranks, decide leaves. The loop reads the shared
+// input, so the press that leaves stays latched for the stage-clear state
+// it returns to.
 int RankingThreadProc(cPlayScene* lpScene) {
   cPlayScene& scene = *lpScene;
   const int nKind = g_SceneManager.m_nGameKind;
   g_PlayData.StepRankingGenre(nKind, 0);
-  cInputStateList input(g_InputStates.size());
-  for (size_t i = 0; i < input.size(); ++i) input[i] = g_InputStates[i];
-  cInputState& first = input.At(0);
-  first.ClearButtons();
-  constexpr uint16_t kNextGenre = 0x100;
+  cInputState& first = g_InputStates.At(0);
+  constexpr uint16_t kDecide = 1;
+  constexpr uint16_t kNextGenre = 8;
   while (!IsQuitRequested()) {
     if (IsPlayQuitRequested()) break;
     WaitFrame();
     if (!g_SceneManager.RestoreLostSurfaces()) RequestClose();
-    g_SceneManager.ReadInput(input);
+    g_SceneManager.ReadInput(g_InputStates);
     first.ApplyRepeat();
-    first.LatchButtons(1 | kNextGenre);
-    if (first.m_wButtons & 1) break;
+    first.LatchButtons(kDecide | kNextGenre);
+    if (first.m_wButtons & kDecide) break;
     if ((first.m_wButtons & kNextGenre) && g_System.CountRankingGenres(nKind) > 1) {
       PlaySE(6);
       g_PlayData.StepRankingGenre(nKind, 1);

@@ -33,6 +33,76 @@ namespace {
 
 constexpr uint16_t kDecide = 1;
 
+// A stage in play whose clear ranks the time left in a list with room:
+// three genres are ranked, so that button 8 has genres to step through.
+class cRankingWorld {
+ public:
+  cRankingWorld() {
+    m_world.Start();
+    m_bReady = m_world.m_bStarted && m_world.RunUntilPlay();
+    g_SceneManager.m_bRanking = 1;
+    cGenreFlags& genres = g_System.m_RankGenres.At(g_SceneManager.m_nGameKind);
+    genres.m_bEnabled = 1;
+    genres.m_abGenres.assign(5, 0);
+    for (int i : {0, 1, 2}) genres.m_abGenres.At(i) = 1;
+    g_Stage.m_vResultItem.assign(5, 1);
+    g_RankTable.Reset();
+    g_PlayData.m_strStageKey = "data\\stg4\\c01.";
+    g_PlayData.m_nRankingGenre = 0;
+    g_OptionData.m_nRankMode = 1;  // F3 during the clear display, the stored name
+    g_OptionData.m_strRankName = "abc";
+    Scene().FinishClearedStage();
+  }
+  ~cRankingWorld() {
+    g_OptionData.SetDefaults();
+    g_RankTable.Reset();
+    InputDevices().Reset();
+  }
+  cPlayScene& Scene() { return m_world.Scene(); }
+
+  cPlayWorld m_world{{.rows = {"H" + std::string(20, '.'), std::string(21, '#')}}};
+  bool m_bReady = false;
+};
+
+// Button 8 steps through the ranked genres (the value 8, as the front end's
+// ranking lists read it) and decide leaves. The press that leaves stays
+// latched in the shared input: the stage-clear display the list returns to
+// does not take it as its own decide.
+TEST(RankingDisplayTest, ButtonEightStepsTheGenresAndTheLeavingPressStaysLatched) {
+  cRankingWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  cPlayScene& scene = w.Scene();
+  ASSERT_EQ(scene.m_bRanked, 1);
+  cRequestLog requests;
+  std::vector<int> genres;  // the genre shown in each frame
+  cPresentHook& hook = w.m_world.Presenter();
+  const int nBefore = hook.m_nPresents;
+  hook.m_onPresent = [&](int nPresent) {
+    const int n = nPresent - nBefore;
+    genres.push_back(g_PlayData.m_nRankingGenre);
+    // V (button 8) twice, then Z (decide), held.
+    if (n == 2 || n == 5) InputDevices().SetKey(vkey::kV, true);
+    if (n == 3 || n == 6) InputDevices().SetKey(vkey::kV, false);
+    if (n == 8) InputDevices().SetKey(vkey::kZ, true);
+    if (n == 500) RequestPlayQuit();
+  };
+  scene.RegisterRanking();
+  hook.m_onPresent = nullptr;
+  ClearPlayQuitRequest();
+  EXPECT_EQ(genres, (std::vector<int>{0, 0, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(requests.Of(WM_GAME_PLAYSE), (std::vector<intptr_t>{16, 6, 6, 1}));
+
+  // Back in the clear display with decide still held, then pressed anew.
+  scene.m_nState = 4;
+  scene.m_nSubState = 1;
+  scene.m_nBannerCount = 200;
+  w.m_world.Frame(0, kDecide);
+  EXPECT_EQ(scene.m_nState, 4);
+  w.m_world.Frame(0, 0);
+  w.m_world.Frame(0, kDecide);
+  EXPECT_EQ(scene.m_nState, 7);
+}
+
 // A stage of three files, the second stage of the story or of the
 // challenge: ステージクリア "次のステージへ" asks for the part after the one
 // played, so parts 2 and 3 follow part 1, and the stage ends after part 3
