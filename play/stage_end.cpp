@@ -68,6 +68,7 @@ void cPlayScene::AddClearTotals() {
       RequestClose();
       return;
     }
+    WaitWhileInactive();
   }
 }
 
@@ -222,6 +223,7 @@ int PauseThreadProc(cPlayScene* lpScene) {
   WAITREQUEST& request = scene.m_WaitRequest;
   while (!IsQuitRequested()) {
     if (IsPlayQuitRequested()) break;
+    if (WaitWhileInactive()) continue;
     WaitFrame();
     if (!g_SceneManager.RestoreLostSurfaces()) RequestClose();
     g_SceneManager.ReadInput(input);
@@ -261,6 +263,7 @@ int RankingThreadProc(cPlayScene* lpScene) {
   constexpr uint16_t kNextGenre = 8;
   while (!IsQuitRequested()) {
     if (IsPlayQuitRequested()) break;
+    if (WaitWhileInactive()) continue;
     WaitFrame();
     if (!g_SceneManager.RestoreLostSurfaces()) RequestClose();
     g_SceneManager.ReadInput(g_InputStates);

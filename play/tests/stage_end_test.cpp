@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/base/clock.h"
 #include "app/core/game_requests.h"
 #include "app/core/main_thread.h"
 #include "app/core/option_data.h"
@@ -101,6 +99,59 @@ TEST(RankingDisplayTest, ButtonEightStepsTheGenresAndTheLeavingPressStaysLatched
   w.m_world.Frame(0, 0);
   w.m_world.Frame(0, kDecide);
   EXPECT_EQ(scene.m_nState, 7);
+}
+
+// While the program is inactive the nested loops run no frame: a wait does
+// not count down in the background and the ranking list takes no key. The
+// program goes inactive after the fifth frame, for 50 ms; every frame is
+// still shown once it is active again.
+TEST(NestedLoopTest, NoFrameRunsWhileTheProgramIsInactive) {
+  enum { GAME_WAIT, EXTRA_LIVES, RANKING };
+  struct Row {
+    const char* name;
+    int nLoop;
+    int nPresents;
+  } const rows[] = {
+      {"game wait of 30 frames", GAME_WAIT, 30},
+      {"two extra lives of 30 frames each", EXTRA_LIVES, 60},
+      {"ranking list left at its tenth frame", RANKING, 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cRankingWorld w;
+    ASSERT_TRUE(w.m_bReady);
+    cPlayScene& scene = w.Scene();
+    cInactiveSpell inactive(50);
+    int nInactive = 0;
+    cPresentHook& hook = w.m_world.Presenter();
+    const int nBefore = hook.m_nPresents;
+    hook.m_onPresent = [&](int nPresent) {
+      const int n = nPresent - nBefore;
+      if (g_bActive.load() == 0) ++nInactive;
+      if (n == 5) inactive.Start();
+      if (n == 10) InputDevices().SetKey(vkey::kZ, true);
+      if (n == 500) RequestPlayQuit();
+    };
+    switch (row.nLoop) {
+      case GAME_WAIT:
+        DoGameWait(*scene.Hero(), MakeCommand(CMD_GAME_WAIT, 0, false, {5}));
+        break;
+      case EXTRA_LIVES:
+        g_System.m_bExtraLife = 1;
+        g_System.m_nExtraLifeScore = 100;
+        g_PlayData.m_nGameScore = 50;
+        g_PlayData.m_nScore = 200;
+        scene.AddClearTotals();
+        break;
+      case RANKING:
+        scene.RegisterRanking();
+        break;
+    }
+    hook.m_onPresent = nullptr;
+    ClearPlayQuitRequest();
+    EXPECT_EQ(nInactive, 0);
+    EXPECT_EQ(hook.m_nPresents - nBefore, row.nPresents);
+  }
 }
 
 // A stage of three files, the second stage of the story or of the
