@@ -139,8 +139,13 @@ int cPlayScene::IsLastPart(int nPart) {
 int cPlayScene::FinishStage() {
   cPlayData& data = g_PlayData;
   if (g_Stage.m_bStoreHeroStatus) {
+    // The character effect carried is the one running now, not the
+    // definition's.
     const cPlayer& hero = *Hero();
-    data.StoreHeroStatus(0, hero.m_Def, hero.m_nHp, hero.m_nSp, 0, 0, 0, m_nTimeLeft, data.m_nLives,
+    const cEffectPlayback& effect = hero.m_CharaEffect;
+    data.StoreHeroStatus(0, hero.m_Def, hero.m_nHp, hero.m_nSp,
+                         static_cast<int16_t>(effect.nEffect), effect.nRunMode,
+                         static_cast<int8_t>(effect.bLoop), m_nTimeLeft, data.m_nLives,
                          data.m_nBgmNo);
   }
   const int nPart = data.m_nPartNo;

@@ -154,6 +154,30 @@ TEST(NestedLoopTest, NoFrameRunsWhileTheProgramIsInactive) {
   }
 }
 
+// A stage whose hero status is stored carries the hero's running character
+// effect (property 4), not its definition's, into the next stage.
+TEST(FinishStageTest, TheHerosRunningCharacterEffectIsCarried) {
+  cProgressGlobalsGuard guard;
+  cTestGameFolder folder;
+  cPlayFixture fixture;
+  cPlayer& hero = fixture.AddHero(100, 100);
+  g_Stage.m_bStoreHeroStatus = 1;
+  g_System.m_abCarryOver.assign(25, 0);
+  g_System.m_abCarryOver.At(4) = 1;
+  g_SceneManager.m_nTitleChoice = 3;  // free play of one stage file
+  hero.m_Def.m_nCharaEffect = 5;
+  hero.m_CharaEffect.nEffect = 3;
+  hero.m_CharaEffect.nRunMode = 2;
+  hero.m_CharaEffect.bLoop = 1;
+  EXPECT_EQ(fixture.Scene().FinishStage(), SCENE_PLAY);
+  const cEdChara& carried = g_PlayData.m_HeroStatus.At(0).m_Chara;
+  EXPECT_EQ(carried.m_nCharaEffect, 3);
+  EXPECT_EQ(carried.m_nCharaEffectMode, 2);
+  EXPECT_EQ(carried.m_bCharaEffectLoop, 1);
+  EXPECT_EQ(g_PlayData.m_StoredFlags.At(4), 1);
+  g_SceneManager.Reset();
+}
+
 // A stage of three files, the second stage of the story or of the
 // challenge: ステージクリア "次のステージへ" asks for the part after the one
 // played, so parts 2 and 3 follow part 1, and the stage ends after part 3
