@@ -795,7 +795,10 @@ void FireShots(cChara& shooter, const cEdShot& settings) {
   SHOTSPAWN rec;
   rec.nWidth = rec.nHeight = 16 * std::max<int>(settings.m_nGiant, 1);
   rec.nDirection = ResolveShotDirection(settings.m_nDirection, shooter);
-  shooter.UpdateScreenRect();
+  // A computer character's screen rectangle is refreshed only when it is
+  // drawn; the hero's is the one of the frame the player sees, which the
+  // volley starts from.
+  if (shooter.m_nKind == OBJKIND_COM) shooter.UpdateScreenRect();
   if (cChara* lpTarget = shooter.GetTarget()) {
     if (lpTarget->m_nKind == OBJKIND_COM) lpTarget->UpdateScreenRect();
   }

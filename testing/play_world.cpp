@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/base/clock.h"
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/random.h"
@@ -99,6 +100,18 @@ std::vector<int> BackBufferIndices() {
   return indices;
 }
 
+void cInactiveSpell::Start() {
+  g_bActive.store(0);
+  m_thread = std::thread([nMs = m_nMs] {
+    SleepMs(static_cast<uint32_t>(nMs));
+    g_bActive.store(1);
+  });
+}
+
+cInactiveSpell::~cInactiveSpell() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
 void cPlayWorld::AddHeroFlows(cEdChara& hero) {
   hero.m_vFlow.push_back(Flow(0, {Keys({kListLeft, kListUpLeft, kListDownLeft}, 1)}, {Walk(2)}, 1));
   hero.m_vFlow.push_back(
@@ -165,6 +178,7 @@ void cPlayWorld::BuildStage(const std::vector<std::string>& rows, std::optional<
 
 cPlayWorld::cPlayWorld(const PLAYWORLDOPTIONS& options) {
   ResetWorld();
+  g_bActive.store(1);  // the window has the focus while the stage plays
   SetMessageBoxProvider([](const std::string&, const std::string&, MsgBoxType) {
     return static_cast<int>(kMsgBoxOk);
   });

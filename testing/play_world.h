@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,23 @@ class cPresentHook : public cNullPresenter {
   }
   // Called with the number of frames presented so far, this one included.
   std::function<void(int nPresent)> m_onPresent;
+};
+
+// The program inactive for a while, as when its window loses the focus:
+// inactive from the call of Start, active again nMs milliseconds later (a
+// thread of its own, joined by the destructor). What must not happen while
+// the program is inactive can then be looked for in that time.
+class cInactiveSpell {
+ public:
+  explicit cInactiveSpell(int nMs) : m_nMs(nMs) {}
+  ~cInactiveSpell();
+  cInactiveSpell(const cInactiveSpell&) = delete;
+  cInactiveSpell& operator=(const cInactiveSpell&) = delete;
+  void Start();
+
+ private:
+  int m_nMs;
+  std::thread m_thread;
 };
 
 class cPlayWorld {

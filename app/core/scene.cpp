@@ -230,6 +230,12 @@ void cSceneManager::Reset() {
   g_workRing = WORKRING{};
 }
 
+bool WaitWhileInactive() {
+  if (g_bActive.load() != 0) return false;
+  while (g_bActive.load() == 0 && !IsQuitRequested() && !IsPlayQuitRequested()) SleepMs(1);
+  return true;
+}
+
 void WaitFrame() {
   WaitWorkerGate();
   if (!SurfaceBackEnd()) return;

@@ -160,6 +160,10 @@ void RegisterPlayScene() {
 // The frame wait: surface back end only (the textured back end paces in its
 // present), after the worker gate.
 void WaitFrame();
+// While the program is inactive the nested frame loops run no frame and no
+// wait counts down: sleeps until it is active again or a stop is asked
+// for (the thread's, or the play scene's quit). True when it slept.
+bool WaitWhileInactive();
 
 // Frame figures: frames run since start, frames in the last full second and
 // the last frame's work time in ms. Written by the thread that runs frames;

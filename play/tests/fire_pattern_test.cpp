@@ -205,6 +205,27 @@ TEST(FirePatternTest, VolleysStepTheirSpeedAngleAndOffset) {
   }
 }
 
+// A volley starts from the shooter's screen rectangle. A computer
+// character's is refreshed first (it is drawn only while on screen); the
+// hero's is the one of the frame last drawn, here one drawn with the view 8
+// pixels further left.
+TEST(FirePatternTest, OnlyAComputerShootersScreenRectangleIsRefreshed) {
+  for (bool bHero : {false, true}) {
+    SCOPED_TRACE(bHero ? "hero" : "computer character");
+    cPatternWorld w;
+    cChara& shooter = bHero ? static_cast<cChara&>(w.fixture.AddHero(400, 300, 32, 32)) : w.shooter;
+    shooter.UpdateScreenRect();
+    const int nLeft = shooter.m_rcScreen.left;
+    shooter.m_rcScreen.left += 8;
+    shooter.m_rcScreen.right += 8;
+    FireShots(shooter, Pattern(2, 1, 3));
+    EXPECT_EQ(shooter.m_rcScreen.left, bHero ? nLeft + 8 : nLeft);
+    ASSERT_EQ(w.scene.ShotList().size(), 1u);
+    // Toward 右 a shot starts at the right edge of the box the rectangle gives.
+    EXPECT_EQ(w.scene.ShotList().front().m_dX, bHero ? 440.0 : 432.0);
+  }
+}
+
 // A shot of type 3 (ターゲットを狙う) keeps the shooter's target and is
 // entered in the target's list of aimed shots; a straight shot has none.
 TEST(FirePatternTest, OnlyTargetShotsKeepTheirTarget) {
