@@ -292,6 +292,7 @@ TEST_P(CharaEffectTest, ADeadComputerCharacterLeavesOnlyInAFrameOfPlay) {
     cPlayFixture::SetupChara(c, scene.NewCharaId(), hero.m_dX + 40, hero.m_dY);
     c.m_Def.m_nGraphic = 1;
     c.m_Def.m_nDeathEffect = static_cast<int16_t>(nDeathEffect);
+    c.m_bAppeared = c.m_bOnScreen = 1;  // as the appearance update finds it
     scene.AddCharacter(std::move(lpChara));
     return c;
   };
