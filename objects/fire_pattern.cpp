@@ -193,16 +193,19 @@ void SpawnLine(SPAWNRUN& run, SHOTSPAWN& rec) {
   }
 }
 
+// The straight patterns and the spread take the angled placement when the
+// volley's angle (its step, mirror and spread included) is not 0 or the
+// shots aim at the target.
 void ShotPatternLineA(SPAWNRUN& run, SHOTSPAWN& rec) {
   const cEdShot& s = run.settings;
-  const bool bPlaced = (s.m_nAngle != 0 || s.m_bAim) ? PlaceLineAAngled(rec, s, run.shooter)
+  const bool bPlaced = (rec.nAngle != 0 || s.m_bAim) ? PlaceLineAAngled(rec, s, run.shooter)
                                                      : PlaceLineA(rec, s, run.shooter);
   if (bPlaced) SpawnLine(run, rec);
 }
 
 void ShotPatternLineB(SPAWNRUN& run, SHOTSPAWN& rec) {
   const cEdShot& s = run.settings;
-  const bool bPlaced = (s.m_nAngle != 0 || s.m_bAim) ? PlaceLineBAngled(rec, s, run.shooter)
+  const bool bPlaced = (rec.nAngle != 0 || s.m_bAim) ? PlaceLineBAngled(rec, s, run.shooter)
                                                      : PlaceLineB(rec, s, run.shooter);
   if (bPlaced) SpawnLine(run, rec);
 }
@@ -211,7 +214,7 @@ void ShotPatternLineB(SPAWNRUN& run, SHOTSPAWN& rec) {
 // the firing angle.
 void ShotPatternSpread(SPAWNRUN& run, SHOTSPAWN& rec) {
   const cEdShot& s = run.settings;
-  const bool bPlaced = (s.m_nAngle != 0 || s.m_bAim) ? PlaceSpreadAngled(rec, s, run.shooter)
+  const bool bPlaced = (rec.nAngle != 0 || s.m_bAim) ? PlaceSpreadAngled(rec, s, run.shooter)
                                                      : PlaceSpread(rec, s, run.shooter);
   if (!bPlaced) return;
   const double b = s.m_bAim ? AimAngle(rec.nBaseX + rec.nWidth / 2, rec.nBaseY + rec.nHeight / 2,
