@@ -154,6 +154,36 @@ TEST(FirePatternTest, ThunderRowsStackFromTheScreenEdge) {
   }
 }
 
+// 落雷 with 32,767 columns 32,767 half blocks apart: the columns' half width
+// is far past the int range, and the objects a run makes (the first
+// kMaxSpawnsPerRun columns) all lie far beyond the world across the flight,
+// where each shot is clamped to the edge: toward 下 at the left edge, toward
+// 右 at the top, toward 右下 at the left and the bottom.
+TEST(FirePatternTest, ThunderColumnsFarPastTheIntRangeLieBeyondTheWorld) {
+  cTestGameFolder folder;
+  const struct {
+    int nDirection;
+    bool bLeft, bTop, bBottom;
+  } cases[] = {{7, true, false, false}, {3, false, true, false}, {11, true, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nDirection);
+    cPatternWorld w;
+    cEdShot settings = Pattern(3, 1, c.nDirection);
+    settings.m_nCentre = 2;
+    settings.m_anPatternParam[1] = 32767;  // columns
+    settings.m_anPatternParam[2] = 32767;  // their interval
+    FireShots(w.shooter, settings);
+    const std::vector<const cShot*> shots = Shots(w.scene);
+    ASSERT_EQ(shots.size(), static_cast<size_t>(kMaxSpawnsPerRun));
+    const double dBottom = w.scene.m_ScrollY.m_nOuter - 1;
+    for (const cShot* lpShot : shots) {
+      ASSERT_TRUE(!c.bLeft || lpShot->m_dX == 0.0) << lpShot->m_dX;
+      ASSERT_TRUE(!c.bTop || lpShot->m_dY == 0.0) << lpShot->m_dY;
+      ASSERT_TRUE(!c.bBottom || lpShot->m_dBottom == dBottom) << lpShot->m_dBottom;
+    }
+  }
+}
+
 // The aim at the target from a point: 270 straight down, 90 up, 180 to the
 // right and 360 to the left; without a target straight ahead.
 TEST(FirePatternTest, TheAimAngleFacesTheTarget) {
