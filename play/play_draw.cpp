@@ -125,7 +125,9 @@ int cPlayScene::DrawCharacter(cComChara& c, int bFrozen) {
     c.cGameObject::UpdateScreenRect();
     return c.DrawDying(&g_BackBufferSD, bFrozen);
   }
-  if (c.IsOnScreen()) {
+  // The on-screen flag of the appearance update, not the position: a
+  // character that has not appeared is not drawn wherever it stands.
+  if (c.m_bOnScreen) {
     c.cGameObject::UpdateScreenRect();
     if (c.m_Def.m_bTransparent) {
       c.CurrentAnimeCell(bFrozen);
