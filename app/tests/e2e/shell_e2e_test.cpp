@@ -19,6 +19,9 @@ namespace {
 // literals of this program are CP932).
 const std::string kSecondCopyCaption = Utf8(u8"二重起動");
 const std::string kErrorCaption = Utf8(u8"エラー");
+// The face colour of a dialog drawn in the main window, as ImGui's light
+// style fills it.
+constexpr uint32_t kDialogFace = 0xF0F0F0;
 
 class ShellE2E : public testing::Test {
  protected:
@@ -210,6 +213,60 @@ TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// A damaged stage chosen for free play from the title's file dialog is
+// refused with its box and the title stays; the same stage named on the
+// command line ends the program after its box, as a test play does.
+TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
+  const fs::path folder(m_strFolder);
+  fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
+  const fs::path damaged = folder / "data" / "stg4" / "broken.stg4_695";
+  fs::copy_file(folder / "data" / "stg4" / "w01-1.stg4_695", damaged);
+  fs::resize_file(damaged, fs::file_size(damaged) - 1);  // the end marker is cut
+
+  {
+    cPlayerSession player(m_server, m_strFolder);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForFrames(60, 60000));
+    // The fourth row of the title is free play; its file dialog opens in
+    // data\stg4 with the name field focused.
+    ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
+    // The browser's face fills (80, 60) to (560, 420).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+          return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
+        },
+        60000))
+        << player.ErrorOutput();
+    ASSERT_TRUE(player.TypeText(nWindow, "broken.stg4_695"));
+    ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+    const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+    ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(kErrorCaption) == 0; }, 60000));
+    // The title runs on once its window has the focus again (there is no
+    // window manager to give it back).
+    ASSERT_TRUE(player.IsRunning()) << player.ErrorOutput();
+    ASSERT_TRUE(player.Focus(nWindow));
+    ASSERT_TRUE(player.WaitForFrames(60, 60000)) << player.ErrorOutput();
+    PLAYERSTATS stats;
+    ASSERT_TRUE(player.ReadStats(stats));
+    EXPECT_EQ(stats.nScene, 0);
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+  }
+
+  cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/broken.stg4_695"});
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.FindWindow(kSampleGameTitle), 0u);
 }
 
 // A game folder on a read-only file system, after a first start made its
