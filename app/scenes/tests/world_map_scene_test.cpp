@@ -20,6 +20,7 @@
 #include "stagedata/progress/save_slots.h"
 #include "stagedata/progress/world_map.h"
 #include "stagedata/stage_globals.h"
+#include "testing/disk_full.h"
 
 namespace {
 
@@ -296,6 +297,21 @@ TEST_F(WorldMapScene, LivesBoxAndAutoSaveAfterAStage) {
   world.Frame();
   EXPECT_NE(world.Folder().ReadFile("user_data\\story\\Story05.dat"), "<missing>");
   EXPECT_EQ(g_SaveSlots.At(4).m_bUsed, 1);
+  EXPECT_TRUE(world.m_Boxes.empty());
+
+  // An auto-save that fails says so.
+  g_PlayData.m_nSlot = 5;
+  g_SceneManager.m_nScene = SCENE_PLAY;
+  world.Frame();
+  g_SceneManager.m_nScene = SCENE_WORLDMAP;
+  {
+    const cDiskFull full;
+    world.Frame();
+  }
+  EXPECT_EQ(world.Folder().ReadFile("user_data\\story\\Story06.dat"), "<missing>");
+  ASSERT_EQ(world.m_Boxes.size(), 1u);
+  EXPECT_NE(world.m_Boxes[0].find("user_data\\story\\Story06.dat"), std::string::npos)
+      << world.m_Boxes[0];
 }
 
 TEST_F(WorldMapScene, Button3ShowsTheRankingOfTheStageUnderTheHero) {

@@ -270,9 +270,9 @@ TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
 }
 
 // A game folder on a read-only file system, after a first start made its
-// data: the player says what it cannot write (the report log, the options),
-// plays what it can (the title, the options and back), and ends cleanly;
-// no user file changed and none was left half-written.
+// data: the player says what it cannot write (the report log; the options,
+// also in a box), plays what it can (the title, the options and back), and
+// ends cleanly; no user file changed and none was left half-written.
 TEST_F(ShellE2E, AReadOnlyGameFolderPlaysAndSaysWhatItCannotWrite) {
   {
     cPlayerSession first(m_server, m_strFolder);
@@ -310,6 +310,10 @@ TEST_F(ShellE2E, AReadOnlyGameFolderPlaysAndSaysWhatItCannotWrite) {
   ASSERT_TRUE(player.WaitForScene(5, 60000)) << player.ErrorOutput();
   ASSERT_TRUE(player.WaitForFrames(60, 60000));
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(player.Focus(nWindow));
   ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));
