@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,6 +173,8 @@ TEST(StagePathE2E, EveryFormOfACommandLineStagePlays) {
   bool bFirst = true;
   for (const std::string& strForm : forms) {
     SCOPED_TRACE(strForm);
+    // The figures of the last session must not answer for this one.
+    std::filesystem::remove(std::filesystem::path(strFolder) / "stats.txt");
     cPlayerSession player(server, strFolder, {}, {strForm});
     // The first start makes the game's data.
     const uint64_t nWindow =
