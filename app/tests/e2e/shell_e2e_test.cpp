@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/tests/e2e/player_session.h"
@@ -209,6 +210,70 @@ TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
   settledShot();
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
   ASSERT_TRUE(player.WaitForScene(1, 60000));
+
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// Another program's window over the player's, while the player has not the
+// focus (so it runs no frames), goes away: the uncovered window shows the
+// game's last frame again at once, not what lay over it.
+TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToTitle(player);
+  ASSERT_NE(nWindow, 0u);
+  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  const uint64_t nRoot = player.RootWindow();
+  ASSERT_NE(nRoot, 0u);
+  ASSERT_TRUE(player.Focus(nRoot));
+  ASSERT_TRUE(player.WaitForActive(false, 60000));
+  const std::vector<uint8_t> before = player.Screenshot(nWindow);
+  ASSERT_EQ(before.size(), 640u * 480u * 3u);
+  PLAYERSTATS idle;
+  ASSERT_TRUE(player.ReadStats(idle));
+
+  // A red window of ImageMagick's display exactly over the game's.
+  std::string strGeometry;
+  ASSERT_TRUE(
+      m_server.Run("xdotool getwindowgeometry --shell " + std::to_string(nWindow), &strGeometry));
+  auto value = [&](const char* pszKey) {
+    const size_t nAt = strGeometry.find(pszKey);
+    return nAt == std::string::npos ? -1 : std::atoi(strGeometry.c_str() + nAt + 2);
+  };
+  const int x = value("X="), y = value("Y=");
+  ASSERT_GE(x, 0) << strGeometry;
+  ASSERT_GE(y, 0) << strGeometry;
+  std::string strPid;
+  ASSERT_TRUE(m_server.Run("sh -c 'display -geometry +" + std::to_string(x) + "+" +
+                               std::to_string(y) +
+                               " -size 640x480 xc:red >/dev/null 2>&1 & echo $!'",
+                           &strPid));
+  const pid_t nCover = static_cast<pid_t>(std::atoi(strPid.c_str()));
+  ASSERT_GT(nCover, 0);
+  // Seen on the screen (a shot of the game's window while it is covered
+  // shows nothing of the cover).
+  const std::string strCentre = "import -silent -window root -depth 8 -crop 1x1+" +
+                                std::to_string(x + 320) + "+" + std::to_string(y + 240) + " txt:-";
+  const bool bCovered = WaitUntil(
+      [&] {
+        std::string strPixel;
+        return m_server.Run(strCentre, &strPixel) && strPixel.find("#FF0000") != std::string::npos;
+      },
+      60000);
+  ::kill(nCover, SIGTERM);
+  ASSERT_TRUE(bCovered) << "the cover did not show";
+
+  const bool bShownAgain = WaitUntil(
+      [&] {
+        const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+        return shot == before;
+      },
+      10000);
+  EXPECT_TRUE(bShownAgain) << "the uncovered window still shows the cover";
+  PLAYERSTATS after;
+  ASSERT_TRUE(player.ReadStats(after));
+  EXPECT_EQ(after.nFrames, idle.nFrames) << "the frame came back without a new one run";
 
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));
