@@ -113,6 +113,22 @@ TEST_F(WorldMapScene, WalkingStopsAtTheEdgesAndAtWalls) {
   EXPECT_TRUE(world.IsFilled(288, 96, 32, 32, kColourEventDone + 0));
 }
 
+// A damaged map file with no cells in a direction loads as one cell there:
+// the hero stands and walks on it without a bad cell look-up.
+TEST_F(WorldMapScene, AMapFileWithoutCellsInADirectionStillWalks) {
+  g_WorldMap.m_Events.clear();
+  g_WorldMap.m_nHeight = 0;
+  ASSERT_TRUE(g_WorldMap.SaveToFile("data\\WorldMap.dat"));
+  world.Folder().ClearReportLog();
+  ASSERT_TRUE(g_WorldMap.LoadFromFile("data\\WorldMap.dat"));
+  EnterAt(3, 0);
+  for (int nKey : {vkey::kDown, vkey::kRight, vkey::kUp}) world.Tap(nKey);
+  EXPECT_EQ(Column(), 4);
+  EXPECT_EQ(Row(), 0);
+  EXPECT_EQ(GetCloseRequestCount(), 0);
+  EXPECT_EQ(world.Folder().ReportLogLineCount(), 1) << world.ReportLog();
+}
+
 TEST_F(WorldMapScene, EntriesCountByClearedStagesVariablesAndScore) {
   cEdWorldEvent event;
   event.m_Entries.resize(3);
