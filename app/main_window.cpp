@@ -174,6 +174,10 @@ intptr_t cMainWindow::WindowProc(uint32_t nMsg, intptr_t wParam, intptr_t lParam
   return 0;
 }
 
+void cMainWindow::OnPaint() {
+  if (g_pPresenter != nullptr) g_pPresenter->ShowLastFrameAgain();
+}
+
 cSdlPresenter* MainPresenter() { return g_pPresenter; }
 void SetMainPresenter(cSdlPresenter* pPresenter) { g_pPresenter = pPresenter; }
 

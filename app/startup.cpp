@@ -205,7 +205,7 @@ bool StartNamedStage() {
     return true;
   }
   g_bTestPlay = 1;
-  if (!StartStageFile(strName.c_str(), 1)) {
+  if (!StartStageFile(strName.c_str(), 1, true)) {
     StartupFailed("the stage %s could not be started", strName.c_str());
     return false;
   }

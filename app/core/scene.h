@@ -54,9 +54,9 @@ class cScene {
 
  protected:
   // The body of Run after the scene's input handling: Init once (state -1;
-  // a thrown text or exception is traced and closes the program, and the
-  // scene goes on in state 0), then the handler of the current state. A
-  // state outside the table runs nothing.
+  // a thrown text or exception is reported in the report log and an error
+  // box and closes the program, and the scene goes on in state 0), then the
+  // handler of the current state. A state outside the table runs nothing.
   template <class Scene, size_t N>
   void RunStates(void (Scene::*const (&handlers)[N])()) {
     if (m_nState == -1) {

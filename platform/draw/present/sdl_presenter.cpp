@@ -155,6 +155,13 @@ void cSdlPresenter::DrawLastFrame() {
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
 }
 
+void cSdlPresenter::ShowLastFrameAgain() {
+  if (m_pRenderer == nullptr || m_pTexture == nullptr || m_nShownCount.load() == 0) return;
+  SDL_RenderClear(m_pRenderer);
+  DrawLastFrame();
+  SDL_RenderPresent(m_pRenderer);
+}
+
 bool cSdlPresenter::MakeRenderer(bool bVSync) {
   if (!m_pRenderer) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -64,6 +64,9 @@ class cSdlPresenter : public cPresenter {
   // drawn again, not presented (nothing before the first frame).
   SDL_Renderer* Renderer() const { return m_pRenderer; }
   void DrawLastFrame();
+  // Main thread: presents the last frame shown again (a window uncovered
+  // while no frames run); nothing before the first frame.
+  void ShowLastFrameAgain();
   // Frames shown so far.
   uint64_t ShownFrames() const { return m_nShownCount.load(); }
   // Frames are numbered from 1 as they are handed over: the number of the
