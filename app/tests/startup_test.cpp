@@ -1,9 +1,10 @@
 // Start-up's steps on a headless drawing library.
 
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include "app/core/surface_tables.h"
-#include "app/startup.h"
 #include "platform/draw/dd_geometry.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/tests/bmp_builder.h"
@@ -63,7 +64,8 @@ TEST(Startup, AFullColourProjectAt16BitsKeysItsOwnColourAndNotBlack) {
     // The plain blit draws from a texture; the turned one (on the textured
     // back end) works on the locked pixels of a system-memory copy.
     DDSURFACEDATA plain, locked;
-    ASSERT_EQ(DDCreateSurfaceFromFile(&plain, "bmp\\back\\full.bmp", 1, 16, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&plain, "bmp\\back\\full.bmp", 1, 16, 0, 0, 0, 0, 0, 0, 0),
+              0);
     ASSERT_EQ(DDCreateSurfaceFromFile(&locked, "bmp\\back\\full.bmp", 1, 16, 1, DTMEMORYTYPE_SYSTEM,
                                       0, 0, 0, 0, 0),
               0);
