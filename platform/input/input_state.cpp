@@ -9,6 +9,7 @@
 
 #include "app/base/file_system.h"
 #include "app/base/report_log.h"
+#include "platform/input/input_sdl.h"
 #include "platform/input/virtual_keys.h"
 
 KEYCONFIG g_KeyConfig{};
@@ -377,6 +378,7 @@ int UpdateMouseButtons(MOUSESTATE& state, int nFlags) {
 
 void ResetInputGlobals() {
   InputDevices().Reset();
+  ForgetPressedKeys();
   g_KeyConfig = KEYCONFIG{};
   for (auto& b : g_abMousePressReported) b = false;
   g_InputStates = cInputStateList(1);

@@ -155,6 +155,7 @@ struct MOUSESTATE {
 // release edges. Returns 1.
 int UpdateMouseButtons(MOUSESTATE& state, int nFlags);
 
-// Puts the input globals back as at start-up (tests): the device table, the
-// key configuration (all zero), the mouse press memory and one fresh player.
+// Puts the input globals back as at start-up (tests): the device table (and
+// the keys each held key pressed), the key configuration (all zero), the
+// mouse press memory and one fresh player.
 void ResetInputGlobals();

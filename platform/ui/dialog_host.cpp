@@ -90,7 +90,7 @@ bool cHostRun::Pump(cDialogBox* lpBox) {
     if (e.type == SDL_TEXTINPUT) m_bComposing = false;
     ImGui_ImplSDL2_ProcessEvent(&e);
     if (lpBox != nullptr && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
-      const int nKey = ScancodeToVirtualKey(e.key.keysym.scancode);
+      const int nKey = KeyToVirtualKey(e.key.keysym);
       if (nKey != 0) m_keys.push_back({nKey, e.type == SDL_KEYDOWN, m_bComposing});
     }
     // A press and its release may come within one frame: the keys the
