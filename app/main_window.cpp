@@ -97,7 +97,7 @@ void PumpEvents() {
         HandleWindowEvent(event.window);
         break;
       case SDL_KEYDOWN:
-        g_MainWindow.WindowProc(UIMSG_KEYDOWN, ScancodeToVirtualKey(event.key.keysym.scancode), 0);
+        g_MainWindow.WindowProc(UIMSG_KEYDOWN, KeyToVirtualKey(event.key.keysym), 0);
         break;
     }
   }

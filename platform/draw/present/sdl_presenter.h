@@ -1,7 +1,8 @@
 #pragma once
 // The presenter of the real window: finished frames are handed over from the
 // drawing thread and shown by the main thread with SDL (a streaming texture,
-// scaled with nearest sampling to a 640x480 logical size in full screen).
+// scaled with nearest sampling to a 640x480 logical size: in full screen by
+// the largest whole factor that fits, centred on black).
 // The drawing thread never calls SDL; window changes it asks for are queued
 // and applied by the main thread too.
 //
@@ -80,6 +81,8 @@ class cSdlPresenter : public cPresenter {
   // streaming texture of the size given. False when SDL could not make them.
   bool MakeRenderer(bool bVSync);
   bool MakeTexture(int nWidth, int nHeight);
+  // Main thread: whole-factor scaling in full screen, filling in a window.
+  void UpdateScaling();
 
   SDL_Window* m_pWindow;
   SDL_Renderer* m_pRenderer = nullptr;
