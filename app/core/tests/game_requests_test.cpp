@@ -12,9 +12,12 @@
 #include "records/database.h"
 #include "records/system.h"
 #include "stagedata/progress/replay.h"
+#include "testing/progress_guard.h"
 #include "testing/record_guard.h"
 
 namespace {
+
+void ReleaseMusicPlayer() { g_BgmPlayer.Release(); }
 
 struct SENT {
   uint32_t nMsg;
@@ -77,6 +80,45 @@ TEST(GameRequests, ABadSoundNumberClosesTheProgramAndPlaysTheFirstSound) {
   EXPECT_NE(guard.m_folder.ReportLogText().find(strLine), std::string::npos);
 }
 
+// Slots 0..3 play the System record's Bgm of the slot, whatever the request
+// carries; slot 4 plays the requested row and keeps its number in the play
+// data. Bgm 0 stops the music: a scene slot keeps its track, the stage slot
+// takes row 0's (no file). Other slots do nothing.
+TEST(GameRequests, MusicRequestsSetTheSlotsTrack) {
+  cShellTestGuard guard;
+  cProgressGlobalsGuard progress;
+  cResetGuard<&ResetSoundLists> soundLists;
+  cResetGuard<&ReleaseMusicPlayer> music;
+  g_Database.m_Bgm.clear();
+  g_Database.m_Bgm.resize(4);
+  g_Database.m_Bgm.At(2).m_strFile = "title.ogg";
+  g_Database.m_Bgm.At(3).m_strFile = "stage.mid";
+  g_System.m_anSceneBgm = {2, 0, 3, 0};
+  InitMusicPlayer();
+  g_PlayData.m_nBgmNo = 9;
+  struct Case {
+    int nSlot, nBgm;
+    int nTrack;  // the slot whose paths are looked at
+    const char* pszOgg;
+    const char* pszMidi;
+    int nBgmNo;  // the play data's after the request
+  } const cases[] = {
+      {0, 3, 0, "title.ogg", "bgm\\Title.mid", 9},  // the slot's own Bgm, not the request's
+      {1, 2, 1, "bgm\\WorldMap.ogg", "bgm\\WorldMap.mid", 9},  // Bgm 0: the track stays
+      {2, 0, 2, "bgm\\Challenge.ogg", "stage.mid", 9},
+      {4, 2, 4, "title.ogg", "bgm\\Stage.mid", 2},  // the stage's row, kept in the play data
+      {4, 0, 4, "", "", 0},                         // row 0 has no file
+      {5, 3, 4, "", "", 0},                         // no such slot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.nSlot << " Bgm " << c.nBgm);
+    RequestBgm(c.nSlot, c.nBgm);
+    EXPECT_STREQ(g_szBgmOggPath[c.nTrack], c.pszOgg);
+    EXPECT_STREQ(g_szBgmMidiPath[c.nTrack], c.pszMidi);
+    EXPECT_EQ(g_PlayData.m_nBgmNo, c.nBgmNo);
+  }
+}
+
 TEST(GameRequests, DialogRequestsAnswerCancelledUntilTheDialogsExist) {
   cShellTestGuard guard;
   EXPECT_EQ(RequestStageFile(), 0);
@@ -133,9 +175,22 @@ TEST(GameRequests, ReplayKeysSaveOrSoundTheRefusalOncePerSecond) {
   g_Replay.RecordFrame(words);
   EXPECT_EQ(PollReplayKeys(), 1);
   EXPECT_EQ(log.m_sent, (std::vector<SENT>{{WM_GAME_PLAYSE, 1, 0}, {WM_GAME_SAVEREPLAY, 0, 0}}));
-  // During replay playback the keys do nothing.
+  // F2 saves the previous attempt.
+  log.m_sent.clear();
+  InputDevices().Reset();
+  InputDevices().SetKey(vkey::kF1 + 1, true);
+  g_ReplayPrev.RecordFrame(words);
+  EXPECT_EQ(PollReplayKeys(), 1);
+  EXPECT_EQ(log.m_sent, (std::vector<SENT>{{WM_GAME_PLAYSE, 1, 0}, {WM_GAME_SAVEREPLAY, 1, 0}}));
+  // The keys do nothing while no replay is recorded, and during playback.
+  log.m_sent.clear();
+  g_System.m_bReplay = 0;
+  EXPECT_EQ(PollReplayKeys(), 0);
+  g_System.m_bReplay = 1;
   g_SceneManager.m_nTitleChoice = 4;
   EXPECT_EQ(PollReplayKeys(), 0);
+  EXPECT_TRUE(log.m_sent.empty());
   InputDevices().Reset();
   g_Replay.Clear();
+  g_ReplayPrev.Clear();
 }
