@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/base/close_request.h"
 #include "app/core/sound_lists.h"
+#include "app/core/system_ini.h"
 #include "app/core/tests/shell_test_util.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
@@ -132,6 +134,41 @@ TEST(GameRequests, DialogRequestsAnswerCancelledUntilTheDialogsExist) {
         "リプレイファイルの保存: no file dialog yet; answered as cancelled",
         "name entry: no dialog yet; answered as cancelled"})
     EXPECT_NE(strLog.find(pszLine), std::string::npos) << pszLine;
+}
+
+// Each file request hands its dialog the folder, the title in the language
+// of System.ini, the filter and the default extension.
+TEST(GameRequests, FileRequestsDescribeTheirDialogs) {
+  cShellTestGuard guard;
+  cProgressGlobalsGuard progress;  // no stage key: the save proposes no name
+  std::vector<std::vector<std::string>> shown;
+  const FileDialogFn record = [&](FILEDIALOGPARAMS& p) {
+    shown.push_back({p.strFolder, p.strTitle, p.strFilterName, p.strFilterPattern,
+                     p.strDefaultExt, p.strPath});
+    return false;
+  };
+  SetFileDialogs(record, record);
+  for (const int bEnglish : {0, 1}) {
+    g_SystemIni.English = bEnglish;
+    RequestStageFile();
+    RequestReplayLoad();
+    RequestReplaySave(1);
+  }
+  SetFileDialogs(nullptr, nullptr);
+  g_SystemIni = SYSTEMINIDATA();
+  const std::vector<std::string> kStage = {"data\\stg4\\", "ステージファイルの読み込み",
+                                           "StageFile ( *.stg4_*;*.rpl4_* )", "stg4_*;rpl4_*",
+                                           "stg4_*;rpl4_*", ""};
+  const std::vector<std::string> kLoad = {"user_data\\rpl4", "リプレイファイルの読み込み",
+                                          "ReplayFile ( *.rpl4_* )", "rpl4_*", "rpl4_*", ""};
+  const std::vector<std::string> kSave = {"user_data\\rpl4\\", "リプレイファイルの保存",
+                                          "ReplayFile ( *.rpl4_695 )", "*.rpl4_695", "rpl4_695",
+                                          ""};
+  std::vector<std::vector<std::string>> expected = {kStage, kLoad, kSave, kStage, kLoad, kSave};
+  expected[3][1] = "Load stage file";
+  expected[4][1] = "Load replay file";
+  expected[5][1] = "Save replay file";
+  EXPECT_EQ(shown, expected);
 }
 
 TEST(GameRequests, AChosenFileThatFailsIsReportedAsFailure) {
