@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/base/close_request.h"
+#include "app/core/replay_requests.h"
 #include "app/core/sound_lists.h"
 #include "app/core/system_ini.h"
 #include "app/core/tests/shell_test_util.h"
@@ -143,8 +144,8 @@ TEST(GameRequests, FileRequestsDescribeTheirDialogs) {
   cProgressGlobalsGuard progress;  // no stage key: the save proposes no name
   std::vector<std::vector<std::string>> shown;
   const FileDialogFn record = [&](FILEDIALOGPARAMS& p) {
-    shown.push_back({p.strFolder, p.strTitle, p.strFilterName, p.strFilterPattern,
-                     p.strDefaultExt, p.strPath});
+    shown.push_back(
+        {p.strFolder, p.strTitle, p.strFilterName, p.strFilterPattern, p.strDefaultExt, p.strPath});
     return false;
   };
   SetFileDialogs(record, record);
@@ -156,13 +157,23 @@ TEST(GameRequests, FileRequestsDescribeTheirDialogs) {
   }
   SetFileDialogs(nullptr, nullptr);
   g_SystemIni = SYSTEMINIDATA();
-  const std::vector<std::string> kStage = {"data\\stg4\\", "ステージファイルの読み込み",
-                                           "StageFile ( *.stg4_*;*.rpl4_* )", "stg4_*;rpl4_*",
-                                           "stg4_*;rpl4_*", ""};
-  const std::vector<std::string> kLoad = {"user_data\\rpl4", "リプレイファイルの読み込み",
-                                          "ReplayFile ( *.rpl4_* )", "rpl4_*", "rpl4_*", ""};
-  const std::vector<std::string> kSave = {"user_data\\rpl4\\", "リプレイファイルの保存",
-                                          "ReplayFile ( *.rpl4_695 )", "*.rpl4_695", "rpl4_695",
+  const std::vector<std::string> kStage = {"data\\stg4\\",
+                                           "ステージファイルの読み込み",
+                                           "StageFile ( *.stg4_*;*.rpl4_* )",
+                                           "stg4_*;rpl4_*",
+                                           "stg4_*;rpl4_*",
+                                           ""};
+  const std::vector<std::string> kLoad = {"user_data\\rpl4",
+                                          "リプレイファイルの読み込み",
+                                          "ReplayFile ( *.rpl4_* )",
+                                          "rpl4_*",
+                                          "rpl4_*",
+                                          ""};
+  const std::vector<std::string> kSave = {"user_data\\rpl4\\",
+                                          "リプレイファイルの保存",
+                                          "ReplayFile ( *.rpl4_695 )",
+                                          "*.rpl4_695",
+                                          "rpl4_695",
                                           ""};
   std::vector<std::vector<std::string>> expected = {kStage, kLoad, kSave, kStage, kLoad, kSave};
   expected[3][1] = "Load stage file";
