@@ -1,6 +1,8 @@
-// The commands that act on characters rather than on the picture: ワープ,
-// ターゲットの設定 and アイテムの取得.
+// The commands that act on the game rather than on the picture: ステージクリア,
+// ワープ, ターゲットの設定 and アイテムの取得. Each body acts in full whenever it
+// is called; the item commands run the same bodies once on the hero.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -17,9 +19,21 @@
 #include "play/play_scene.h"
 #include "stagedata/item.h"
 #include "stagedata/palettes.h"
+#include "stagedata/progress/play_data.h"
+#include "stagedata/progress/world_map.h"
 #include "stagedata/stage_globals.h"
 
 namespace {
+
+// ステージクリア, parameter 0: where play goes next.
+enum : int {
+  CLEARTO_NEXT = 0,   // the part after this one
+  CLEARTO_PART = 1,   // part parameter 1
+  CLEARTO_WORLD = 2,  // the world is cleared
+};
+
+// ステージクリア, parameter 8: the hero's facing in the next stage.
+constexpr int kClearFacingAsNow = 2;
 
 // ワープ: how the destination is given (the movement settings' mode).
 enum : int {
@@ -205,6 +219,50 @@ cChara* SearchTarget(cChara& chara, const cFlowCommand& cmd) {
 }
 
 }  // namespace
+
+int DoStageClear(cChara& chara, const cFlowCommand& cmd) {
+  cFlowContext& ctx = FlowContext();
+  // The number asked for is a part of the stage being played: the next
+  // stage of a stage in several files is the part after this one.
+  switch (cmd.Param(0)) {
+    case CLEARTO_NEXT:
+      ctx.m_nNextPart = g_PlayData.m_nPartNo + 1;
+      break;
+    case CLEARTO_PART:
+      ctx.m_nNextPart = cmd.Param(1);
+      break;
+    case CLEARTO_WORLD:
+      ctx.m_nNextPart = 0;
+      break;
+    default:
+      break;
+  }
+  if (cmd.Param(2)) {
+    // The world map's hero stands on this cell: held to the map's cells, as
+    // a negative position lies as far off the map as one past its end.
+    g_PlayData.m_nMapX = std::clamp(cmd.Param(3), 0, std::max(g_WorldMap.m_nWidth - 1, 0));
+    g_PlayData.m_nMapY = std::clamp(cmd.Param(4), 0, std::max(g_WorldMap.m_nHeight - 1, 0));
+    g_PlayData.m_nEntrySlot = 0;
+  }
+  if (cmd.Param(5)) {
+    g_PlayData.m_bStartOverride = 1;
+    g_PlayData.m_nStartOverrideX = cmd.Param(6);
+    g_PlayData.m_nStartOverrideY = cmd.Param(7);
+    int nFacing = cmd.Param(8);
+    if (nFacing == kClearFacingAsNow) {
+      const cChara* lpHero = g_lpPlayScene ? g_lpPlayScene->Hero() : nullptr;
+      nFacing = (lpHero ? lpHero : &chara)->m_nFacing;
+    }
+    g_PlayData.m_nStartOverrideDir = nFacing;
+  } else {
+    g_PlayData.m_bStartOverride = 0;
+  }
+  return 1;
+}
+
+void CmdStageClear(cChara& chara, COMMANDSTATE& state) {
+  FlowContext().m_nEndRequest = DoStageClear(chara, *state.m_lpCommand);
+}
 
 void DoWarp(cChara& chara, const cFlowCommand& cmd) {
   if (g_lpPlayScene == nullptr) return;

@@ -6,6 +6,16 @@
 // when the flow is installed on a character, with the facing at
 // installation. An empty entry does nothing: types whose behaviour is not
 // built yet run as plain waits.
+//
+// The tables are flow_commands.cpp; the handlers live with their families:
+// movement in move_commands.cpp (declared in move_commands.h), shots, swords
+// and summons in shot_commands.cpp, フローの操作 in flow_control_commands.cpp,
+// ゲームウエイト and メッセージ in message_commands.cpp, ステージクリア, ワープ,
+// ターゲットの設定 and アイテムの取得 in action_commands.cpp, the status
+// commands and コードの実行 in status_commands.cpp, effects, pictures and the
+// screen colour in effect_commands.cpp (effect_commands.h), the rest of the
+// presentation in presentation_commands.cpp. The item set's table is
+// item_commands.h.
 
 #include "flow/command_table.h"
 
@@ -116,21 +126,3 @@ void DoPlayBgm(cChara& chara, const cFlowCommand& cmd);
 // A command's sounds are heard unless they are for the screen only and the
 // character is not on it.
 bool IsCommandHeard(const cChara& chara, const cFlowCommand& cmd);
-
-// The item command executors, indexed by item command type (0..21): each runs
-// once on the hero that takes the item; a result other than 0 ends the
-// item's list and is handed back to the item handling. An empty entry does
-// nothing: types whose behaviour is not built yet.
-using ITEMCOMMANDPROC = int (*)(cChara& hero, const cFlowCommand& cmd);
-extern const ITEMCOMMANDPROC g_apfnItemCommand[kItemCommandCount];
-
-// フローの変更 (item type 1) on `chara`: parameter 0 is the operation, 0 append
-// the command's nested flows after the character's flows, 1 replace the
-// flows of ID parameter 1 by them (at the place of the first one, or at the
-// end when none has the ID), 2 delete the flows of ID parameter 1; ID 0
-// names every flow. Added flows take the facing of the character's
-// definition. While the hero's own flows are being raised or stepped, a
-// change of its flows (bQueued 0) waits in its queue, which its flow step
-// runs (bQueued 1) once its flows are done, so that nothing moves under the
-// walk. Returns 0.
-int ChangeFlows(cChara& chara, const cFlowCommand& cmd, int bQueued);

@@ -939,8 +939,6 @@ ValidationContext MakeContext() {
   ctx.nAnimeSetRows = 4;
   ctx.nEffectRows = 6;
   ctx.nCharaEffectRows = 3;
-  ctx.nScrEffectRows = 3;
-  ctx.nPictureRows = 5;
   ctx.nSoundRows = 8;
   ctx.nBgmRows = 2;
   ctx.vSwordTimes = {12, 40, 12000};

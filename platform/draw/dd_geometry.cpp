@@ -1,3 +1,29 @@
+// The lens and the rotation on locked pixels, as layers of templates, from
+// the outside in:
+//  1. DDBltLens, DDBltRotate: the refusals, the rotation's source rectangle
+//     as mirrored cells map it (ROTATION, AXIS), the textured back end's quad
+//     (rotation only, DrawTurnedQuad), the locks (cEffectLock: destination
+//     first, parents resolved), and the LANDING, which says which source
+//     pixels are transparent and whether a pixel becomes the full-screen back
+//     buffer's R5G6B5.
+//  2. WithPixelType: the pixel type T of the locked depth (8, 16 or 32 bits).
+//  3. WithLand: the LANDING as a cLand whose choices are made at compile
+//     time, only those each depth can make.
+//  4. LensRows, RotateRows: which destination pixels are visited. The lens:
+//     the square around the disc cut to the destination, and in each row the
+//     disc's columns (rows i and -i share them). The rotation: the box
+//     around the turned corners, two pixels wider each way, cut to the
+//     destination, and in each row the run of steps whose source point lies
+//     in the rectangle and in the source (ClampSteps), so no pixel of the
+//     run needs a test.
+//  5. LensRow, RotateRow (pixels/warp_rows.h): where each pixel of a row
+//     reads the source. The lens takes the row's offsets from
+//     LensRowOffsets and leaves out those that fall outside the source; the
+//     rotation walks the source in 10-bit fixed point.
+//  6. cLand::operator(): one source pixel onto its destination pixel: left
+//     out when transparent (written as 0 where the lens clears), converted
+//     to R5G6B5, or copied.
+
 #include "platform/draw/dd_geometry.h"
 
 #include <algorithm>

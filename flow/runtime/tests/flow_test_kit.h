@@ -14,6 +14,7 @@
 #include "flow/flow.h"
 #include "flow/runtime/flow_commands.h"
 #include "flow/runtime/flow_runner.h"
+#include "flow/runtime/item_commands.h"
 #include "objects/chara.h"
 #include "platform/input/input_state.h"
 #include "stagedata/progress/play_data.h"
