@@ -78,7 +78,9 @@
 #include "platform/draw/dd_device.h"
 #include "platform/draw/font/font_raster.h"
 #include "platform/draw/present/sdl_presenter.h"
-#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/dd_palette.h"
+#include "platform/draw/surface/dd_surface.h"
+#include "platform/draw/surface/dd_transmit.h"
 #include "platform/input/input_sdl.h"
 #include "platform/input/input_state.h"
 #include "platform/sound/sound_effects.h"
@@ -378,12 +380,9 @@ bool LoadPaletteAndTransparency() {
   }
   if (!DDSetTransmit(g_SurfaceInfoTable))
     return Failed(eReport::Log, "DDSetTransmit失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
-  if (g_System.m_nBitmapFormat != 0) {
-    // The 16-bit key colour: its contract is the picture loaders' (rgbTransmitKey).
-    const DDRGBTRIPLE rgb{g_System.m_cbTransBlue, g_System.m_cbTransGreen, g_System.m_cbTransRed};
-    if (lpDTCon != nullptr) lpDTCon->rgbTransmitKey = rgb;
-    if (lpDDCon != nullptr) lpDDCon->rgbTransmitKey = rgb;
-  }
+  // The 16-bit key, set after the first picture: see platform/draw/surface/dd_transmit.h.
+  if (g_System.m_nBitmapFormat != 0)
+    DDSetTransmitKey(g_System.m_cbTransRed, g_System.m_cbTransGreen, g_System.m_cbTransBlue);
   return true;
 }
 
