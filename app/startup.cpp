@@ -1,10 +1,53 @@
+// Start-up and shutdown.
+//
+// InitGame takes its steps in one fixed order; the functions below are those
+// steps, in the order they run: the project's data and records
+// (LoadProject), the settings (ReadSettings), the display (StartDisplay),
+// the first surfaces, fonts, keys and options (LoadFirstResources), the
+// sound (StartSound), the world data (LoadWorldData) and a stage named to
+// play at once (StartNamedStage).
+//
+// Failures. A step that ends start-up writes one report-log line or, where
+// the user is told, that line and the same text in an error box (Failed).
+// What a callee shows itself (the drawing library's, the 8-bit palette's or
+// the stage loader's box) stays its own; start-up adds its line. Failures
+// start-up goes on after (no System.ini, no sound device, a named stage that
+// does not exist) are reported the same way.
+//
+// Speed. What runs on which thread during start-up, and why (each measured
+// under Xvfb with the start-up benchmark):
+// - Until the renderer exists the main thread is the process's only thread.
+//   The drawing driver starts about twice as slowly beside other threads (an
+//   open audio device, fontconfig); and with a second thread glibc's stdio
+//   takes a lock on every character, which SDL's X11 input method reads its
+//   large compose table by as the window is made.
+// - The renderer is made as soon as the drawing library runs
+//   (cSdlPresenter::Prepare). Then fontconfig starts on a thread of its own
+//   (StartFontLookup) while the renderer draws once to its back buffer
+//   (WarmUp) so that the driver sets up its shaders; the fonts, made later,
+//   find fontconfig ready. Started beside the driver's own start instead, it
+//   slows that by about as long as it takes. SDL2_ttf and fontconfig are
+//   loaded at their first use, and the message boxes' and dialogs' font is
+//   looked up when the first one shows.
+// - The joysticks open after the warm-up, while fontconfig may still be
+//   reading (udev's scan, about 1 ms), rather than on the way to the window.
+// - The warm-up comes before the game thread starts: it cannot overlap the
+//   title's first frame, which first asks the main thread for its music and
+//   waits for the answer.
+// - The window shown counts as active at once, as the SHOWN event SDL has
+//   queued will say at the main loop's first pump: the game thread makes its
+//   first frame meanwhile instead of waiting for that pump.
+// - The sound effects are read and converted on a thread of their own
+//   (DS_LoadSoundsInBackground) while the first frames are made: no frame
+//   before the first key press plays one.
+
 #include "app/startup.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -12,7 +55,6 @@
 #include "app/base/encoding.h"
 #include "app/base/file_system.h"
 #include "app/base/format.h"
-#include "app/base/message_box.h"
 #include "app/base/path_utils.h"
 #include "app/base/random.h"
 #include "app/base/report_log.h"
@@ -36,7 +78,9 @@
 #include "platform/draw/dd_device.h"
 #include "platform/draw/font/font_raster.h"
 #include "platform/draw/present/sdl_presenter.h"
-#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/dd_palette.h"
+#include "platform/draw/surface/dd_surface.h"
+#include "platform/draw/surface/dd_transmit.h"
 #include "platform/input/input_sdl.h"
 #include "platform/input/input_state.h"
 #include "platform/sound/sound_effects.h"
@@ -77,157 +121,88 @@ constexpr const char* kFolders[] = {"user_data",
 // The desktop's depth: the window shows 32-bit pixels whatever SDL reports.
 constexpr int kDesktopBpp = 32;
 
+// The frame size and the frame rate the game is made for.
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+constexpr int kFrameRate = 60;
+
 std::unique_ptr<cSdlPresenter> g_pPresenter;
 
-// A start-up failure the user sees no box for: a report-log line and a line
-// on stderr, so that it is never silent.
-void StartupFailed(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
-void StartupFailed(const char* pszFormat, ...) {
+// How a step that ends start-up is reported: always by its report-log line
+// (and trace line), and by the same text in an error box where the user is
+// told.
+enum class eReport { Log, LogAndBox };
+
+// Reports the step's failure; false.
+bool Failed(eReport report, const char* pszFormat, ...) PLAYER_PRINTF(2, 3);
+bool Failed(eReport report, const char* pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
   const std::string strText = FormatStringV(kLogTextMax, pszFormat, args);
   va_end(args);
-  TraceLogText(strText.c_str());
-  ReportLog("%s", strText.c_str());
-  std::fprintf(stderr, "player: %s\n", Cp932ToUtf8(strText).c_str());
-}
-
-int DisplayRefreshRate() {
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) return 60;
-  return mode.refresh_rate;
-}
-
-bool StartDrawing(const DISPLAYMODE& mode) {
-  SDL_Window* pWindow = g_MainWindow.m_hWnd;
-  g_pPresenter = std::make_unique<cSdlPresenter>(pWindow);
-  g_pPresenter->SetFrameSignal(WakeMainThread);
-  SetPresenter(g_pPresenter.get());
-  SetMainPresenter(g_pPresenter.get());
-  SetFramePacer(FramePace);
-  auto init = [&] {
-    return DDInit(g_SystemIni.Direct3D, pWindow, 640, 480, g_nStartBpp, mode.bVSync, mode.bWindowed,
-                  1, 60, mode.bVSync, g_SurfaceTable, g_SurfaceInfoTable, kSurfaceCount, 0);
-  };
-  if (init()) return true;
-  if (g_SystemIni.Direct3D != 0) {
-    // The textured back end could not start: the surface back end instead.
-    DDRelease();
-    g_SystemIni.Direct3D = 0;
-    if (init()) return true;
-  }
-  StartupFailed("DDInit失敗");
+  if (report == eReport::LogAndBox)
+    ReportLogBox("%s", strText.c_str());
+  else
+    ReportLogTrace("%s", strText.c_str());
   return false;
 }
 
-}  // namespace
+void SetCaption() {
+  SDL_SetWindowTitle(g_MainWindow.m_hWnd, Cp932ToUtf8(g_System.m_strTitle).c_str());
+}
 
-// The palette of the pictures and the transparent colour, in every mode:
-// scene fills, window frames and the world map's back colour take palette
-// colours on every display.
-bool LoadPaletteAndTransparency() {
-  if (!DDLoadPaletteFromFile(g_Palette, g_SurfaceInfoTable, g_bWindowed)) {
-    StartupFailed("DDLoadPaletteFromFile失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
-    return false;
-  }
-  std::memcpy(g_PaletteBase, g_Palette, sizeof g_PaletteBase);
-  std::memcpy(g_PaletteShown, g_Palette, sizeof g_PaletteShown);
-  const DDRGBTRIPLE rgb{g_System.m_cbTransBlue, g_System.m_cbTransGreen, g_System.m_cbTransRed};
-  if (g_System.m_nBitmapFormat == 0 || g_nBpp == 16) {
-    if (!DDSetTransmit(g_SurfaceInfoTable)) {
-      StartupFailed("DDSetTransmit失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
-      return false;
-    }
-    if (g_System.m_nBitmapFormat != 0) {
-      // At 16 bits full-colour pictures are keyed by the key colour
-      // (rgbTransmitKey), which both back ends' picture loaders compare
-      // with; the transparent colour itself (rgbTransmit) stays as the
-      // first picture set it.
-      if (lpDTCon != nullptr) lpDTCon->rgbTransmitKey = rgb;
-      if (lpDDCon != nullptr) lpDDCon->rgbTransmitKey = rgb;
-    }
-  } else {
-    DDSetTransmit(g_System.m_cbTransRed, g_System.m_cbTransGreen, g_System.m_cbTransBlue);
-  }
+// ---- the project ----------------------------------------------------------------------------
+
+// The data folder (made from "default\" on a first start) and the folders a
+// game needs, the databases and their run-time tables, the System record.
+bool LoadProject() {
+  g_nDataVersion = DATA_VERSION;
+  g_bStripCR = 1;
+  if (!CreateDefaultData())
+    return Failed(
+        eReport::LogAndBox,
+        "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
+  for (const char* pszFolder : kFolders) MakeDirectory(pszFolder);
+  if (!g_Database.LoadAll()) return Failed(eReport::LogAndBox, "データベースの読み込みに失敗…");
+  BuildDatabaseTables();
+  InstallShellDialogs();
+  const std::string& strSystem = g_DataPath[DATAPATH_SYSTEM];
+  if (!g_System.LoadFromFile(strSystem))
+    return Failed(eReport::LogAndBox, "%s の読み込みに失敗…", strSystem.c_str());
+  SetKeepTestFlows(g_bEditorLaunch != 0 || g_System.m_bKeepMarkedFlows != 0);
   return true;
 }
 
-namespace {
+// ---- the settings ---------------------------------------------------------------------------
 
-bool MakeFonts() {
-  const int nFace = g_System.m_nFontFace;
-  const std::string& strFace = nFace >= 0 && nFace < kFontFaceCount
-                                   ? g_szFontFace[static_cast<size_t>(nFace)]
-                                   : g_szFontFace[kDefaultFontFace];
-  for (FONTINFO& info : g_FontTable) {
-    info.strFace = strFace;
-    if (info.nCache == 2)
-      info.nCache = lpDTCon != nullptr ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache;
+// System.ini (its defaults when it cannot be read), the back end asked for
+// in the main window when System.ini says so, the stage named on the command
+// line, the frame rate and the key repeat.
+bool ReadSettings(const std::string& strCommandLine) {
+  SetSystemIniDefaults(g_SystemIni, g_System.m_IniEntries);
+  if (!ReadSystemIni("System.ini", g_SystemIni, g_System.m_IniEntries)) {
+    ReportLogBox("System.ini の読み込みに失敗しました！");
+    SetSystemIniDefaults(g_SystemIni, g_System.m_IniEntries);
   }
-  if (!CreateFonts(g_Fonts, g_FontTable, kFontCount)) {
-    StartupFailed("CreateFonts failed");
-    return false;
+  if (g_SystemIni.Direct3D >= 2) {
+    SetCaption();
+    SDL_ShowWindow(g_MainWindow.m_hWnd);
+    if (!RunStartupChoice()) return Failed(eReport::Log, "start-up choice: the start was stopped");
   }
-  g_Fonts[1].m_bGlyphImage = g_System.m_bMainFontFlag;
-  g_Fonts[1].m_bCenter = g_System.m_nFontSetting;
-  if (!CreateDigitSurfaces(g_FontWorkSD, g_FontWorkInfo, kFontCount, g_Fonts, g_FontTable)) {
-    StartupFailed("CreateDigitSurfaces failed");
-    return false;
+  if (!strCommandLine.empty()) {
+    std::memset(g_SystemIni.FreeStage, 0, sizeof g_SystemIni.FreeStage);
+    std::memcpy(g_SystemIni.FreeStage, strCommandLine.data(),
+                std::min(strCommandLine.size(), sizeof g_SystemIni.FreeStage - 1));
   }
-  return true;
-}
-
-void RestorePlacement(DISPLAYMODE& mode, bool& bMaximize) {
-  if (!g_bWindowed) return;
-  if (!g_WindowRecord.LoadFromFile(g_DataPath[DATAPATH_WINDOW])) return;
-  g_MainWindow.Move(g_WindowRecord.m_nX, g_WindowRecord.m_nY);
-  if (lpDTCon != nullptr && mode.bResizable && g_WindowRecord.m_nWidth >= 100 &&
-      g_WindowRecord.m_nHeight >= 100)
-    g_MainWindow.SetClientSize(g_WindowRecord.m_nWidth, g_WindowRecord.m_nHeight);
-  bMaximize = g_WindowRecord.m_bMaximized != 0;
-}
-
-void StartSound() {
-  if (g_OptionData.m_bBgm) InitMusicPlayer();
-  BuildSoundList();
-  if (!DS_Init(g_MainWindow.m_hWnd, 22050, 8, 1)) {
-    // No sound device: the game runs without sound effects.
-    TraceLogText("DS_Init失敗！");
-    ReportLog("DS_Init failed: sound effects are off");
-    return;
-  }
-  // No frame before the first key press plays an effect: they are read and
-  // converted while the first frames are made.
-  DS_LoadSoundsInBackground(&g_SoundData, &g_SoundInfo, SeVolumeOfLevel(g_OptionData.m_nSeVolume));
-}
-
-// A stage named on the command line or in System.ini: played at once.
-bool StartNamedStage() {
-  if (g_SystemIni.FreeStage[0] == '\0') return true;
-  std::string strName = g_SystemIni.FreeStage;
-  std::string strNewest;
-  if (FindNewestVersion(strNewest, strName, "stg4")) strName = strNewest;
-  if (!FileExists(strName)) {
-    ReportLogTrace("「%s」の読み込みに失敗しました！", strName.c_str());
-    g_SystemIni.FreeStage[0] = '\0';
-    return true;
-  }
-  g_bTestPlay = 1;
-  if (!StartStageFile(strName.c_str(), 1, true)) {
-    StartupFailed("the stage %s could not be started", strName.c_str());
-    return false;
-  }
-  g_PlayData.m_bMultiPart = 0;
-  g_SceneManager.m_nGameKind = GAMEKIND_FREE;
-  g_bCommandLineStage = 1;
-  g_SceneManager.m_bRanking = 1;
-  g_SceneManager.m_nTitleChoice = 3;
-  g_SceneManager.m_nScene = SCENE_PLAY;
-  g_SceneManager.m_nPrevScene = SCENE_TITLE;
+  g_SceneManager.m_nFrameRate = kFrameRate;
+  g_SceneManager.m_nFadeStep = 10;
+  for (cInputState& state : g_InputStates) state.SetRepeat(18, 6);
   return true;
 }
 
 }  // namespace
+
+// ---- the display ----------------------------------------------------------------------------
 
 bool ChooseDisplayMode(SYSTEMINIDATA& ini, const cSystem& system, int nDesktopBpp,
                        DISPLAYMODE& mode, std::string& strError) {
@@ -270,65 +245,81 @@ bool ChooseDisplayMode(SYSTEMINIDATA& ini, const cSystem& system, int nDesktopBp
   return true;
 }
 
-bool InitGame(const std::string& strCommandLine) {
-  SeedRand(GetTimeMs());
-  g_nDataVersion = DATA_VERSION;
-  g_bStripCR = 1;
-  if (!CreateDefaultData()) {
-    ReportLogBox(
-        "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
-    return false;
-  }
-  for (const char* pszFolder : kFolders) MakeDirectory(pszFolder);
-  if (!g_Database.LoadAll()) {
-    ReportLogBox("データベースの読み込みに失敗…");
-    return false;
-  }
-  BuildDatabaseTables();
-  InstallShellDialogs();
-  const std::string& strSystem = g_DataPath[DATAPATH_SYSTEM];
-  if (!g_System.LoadFromFile(strSystem)) {
-    ReportLogBox("%s の読み込みに失敗…", strSystem.c_str());
-    return false;
-  }
-  SetKeepTestFlows(g_bEditorLaunch != 0 || g_System.m_bKeepMarkedFlows != 0);
-  SetSystemIniDefaults(g_SystemIni, g_System.m_IniEntries);
-  if (!ReadSystemIni("System.ini", g_SystemIni, g_System.m_IniEntries)) {
-    ReportLogBox("System.ini の読み込みに失敗しました！");
-    SetSystemIniDefaults(g_SystemIni, g_System.m_IniEntries);
-  }
-  if (g_SystemIni.Direct3D >= 2) {
-    // The choice is asked in the main window, under the game's title.
-    SDL_SetWindowTitle(g_MainWindow.m_hWnd, Cp932ToUtf8(g_System.m_strTitle).c_str());
-    SDL_ShowWindow(g_MainWindow.m_hWnd);
-    if (!RunStartupChoice()) {
-      StartupFailed("start-up choice: the start was stopped");
-      return false;
-    }
-  }
-  if (!strCommandLine.empty()) {
-    std::memset(g_SystemIni.FreeStage, 0, sizeof g_SystemIni.FreeStage);
-    std::memcpy(g_SystemIni.FreeStage, strCommandLine.data(),
-                std::min(strCommandLine.size(), sizeof g_SystemIni.FreeStage - 1));
-  }
-  g_SceneManager.m_nFrameRate = 60;
-  g_SceneManager.m_nFadeStep = 10;
-  for (cInputState& state : g_InputStates) state.SetRepeat(18, 6);
+namespace {
 
-  DISPLAYMODE mode;
+// The display mode (its box when System.ini asks for one that cannot run),
+// then the window's frame, caption and icon.
+bool SetUpWindow(DISPLAYMODE& mode) {
   std::string strError;
-  if (!ChooseDisplayMode(g_SystemIni, g_System, kDesktopBpp, mode, strError)) {
-    ErrorBox(strError);
-    return false;
-  }
+  if (!ChooseDisplayMode(g_SystemIni, g_System, kDesktopBpp, mode, strError))
+    return Failed(eReport::LogAndBox, "%s", strError.c_str());
   g_bWindowed = mode.bWindowed;
   g_nStartBpp = mode.nBpp;
   if (mode.bResizable) g_MainWindow.AddStyle(UISTYLE_THICKFRAME);
-  SDL_SetWindowTitle(g_MainWindow.m_hWnd, Cp932ToUtf8(g_System.m_strTitle).c_str());
+  SetCaption();
   SetProgramIcon(g_MainWindow.m_hWnd);
   if (mode.nBpp == 8) g_SystemIni.DD_VideoStretch = 0;
+  return true;
+}
 
-  if (!StartDrawing(mode)) return false;
+// The drawing library on the presenter's seams: the back end asked for, or
+// the surface back end when the textured one cannot start.
+bool StartDrawingLibrary(const DISPLAYMODE& mode) {
+  SDL_Window* pWindow = g_MainWindow.m_hWnd;
+  g_pPresenter = std::make_unique<cSdlPresenter>(pWindow);
+  g_pPresenter->SetFrameSignal(WakeMainThread);
+  SetPresenter(g_pPresenter.get());
+  SetMainPresenter(g_pPresenter.get());
+  SetFramePacer(FramePace);
+  auto init = [&] {
+    return DDInit(g_SystemIni.Direct3D, pWindow, kFrameWidth, kFrameHeight, g_nStartBpp,
+                  mode.bVSync, mode.bWindowed, 1, kFrameRate, mode.bVSync, g_SurfaceTable,
+                  g_SurfaceInfoTable, kSurfaceCount, 0);
+  };
+  if (init()) return true;
+  if (g_SystemIni.Direct3D != 0) {
+    DDRelease();
+    g_SystemIni.Direct3D = 0;
+    if (init()) return true;
+  }
+  return Failed(eReport::Log, "DDInit失敗");
+}
+
+// The renderer, fontconfig's thread, the renderer's warm-up and the
+// joysticks, in the order the top of this file explains.
+void PrepareRenderer() {
+  // Only the textured back end presents with vertical sync.
+  g_pPresenter->Prepare(kFrameWidth, kFrameHeight, lpDTCon != nullptr && g_bVSync != 0);
+  StartFontLookup();
+  g_pPresenter->WarmUp();
+  OpenInputDevices();
+}
+
+// The stored placement of a window (Window.dat): moved, and sized when the
+// textured back end runs in a resizable window. True when it was maximised.
+bool RestorePlacement(const DISPLAYMODE& mode) {
+  if (!g_bWindowed) return false;
+  if (!g_WindowRecord.LoadFromFile(g_DataPath[DATAPATH_WINDOW])) return false;
+  g_MainWindow.Move(g_WindowRecord.m_nX, g_WindowRecord.m_nY);
+  if (lpDTCon != nullptr && mode.bResizable && g_WindowRecord.m_nWidth >= 100 &&
+      g_WindowRecord.m_nHeight >= 100)
+    g_MainWindow.SetClientSize(g_WindowRecord.m_nWidth, g_WindowRecord.m_nHeight);
+  return g_WindowRecord.m_bMaximized != 0;
+}
+
+// The window at its stored placement, shown and counted active at once.
+void ShowMainWindow(const DISPLAYMODE& mode) {
+  const bool bMaximize = RestorePlacement(mode);
+  SDL_ShowWindow(g_MainWindow.m_hWnd);
+  if (bMaximize) SDL_MaximizeWindow(g_MainWindow.m_hWnd);
+  if ((SDL_GetWindowFlags(g_MainWindow.m_hWnd) & SDL_WINDOW_SHOWN) != 0)
+    g_MainWindow.WindowProc(UIMSG_ACTIVATEAPP, 1, 0);
+}
+
+// The window and the drawing library, the renderer ready and the window
+// shown, the display's lines in the report log.
+bool StartDisplay(DISPLAYMODE& mode) {
+  if (!SetUpWindow(mode) || !StartDrawingLibrary(mode)) return false;
   if (lpDTCon != nullptr) {
     lpDTCon->strAdvice =
         "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
@@ -336,61 +327,157 @@ bool InitGame(const std::string& strCommandLine) {
         "あります。";
     LinkSurfaceVariants();
   }
-  // The drawing driver starts now, while this is the program's only thread:
-  // started beside the sound output and the workers it takes far longer.
-  // Frames are 640 x 480; only the textured back end presents with vertical
-  // sync.
-  g_pPresenter->Prepare(640, 480, lpDTCon != nullptr && g_bVSync != 0);
-  // fontconfig reads its configuration on a thread of its own from here, while
-  // the driver sets up what drawing a frame needs. Not earlier: a second
-  // thread makes stdio take a lock on every character read, and SDL's X11
-  // driver reads the input method's large compose table a character at a
-  // time as it starts; nor beside the drawing driver's own start, which it
-  // slows by about as long as it takes.
-  StartFontLookup();
-  g_pPresenter->WarmUp();
-  // The joysticks open while fontconfig may still be reading (about 1 ms
-  // under udev).
-  OpenInputDevices();
-  bool bMaximize = false;
-  RestorePlacement(mode, bMaximize);
-  SDL_ShowWindow(g_MainWindow.m_hWnd);
-  if (bMaximize) SDL_MaximizeWindow(g_MainWindow.m_hWnd);
-  // The window shown is active at once, as the SHOWN event SDL has queued
-  // will say at the main loop's first pump (which takes about 1 ms): the
-  // game thread makes its first frame meanwhile instead of waiting for it.
-  if ((SDL_GetWindowFlags(g_MainWindow.m_hWnd) & SDL_WINDOW_SHOWN) != 0)
-    g_MainWindow.WindowProc(UIMSG_ACTIVATEAPP, 1, 0);
+  PrepareRenderer();
+  ShowMainWindow(mode);
   ReportDisplayInfo(1);
   TraceLogText("DDInit成功");
+  return true;
+}
 
-  if (!LoadPaletteAndTransparency()) return false;
-  if (lpDTCon == nullptr)
-    g_bBlitPresent = g_bWindowed || !mode.bVSync || DisplayRefreshRate() < 60 ? 1 : 0;
-  if (!DDLoadSurfaceTable(g_SurfaceTable, kStartupSurfaces, 1)) {
-    StartupFailed("the start-up surfaces could not be loaded");
-    return false;
+// ---- the first surfaces, fonts, keys and options --------------------------------------------
+
+// The desktop's refresh rate; the frame rate when SDL does not know it.
+int DisplayRefreshRate() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) return kFrameRate;
+  return mode.refresh_rate;
+}
+
+// The three fonts in the project's face, with the glyph cache System.ini
+// sets for the running back end, and their digit surfaces.
+bool MakeFonts() {
+  const int nFace = g_System.m_nFontFace;
+  const std::string& strFace = nFace >= 0 && nFace < kFontFaceCount
+                                   ? g_szFontFace[static_cast<size_t>(nFace)]
+                                   : g_szFontFace[kDefaultFontFace];
+  for (FONTINFO& info : g_FontTable) {
+    info.strFace = strFace;
+    if (info.nCache == 2)
+      info.nCache = lpDTCon != nullptr ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache;
   }
+  if (!CreateFonts(g_Fonts, g_FontTable, kFontCount))
+    return Failed(eReport::Log, "CreateFonts failed");
+  g_Fonts[1].m_bGlyphImage = g_System.m_bMainFontFlag;
+  g_Fonts[1].m_bCenter = g_System.m_nFontSetting;
+  if (!CreateDigitSurfaces(g_FontWorkSD, g_FontWorkInfo, kFontCount, g_Fonts, g_FontTable))
+    return Failed(eReport::Log, "CreateDigitSurfaces failed");
+  return true;
+}
+
+}  // namespace
+
+// The palette of the pictures and the transparent colour, in every mode:
+// scene fills, window frames and the world map's back colour take palette
+// colours on every display.
+bool LoadPaletteAndTransparency() {
+  if (!DDLoadPaletteFromFile(g_Palette, g_SurfaceInfoTable, g_bWindowed))
+    return Failed(eReport::Log, "DDLoadPaletteFromFile失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
+  std::memcpy(g_PaletteBase, g_Palette, sizeof g_PaletteBase);
+  std::memcpy(g_PaletteShown, g_Palette, sizeof g_PaletteShown);
+  if (g_System.m_nBitmapFormat != 0 && g_nBpp != 16) {
+    DDSetTransmit(g_System.m_cbTransRed, g_System.m_cbTransGreen, g_System.m_cbTransBlue);
+    return true;
+  }
+  if (!DDSetTransmit(g_SurfaceInfoTable))
+    return Failed(eReport::Log, "DDSetTransmit失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
+  // The 16-bit key, set after the first picture: see platform/draw/surface/dd_transmit.h.
+  if (g_System.m_nBitmapFormat != 0)
+    DDSetTransmitKey(g_System.m_cbTransRed, g_System.m_cbTransGreen, g_System.m_cbTransBlue);
+  return true;
+}
+
+namespace {
+
+// The palette and the transparent colour, how frames are presented, the
+// start-up surfaces, the fonts, the key configuration and the user's options
+// (with an 8-bit display, their palette).
+bool LoadFirstResources(const DISPLAYMODE& mode) {
+  if (!LoadPaletteAndTransparency()) return false;
+  // The surface back end flips only in full screen with vertical sync on a
+  // display at least as fast as the frame rate; elsewhere it blits.
+  if (lpDTCon == nullptr)
+    g_bBlitPresent = g_bWindowed || !mode.bVSync || DisplayRefreshRate() < kFrameRate ? 1 : 0;
+  if (!DDLoadSurfaceTable(g_SurfaceTable, kStartupSurfaces, 1))
+    return Failed(eReport::Log, "the start-up surfaces could not be loaded");
   if (!MakeFonts()) return false;
   for (cInputState& state : g_InputStates) state.InitButtonMasks();
   if (!LoadKeyConfig(kKeyConfigPath, g_KeyConfig)) SetDefaultKeyConfig(g_KeyConfig);
   LoadOptionData();
-  if (g_nBpp == 8 && lpDTCon == nullptr && !LoadHbtPalette(g_OptionData.m_nPalette)) return false;
-  StartSound();
-
-  const std::string& strWorldMap = g_DataPath[DATAPATH_WORLD_MAP];
-  if (!g_WorldMap.LoadFromFile(strWorldMap)) {
-    ReportLogBox("%s のロードに失敗！", strWorldMap.c_str());
-    return false;
-  }
-  const std::string& strPalette = g_DataPath[DATAPATH_COMMON_PALETTE];
-  if (!LoadCommonPalette(strPalette.c_str())) {
-    ReportLogBox("%s のロードに失敗！", strPalette.c_str());
-    return false;
-  }
-  TraceLogText("4");
-  return StartNamedStage();
+  if (g_nBpp == 8 && lpDTCon == nullptr && !LoadHbtPalette(g_OptionData.m_nPalette))
+    return Failed(eReport::Log, "the 8-bit palette %d could not be loaded",
+                  g_OptionData.m_nPalette);
+  return true;
 }
+
+// ---- the sound ------------------------------------------------------------------------------
+
+// The music player when music is on, the sound list, the sound output and,
+// in the background, the sound effects. Without a sound device the game
+// runs without sound effects.
+void StartSound() {
+  if (g_OptionData.m_bBgm) InitMusicPlayer();
+  BuildSoundList();
+  if (!DS_Init(g_MainWindow.m_hWnd, 22050, 8, 1)) {
+    ReportLogTrace("DS_Init failed: sound effects are off");
+    return;
+  }
+  DS_LoadSoundsInBackground(&g_SoundData, &g_SoundInfo, SeVolumeOfLevel(g_OptionData.m_nSeVolume));
+}
+
+// ---- the world data and a named stage -------------------------------------------------------
+
+// The world map and the common palette.
+bool LoadWorldData() {
+  const std::string& strWorldMap = g_DataPath[DATAPATH_WORLD_MAP];
+  if (!g_WorldMap.LoadFromFile(strWorldMap))
+    return Failed(eReport::LogAndBox, "%s のロードに失敗！", strWorldMap.c_str());
+  const std::string& strPalette = g_DataPath[DATAPATH_COMMON_PALETTE];
+  if (!LoadCommonPalette(strPalette.c_str()))
+    return Failed(eReport::LogAndBox, "%s のロードに失敗！", strPalette.c_str());
+  TraceLogText("4");
+  return true;
+}
+
+// A stage named on the command line or in System.ini (its newest version):
+// played at once, as a test play. One that does not exist is forgotten and
+// the title comes.
+bool StartNamedStage() {
+  if (g_SystemIni.FreeStage[0] == '\0') return true;
+  std::string strName = g_SystemIni.FreeStage;
+  std::string strNewest;
+  if (FindNewestVersion(strNewest, strName, "stg4")) strName = strNewest;
+  if (!FileExists(strName)) {
+    ReportLogTrace("「%s」の読み込みに失敗しました！", strName.c_str());
+    g_SystemIni.FreeStage[0] = '\0';
+    return true;
+  }
+  g_bTestPlay = 1;
+  if (!StartStageFile(strName.c_str(), 1, true))
+    return Failed(eReport::Log, "the stage %s could not be started", strName.c_str());
+  g_PlayData.m_bMultiPart = 0;
+  g_SceneManager.m_nGameKind = GAMEKIND_FREE;
+  g_bCommandLineStage = 1;
+  g_SceneManager.m_bRanking = 1;
+  g_SceneManager.m_nTitleChoice = 3;
+  g_SceneManager.m_nScene = SCENE_PLAY;
+  g_SceneManager.m_nPrevScene = SCENE_TITLE;
+  return true;
+}
+
+}  // namespace
+
+// ---- start-up, the steps in order -----------------------------------------------------------
+
+bool InitGame(const std::string& strCommandLine) {
+  SeedRand(GetTimeMs());
+  if (!LoadProject() || !ReadSettings(strCommandLine)) return false;
+  DISPLAYMODE mode;
+  if (!StartDisplay(mode) || !LoadFirstResources(mode)) return false;
+  StartSound();
+  return LoadWorldData() && StartNamedStage();
+}
+
+// ---- shutdown -------------------------------------------------------------------------------
 
 void UnInitGame() {
   // A thread let go because it would not stop may still use everything
@@ -415,6 +502,8 @@ void UnInitGame() {
   SetMainPresenter(nullptr);
   g_pPresenter.reset();
 }
+
+// ---- the stage loader and the command line --------------------------------------------------
 
 bool RunStageLoad(const std::function<void()>& read) {
   auto pDone = std::make_shared<std::atomic<bool>>(false);

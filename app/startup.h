@@ -30,8 +30,8 @@ bool LoadPaletteAndTransparency();
 
 // Runs on the main thread before any worker starts. The command line is the
 // path of a stage to play at once (CP932, may be empty). False when the
-// program must end; every failure the user should see has been shown, and
-// every one has a report-log line and a line on stderr.
+// program must end: every failure has its report-log line, and the one the
+// user should see has been shown.
 bool InitGame(const std::string& strCommandLine);
 // Releases what start-up made, after every worker has stopped; tolerates a
 // start-up that failed part-way. While a thread still runs (one let go by

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/core/option_data.h"
 #include "app/tests/e2e/player_session.h"
@@ -30,16 +28,7 @@ class DialogE2E : public testing::Test {
 
   // Sets a key of System.ini.
   void SetIni(const std::string& strKey, const std::string& strValue) {
-    const fs::path path = fs::path(m_strFolder) / "System.ini";
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string str = text.str();
-    const size_t nAt = str.find(strKey + "=");
-    ASSERT_NE(nAt, std::string::npos);
-    const size_t nEnd = str.find_first_of("\r\n", nAt);
-    str.replace(nAt, nEnd - nAt, strKey + "=" + strValue);
-    std::ofstream(path, std::ios::binary) << str;
+    ASSERT_TRUE(SetSystemIniKey(m_strFolder, strKey, strValue)) << strKey;
   }
 
   // First start with the start-up choice asked: the default data made and

@@ -160,6 +160,17 @@ std::string ReadFolderFile(const std::string& strFolder, const std::string& strN
   return out.str();
 }
 
+bool SetSystemIniKey(const std::string& strFolder, const std::string& strKey,
+                     const std::string& strValue) {
+  std::string strText = ReadFolderFile(strFolder, "System.ini");
+  const size_t nAt = strText.find(strKey + "=");
+  if (nAt == std::string::npos) return false;
+  const size_t nEnd = strText.find_first_of("\r\n", nAt);
+  strText.replace(nAt, nEnd - nAt, strKey + "=" + strValue);
+  std::ofstream(fs::path(strFolder) / "System.ini", std::ios::binary) << strText;
+  return true;
+}
+
 cPlayerSession::cPlayerSession(const cXServer& server, const std::string& strFolder,
                                std::vector<std::string> extraEnv, std::vector<std::string> args,
                                std::vector<std::string> launcher)

@@ -158,3 +158,6 @@ std::vector<std::string> ReadOnlyLauncher(const std::string& strFolder);
 
 // Reads a file of the folder (native path relative to it), "" when missing.
 std::string ReadFolderFile(const std::string& strFolder, const std::string& strName);
+// Sets a key of the folder's "System.ini"; false when the key is not there.
+bool SetSystemIniKey(const std::string& strFolder, const std::string& strKey,
+                     const std::string& strValue);

@@ -167,6 +167,24 @@ TEST_F(ShellE2E, ACloseSignalEndsTheErrorBoxOfADamagedProjectAndTheProgram) {
   for (pid_t pid : children) EXPECT_NE(::kill(pid, 0), 0) << "process " << pid << " outlived it";
 }
 
+// A display start-up cannot make (a 16-bit window on the 32-bit desktop)
+// ends the start after its box, and the report log says why.
+TEST_F(ShellE2E, AnInvalidDisplayModeIsShownAndLoggedAndEndsTheStart) {
+  const fs::path folder(m_strFolder);
+  fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
+  ASSERT_TRUE(SetSystemIniKey(m_strFolder, "WindowMode", "1"));
+  ASSERT_TRUE(SetSystemIniKey(m_strFolder, "Bpp", "16"));
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
+  const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
+  EXPECT_NE(strLog.find("画面モードが不正です！\r\nウインドウモードでは"), std::string::npos)
+      << strLog;
+}
+
 TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
   cPlayerSession player(m_server, m_strFolder);
   const uint64_t nWindow = StartToTitle(player);
