@@ -1,5 +1,9 @@
 #include "testing/play_world.h"
 
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/base/clock.h"
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/random.h"
@@ -82,6 +86,32 @@ uint32_t BackBufferRgb(int x, int y) {
   return lock.Row<uint32_t>(y)[x] & 0xFFFFFFu;
 }
 
+std::vector<int> BackBufferIndices() {
+  std::vector<int> indices;
+  cSurfaceLock lock(&g_BackBufferSD);
+  if (!lock.IsLocked() || (lock.m_nBytesPerPixel != 1 && lock.m_nBytesPerPixel != 4))
+    return indices;
+  indices.reserve(static_cast<size_t>(lock.m_nWidth) * static_cast<size_t>(lock.m_nHeight));
+  for (int y = 0; y < lock.m_nHeight; ++y)
+    for (int x = 0; x < lock.m_nWidth; ++x)
+      indices.push_back(lock.m_nBytesPerPixel == 1
+                            ? lock.Row<uint8_t>(y)[x]
+                            : static_cast<int>(lock.Row<uint32_t>(y)[x] >> 16 & 0xFF));
+  return indices;
+}
+
+void cInactiveSpell::Start() {
+  g_bActive.store(0);
+  m_thread = std::thread([nMs = m_nMs] {
+    SleepMs(static_cast<uint32_t>(nMs));
+    g_bActive.store(1);
+  });
+}
+
+cInactiveSpell::~cInactiveSpell() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
 void cPlayWorld::AddHeroFlows(cEdChara& hero) {
   hero.m_vFlow.push_back(Flow(0, {Keys({kListLeft, kListUpLeft, kListDownLeft}, 1)}, {Walk(2)}, 1));
   hero.m_vFlow.push_back(
@@ -148,6 +178,7 @@ void cPlayWorld::BuildStage(const std::vector<std::string>& rows, std::optional<
 
 cPlayWorld::cPlayWorld(const PLAYWORLDOPTIONS& options) {
   ResetWorld();
+  g_bActive.store(1);  // the window has the focus while the stage plays
   SetMessageBoxProvider([](const std::string&, const std::string&, MsgBoxType) {
     return static_cast<int>(kMsgBoxOk);
   });
@@ -240,6 +271,22 @@ uint64_t cPlayWorld::PresentChecksum() {
   g_SceneManager.Flip();
   return FrameChecksum(m_Presenter.m_frame.data(), m_Presenter.m_nWidth, m_Presenter.m_nHeight,
                        m_Presenter.m_nWidth);
+}
+
+std::vector<std::string> cPlayWorld::GoldenFrames(
+    int nFrames, int nEvery,
+    const std::function<std::pair<uint16_t, uint16_t>(int nFrame)>& fnInput) {
+  std::vector<std::string> lines;
+  for (int nFrame = 1; nFrame <= nFrames; ++nFrame) {
+    const auto [wDir, wButtons] = fnInput(nFrame);
+    Frame(wDir, wButtons);
+    const uint64_t nSum = PresentChecksum();
+    if (nFrame % nEvery != 0) continue;
+    char szLine[64];
+    std::snprintf(szLine, sizeof(szLine), "frame %d %016" PRIx64, nFrame, nSum);
+    lines.push_back(szLine);
+  }
+  return lines;
 }
 
 bool cPlayWorld::LoadSampleStage(const char* pszStage) {

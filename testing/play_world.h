@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/present/presenter.h"
@@ -47,6 +49,9 @@ uint32_t WorldRgb(int n);
 std::string WorldBitmap(int nWidth, int nHeight, const std::function<uint32_t(int, int)>& pixel);
 // A pixel of a world's back buffer as 0xRRGGBB (32 bits per pixel only).
 uint32_t BackBufferRgb(int x, int y);
+// The whole back buffer row by row as indices of a world's palette (the red
+// byte at 32 bits per pixel, the pixel at 8); empty when it cannot be read.
+std::vector<int> BackBufferIndices();
 
 // The presenter of a world: it keeps the last frame and calls back on every
 // frame presented, so that tests of the nested draw-only loops can count the
@@ -61,6 +66,23 @@ class cPresentHook : public cNullPresenter {
   }
   // Called with the number of frames presented so far, this one included.
   std::function<void(int nPresent)> m_onPresent;
+};
+
+// The program inactive for a while, as when its window loses the focus:
+// inactive from the call of Start, active again nMs milliseconds later (a
+// thread of its own, joined by the destructor). What must not happen while
+// the program is inactive can then be looked for in that time.
+class cInactiveSpell {
+ public:
+  explicit cInactiveSpell(int nMs) : m_nMs(nMs) {}
+  ~cInactiveSpell();
+  cInactiveSpell(const cInactiveSpell&) = delete;
+  cInactiveSpell& operator=(const cInactiveSpell&) = delete;
+  void Start();
+
+ private:
+  int m_nMs;
+  std::thread m_thread;
 };
 
 class cPlayWorld {
@@ -81,6 +103,12 @@ class cPlayWorld {
   // frame, and returns the checksum of what the presenter was given (golden
   // files of drawn frames hold it).
   uint64_t PresentChecksum();
+  // nFrames frames, frame n (from 1) with the direction and button words
+  // fnInput(n) gives, each presented; every nEvery-th gives the line
+  // "frame n <checksum>" of a golden file.
+  std::vector<std::string> GoldenFrames(
+      int nFrames, int nEvery,
+      const std::function<std::pair<uint16_t, uint16_t>(int nFrame)>& fnInput);
 
   cPlayScene& Scene() { return *m_lpScene; }
   cTestGameFolder& Folder() { return m_Folder; }
