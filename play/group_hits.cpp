@@ -333,7 +333,10 @@ class cHitWalk {
     OuterIt itA;
   };
 
-  // The row from itB on, as the plain walk meets it.
+  // The row from itB on, as the plain walk meets it. A row whose outer
+  // object no longer takes part ends there: a character that died at one of
+  // its meetings meets nobody after it. (A shot's part is settled when the
+  // sub-step starts and does not change within it.)
   int WalkRow(ROW& row, InnerList& listB, InnerIt itB) {
     while (itB != listB.end() && Phase::TakesPart(row.a)) {
       MET met;
