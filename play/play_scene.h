@@ -51,16 +51,21 @@ inline constexpr int kActivationGroups = 60;
 inline constexpr size_t kMaxLiveShots = 8192;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
-// listed objects of every faction in faction and list order, their boxes in
-// a grid, and the pairs the grid finds; kept from sub-step to sub-step so
-// that steady play allocates nothing.
+// objects of one kind that take part, listed in faction and list order.
+template <class List>
+struct HITLISTING {
+  std::vector<typename List::iterator> its;
+  std::vector<uint8_t> factions;
+  std::vector<uint8_t> gone;  // taken off the stage since the listing
+};
+
+// The listings, the boxes of the kind a walk looks up in a grid and the
+// pairs the grid finds; kept from sub-step to sub-step so that steady play
+// allocates nothing.
 struct HITWALK {
   cBoxGrid grid;
-  std::vector<cCharaPtrList::iterator> charas;
-  std::vector<uint8_t> charaFaction;
-  std::vector<cShotPtrList::iterator> shots;
-  std::vector<uint8_t> shotFaction;
-  std::vector<uint8_t> shotGone;  // destroyed since the listing
+  HITLISTING<cCharaPtrList> charas;
+  HITLISTING<cShotPtrList> shots;
   std::vector<uint64_t> pairs;
   bool bBusy = false;  // a walk runs
 };
@@ -484,35 +489,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // for its dying display unless the stage was cleared. `it` moves past it;
   // the kill routine's result.
   int KillMovedChara(cCharaList::iterator& it);
-  // The phases of HitGroups.
-  // Shots are tested against characters in every sub-step, or in those of
-  // the schedule when the stage gives a number of hits a frame.
+  // Shots are tested against characters in every sub-step of HitGroups, or
+  // in those of the schedule when the stage gives a number of hits a frame.
   bool ShotsHitThisSubStep() const;
-  // Each phase walks the pairs in the same order twice over: the plain walk
-  // tries every pair, the paired one only those whose boxes the grid finds
-  // near each other.
-  int HitCharasWithShots();
-  int HitCharasWithShotsPaired();
-  int HitCharasWithCharas();
-  int HitCharasWithCharasPaired();
-  // Shootable shots against the shots of other factions: the weaker goes.
-  void HitShotsWithShots();
-  void HitShotsWithShotsPaired();
-  // A shot whose hit rectangle meets a character's box B, which it has not
-  // hit yet: trigger 7; with power, impact or an item, and the character
-  // not invincible, the damage (a death resolved, else invincibility), the
-  // shot's fate (bVanish for a bullet that does not pierce) and its item
-  // applied to the hero. bActed is set when more than the trigger
-  // happened: then anything may have moved, come or gone.
-  int ShotHits(cShot& shot, cChara& k, bool& bVanish, bool& bActed);
-  // Two characters of different factions whose contact areas overlap:
-  // trigger 4 on both, then each hit by the other (when it has power or
-  // impact and it is not immune) and the hits acted on; bActed as for
-  // ShotHits.
-  int TouchCharas(cChara& o, cChara& q, bool& bActed);
-  // After a character was hit by a character: a death resolved (sound 9
-  // for a computer character), or immunity against the attacker.
-  int AfterCharaHit(cChara& target, int bDied, int nAttackerId);
   // Takes a listed shot out of its faction list and its target's list.
   void UnlistShot(cShot& shot);
   // The faction list a character belongs in.

@@ -4,8 +4,9 @@
 // to everything, how the characters of different factions touch (once per
 // immunity window, the first death that ends the sub-step ending the hits),
 // how shots hit characters (bullets vanish, piercing shots and swords hit
-// each character once, in the sub-steps of the schedule) and how shootable
-// shots wear each other down.
+// each character once, in the sub-steps of the schedule), how shootable
+// shots wear each other down, and that a death flow or an item that changes
+// a character in the middle of the hits counts for the later contacts.
 
 #include <gtest/gtest.h>
 
@@ -479,6 +480,68 @@ TEST_F(GroupHitsTest, ADeathFlowFiresInTheMiddleOfTheHits) {
   // The second bullet met a dead enemy: it stays.
   EXPECT_TRUE(Listed(m_Scene, &after));
   EXPECT_EQ(m_Scene.ShotList().size(), 2u);
+}
+
+// A death flow or an item may change a character that the hits have not
+// reached yet: every later contact of the sub-step sees it as it is now.
+// Here E dies or takes a shot's item at the first contact, and the change
+// is made to F, whose contact comes later: with the hero's second shot, or
+// with the hero against another faction. Made giant, F grows up and left
+// from its feet, which takes it (x - 72, y - 288) over the second shot or
+// the hero.
+TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts) {
+  enum HOW { kShotKills, kShotCarriesItem, kTouchKills };
+  constexpr int kInvincible = 4, kGiant = 5;  // items of 能力の変更 2
+  const struct {
+    const char* name;
+    HOW how;
+    int nItem, nValue;  // the change made to F
+    int nInvincibleF;   // F's 無敵 before it
+    double xF, yF;
+    int nFactionF;
+    const char* triggers;  // raised on F
+  } cases[] = {
+      {"a death flow makes F shootable", kShotKills, kInvincible, 0, 2, 500, 100, 1, "7"},
+      {"a death flow puts F out of the shots' reach", kShotKills, kInvincible, 2, 0, 500, 100, 1,
+       ""},
+      {"a death flow makes F giant", kShotKills, kGiant, 10, 0, 576, 388, 1, "7"},
+      {"an item makes F shootable", kShotCarriesItem, kInvincible, 0, 2, 500, 100, 1, "7"},
+      {"an item makes F giant", kShotCarriesItem, kGiant, 10, 0, 576, 388, 1, "7"},
+      {"a death by touch makes F of another faction giant", kTouchKills, kGiant, 10, 0, 180, 388, 2,
+       "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFlowFixture fixture({.nLevel = 4});
+    cPlayScene& scene = fixture.Scene();
+    cPlayer& hero = AddListedHero(fixture, 100, 100, 100, 5);
+    const bool bTouch = c.how == kTouchKills;
+    cTestFlowChara& e = AddEnemy(fixture, bTouch ? 105 : 300, 100, bTouch ? 5 : 1, 0);
+    cTestFlowChara& f = AddEnemy(fixture, c.xF, c.yF, 100, 0, c.nFactionF);
+    f.m_Def.m_nInvincible = static_cast<int8_t>(c.nInvincibleF);
+    InstallFlows(
+        f, {MakeFlow(4, {MakeCommand(CMD_WAIT, 1)}), MakeFlow(7, {MakeCommand(CMD_WAIT, 1)})});
+    if (c.how == kShotCarriesItem) {
+      g_Stage.m_vItem.resize(1);
+      cEdItem& item = g_Stage.m_vItem[0];
+      item.m_nGraphic = 1;
+      item.m_vItemCommand.push_back(MakeItemCommand(8, {1, c.nItem, c.nValue}));
+      hero.SetTarget(&f);
+    } else {
+      InstallFlows(e, {MakeFlow(3, {MakeCommand(CMD_STATUS2, 0, P, {1, c.nItem, c.nValue})})});
+      e.SetTarget(&f);
+    }
+    if (!bTouch) {
+      cEdShot settings = NewSettings();
+      settings.m_nPower = c.how == kShotKills ? 1 : 0;
+      if (c.how == kShotCarriesItem) settings.m_nItemSrc = 2;
+      Fire(scene, hero, settings, 304, 104);
+      Fire(scene, hero, NewSettings(), 504, 104);  // harmless: trigger 7 alone
+    }
+    EXPECT_EQ(scene.HitGroups(), 0);
+    EXPECT_EQ(e.m_bDead, c.how == kShotCarriesItem ? 0 : 1);
+    EXPECT_EQ(Raised(f), c.triggers);
+  }
 }
 
 // With N = 4 shots are tested in the schedule's sub-steps: H = 3 in 1, 2
