@@ -5,7 +5,7 @@
 
 #include "app/base/close_request.h"
 #include "app/base/report_log.h"
-#include "app/core/game_requests.h"
+#include "app/core/replay_requests.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
 #include "platform/input/input_devices.h"

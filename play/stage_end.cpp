@@ -13,6 +13,7 @@
 #include "app/core/menu_cursor.h"
 #include "app/core/option_data.h"
 #include "app/core/ranking.h"
+#include "app/core/replay_requests.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
 #include "app/core/thread.h"

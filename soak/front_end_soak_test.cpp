@@ -41,7 +41,7 @@
 #include "app/scenes/tests/scene_world.h"
 #include "app/scenes/title_scene.h"
 #include "platform/draw/dd_device.h"
-#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/dd_transmit.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"

@@ -10,7 +10,7 @@
 #include "platform/draw/dd_blend.h"
 #include "platform/draw/dd_device.h"
 #include "platform/draw/dd_fade.h"
-#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/dd_palette.h"
 #include "records/system.h"
 
 ANIMATEDCOLOUR g_AnimatedColours[kAnimatedColourCount];

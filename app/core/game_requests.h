@@ -1,21 +1,28 @@
 #pragma once
-// The game's requests to the main thread and their handlers.
+// The game's requests to the main thread, each kind with its handler.
 //
-// The requester side (any worker thread, or the main thread itself) sends
-// one of the private messages of main_thread.h and returns once the main
-// thread has handled it. The dialog requests answer through the done flags
-// and g_bFileDialogResult of shell_state.h; a request released by shutdown
-// reads as cancelled.
+// A requester runs on whichever thread runs game logic (or on the main thread
+// itself) and sends one of the private messages of main_thread.h; it returns
+// once the main thread has run the handler. HandleGameRequest serves them all.
+// The dialog requests answer through the done flags and g_bFileDialogResult
+// of shell_state.h, and a request that shutdown released reads as cancelled.
+// The replay's requests and the replay keys are in replay_requests.h.
+//
+// No handler blocks on a worker thread (the third rule of main_thread.h): the
+// name entry only closes the workers' gate, and a stage file's load waits for
+// the loader thread while it goes on serving the main loop.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// ---- requester side -----------------------------------------------------------
+// ---- sounds ----------------------------------------------------------------------
 // Plays run-time sound n (0..16 the system sounds, k + 16 Sound row k).
 int PlaySE(int n);
 // Plays Sound row k (taken as a signed 16-bit number); 0 plays nothing.
 int PlayDatabaseSE(int k);
+
+// ---- music -----------------------------------------------------------------------
 // Music slot request: slot 0 title, 1 world map, 2 challenge, 3 options with
 // the System record's Bgm of the slot; 4 stage with Bgm row nBgm (0 stops).
 void RequestBgm(int nSlot, int nBgm);
@@ -26,33 +33,28 @@ void RequestSceneBgm(int nSlot);
 // and it runs, starts it when bOn is set and it does not. 1 when it was
 // started or released (the next scene asks for its music again).
 int RequestMusicSwitch(int bOn);
-// The name-entry dialog; 1 when it ran (the entered name is where the
-// dialog stores it).
+
+// ---- name entry --------------------------------------------------------------------
+// The name-entry dialog, run while the worker threads are held; 1 when it ran
+// (the entered name is where the dialog stores it).
 int RequestNameEntry();
-// Open-file dialog for a stage file, started with StartStageFile; 1 when a
-// stage was chosen and started.
+
+// ---- stage file --------------------------------------------------------------------
+// Open-file dialog for a stage file, started with StartStageFile as a stage
+// chosen from a menu; 1 when a stage was chosen and started.
 int RequestStageFile();
-// Open-file dialog for a replay, loaded into g_Replay, g_Stage, g_StageStart
-// and g_PlayData; 1 when one was loaded.
-int RequestReplayLoad();
-// Save dialog and save of the current (0) or previous (1) attempt's replay;
-// 1 when it was saved.
-int RequestReplaySave(int nWhich);
-// F1 / F2 during play: saves the current or previous attempt's replay. 1
-// when a save was asked for this frame.
-int PollReplayKeys();
+
+// ---- device reset ------------------------------------------------------------------
 // Recovery of the lost textured device.
 void RequestDeviceReset();
 
-// Frames left before the "nothing recorded" sound may repeat.
-extern int g_nReplayKeyWait;
-
-// ---- main-thread side --------------------------------------------------------------
+// ---- main thread -------------------------------------------------------------------
 // Serves one game request (the WM_GAME_* numbers); 0 for other numbers.
 intptr_t HandleGameRequest(uint32_t nMsg, intptr_t wParam, intptr_t lParam);
 
-// The dialogs behind the requests, run on the main thread. Each file dialog
-// fills strPath and returns true, or returns false when cancelled.
+// ---- the dialogs behind the requests ---------------------------------------------
+// Installed by the shell, run on the main thread. Each file dialog fills
+// strPath and returns true, or returns false when cancelled.
 struct FILEDIALOGPARAMS {
   std::string strFolder;  // initial folder, stored form
   std::string strTitle;
@@ -67,3 +69,15 @@ using NameDialogFn = std::function<void()>;
 // Empty functions put that back.
 void SetFileDialogs(FileDialogFn openDialog, FileDialogFn saveDialog);
 void SetNameEntryDialog(NameDialogFn dialog);
+
+// The two sides of every file request (the stage file here, the replays in
+// replay_requests.h). Requester: sends the request and reads its answer, 1
+// when a file was chosen and acted on. Main thread: runs the open (bSave
+// false) or save dialog, true when a file was chosen.
+int SendFileRequest(uint32_t nMsg, intptr_t wParam);
+bool RunFileDialog(bool bSave, FILEDIALOGPARAMS& params);
+// The parameters of a file request's dialog, in the order of their fields;
+// the title is the English one when System.ini asks for English.
+FILEDIALOGPARAMS FileDialogParams(std::string strFolder, const char* pszEnglishTitle,
+                                  const char* pszTitle, std::string strFilterName,
+                                  std::string strFilterPattern, std::string strDefaultExt);

@@ -9,6 +9,7 @@
 #include "app/core/game_start.h"
 #include "app/core/menu_cursor.h"
 #include "app/core/menu_text.h"
+#include "app/core/replay_requests.h"
 #include "app/core/surface_tables.h"
 #include "app/scenes/scene_common.h"
 #include "platform/input/input_state.h"

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/base/close_request.h"
+#include "app/core/replay_requests.h"
 #include "app/core/sound_lists.h"
+#include "app/core/system_ini.h"
 #include "app/core/tests/shell_test_util.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
 #include "records/database.h"
 #include "records/system.h"
 #include "stagedata/progress/replay.h"
+#include "testing/progress_guard.h"
 #include "testing/record_guard.h"
 
 namespace {
+
+void ReleaseMusicPlayer() { g_BgmPlayer.Release(); }
 
 struct SENT {
   uint32_t nMsg;
@@ -77,6 +83,45 @@ TEST(GameRequests, ABadSoundNumberClosesTheProgramAndPlaysTheFirstSound) {
   EXPECT_NE(guard.m_folder.ReportLogText().find(strLine), std::string::npos);
 }
 
+// Slots 0..3 play the System record's Bgm of the slot, whatever the request
+// carries; slot 4 plays the requested row and keeps its number in the play
+// data. Bgm 0 stops the music: a scene slot keeps its track, the stage slot
+// takes row 0's (no file). Other slots do nothing.
+TEST(GameRequests, MusicRequestsSetTheSlotsTrack) {
+  cShellTestGuard guard;
+  cProgressGlobalsGuard progress;
+  cResetGuard<&ResetSoundLists> soundLists;
+  cResetGuard<&ReleaseMusicPlayer> music;
+  g_Database.m_Bgm.clear();
+  g_Database.m_Bgm.resize(4);
+  g_Database.m_Bgm.At(2).m_strFile = "title.ogg";
+  g_Database.m_Bgm.At(3).m_strFile = "stage.mid";
+  g_System.m_anSceneBgm = {2, 0, 3, 0};
+  InitMusicPlayer();
+  g_PlayData.m_nBgmNo = 9;
+  struct Case {
+    int nSlot, nBgm;
+    int nTrack;  // the slot whose paths are looked at
+    const char* pszOgg;
+    const char* pszMidi;
+    int nBgmNo;  // the play data's after the request
+  } const cases[] = {
+      {0, 3, 0, "title.ogg", "bgm\\Title.mid", 9},  // the slot's own Bgm, not the request's
+      {1, 2, 1, "bgm\\WorldMap.ogg", "bgm\\WorldMap.mid", 9},  // Bgm 0: the track stays
+      {2, 0, 2, "bgm\\Challenge.ogg", "stage.mid", 9},
+      {4, 2, 4, "title.ogg", "bgm\\Stage.mid", 2},  // the stage's row, kept in the play data
+      {4, 0, 4, "", "", 0},                         // row 0 has no file
+      {5, 3, 4, "", "", 0},                         // no such slot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.nSlot << " Bgm " << c.nBgm);
+    RequestBgm(c.nSlot, c.nBgm);
+    EXPECT_STREQ(g_szBgmOggPath[c.nTrack], c.pszOgg);
+    EXPECT_STREQ(g_szBgmMidiPath[c.nTrack], c.pszMidi);
+    EXPECT_EQ(g_PlayData.m_nBgmNo, c.nBgmNo);
+  }
+}
+
 TEST(GameRequests, DialogRequestsAnswerCancelledUntilTheDialogsExist) {
   cShellTestGuard guard;
   EXPECT_EQ(RequestStageFile(), 0);
@@ -90,6 +135,51 @@ TEST(GameRequests, DialogRequestsAnswerCancelledUntilTheDialogsExist) {
         "リプレイファイルの保存: no file dialog yet; answered as cancelled",
         "name entry: no dialog yet; answered as cancelled"})
     EXPECT_NE(strLog.find(pszLine), std::string::npos) << pszLine;
+}
+
+// Each file request hands its dialog the folder, the title in the language
+// of System.ini, the filter and the default extension.
+TEST(GameRequests, FileRequestsDescribeTheirDialogs) {
+  cShellTestGuard guard;
+  cProgressGlobalsGuard progress;  // no stage key: the save proposes no name
+  std::vector<std::vector<std::string>> shown;
+  const FileDialogFn record = [&](FILEDIALOGPARAMS& p) {
+    shown.push_back(
+        {p.strFolder, p.strTitle, p.strFilterName, p.strFilterPattern, p.strDefaultExt, p.strPath});
+    return false;
+  };
+  SetFileDialogs(record, record);
+  for (const int bEnglish : {0, 1}) {
+    g_SystemIni.English = bEnglish;
+    RequestStageFile();
+    RequestReplayLoad();
+    RequestReplaySave(1);
+  }
+  SetFileDialogs(nullptr, nullptr);
+  g_SystemIni = SYSTEMINIDATA();
+  const std::vector<std::string> kStage = {"data\\stg4\\",
+                                           "ステージファイルの読み込み",
+                                           "StageFile ( *.stg4_*;*.rpl4_* )",
+                                           "stg4_*;rpl4_*",
+                                           "stg4_*;rpl4_*",
+                                           ""};
+  const std::vector<std::string> kLoad = {"user_data\\rpl4",
+                                          "リプレイファイルの読み込み",
+                                          "ReplayFile ( *.rpl4_* )",
+                                          "rpl4_*",
+                                          "rpl4_*",
+                                          ""};
+  const std::vector<std::string> kSave = {"user_data\\rpl4\\",
+                                          "リプレイファイルの保存",
+                                          "ReplayFile ( *.rpl4_695 )",
+                                          "*.rpl4_695",
+                                          "rpl4_695",
+                                          ""};
+  std::vector<std::vector<std::string>> expected = {kStage, kLoad, kSave, kStage, kLoad, kSave};
+  expected[3][1] = "Load stage file";
+  expected[4][1] = "Load replay file";
+  expected[5][1] = "Save replay file";
+  EXPECT_EQ(shown, expected);
 }
 
 TEST(GameRequests, AChosenFileThatFailsIsReportedAsFailure) {
@@ -133,9 +223,22 @@ TEST(GameRequests, ReplayKeysSaveOrSoundTheRefusalOncePerSecond) {
   g_Replay.RecordFrame(words);
   EXPECT_EQ(PollReplayKeys(), 1);
   EXPECT_EQ(log.m_sent, (std::vector<SENT>{{WM_GAME_PLAYSE, 1, 0}, {WM_GAME_SAVEREPLAY, 0, 0}}));
-  // During replay playback the keys do nothing.
+  // F2 saves the previous attempt.
+  log.m_sent.clear();
+  InputDevices().Reset();
+  InputDevices().SetKey(vkey::kF1 + 1, true);
+  g_ReplayPrev.RecordFrame(words);
+  EXPECT_EQ(PollReplayKeys(), 1);
+  EXPECT_EQ(log.m_sent, (std::vector<SENT>{{WM_GAME_PLAYSE, 1, 0}, {WM_GAME_SAVEREPLAY, 1, 0}}));
+  // The keys do nothing while no replay is recorded, and during playback.
+  log.m_sent.clear();
+  g_System.m_bReplay = 0;
+  EXPECT_EQ(PollReplayKeys(), 0);
+  g_System.m_bReplay = 1;
   g_SceneManager.m_nTitleChoice = 4;
   EXPECT_EQ(PollReplayKeys(), 0);
+  EXPECT_TRUE(log.m_sent.empty());
   InputDevices().Reset();
   g_Replay.Clear();
+  g_ReplayPrev.Clear();
 }

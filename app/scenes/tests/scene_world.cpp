@@ -15,7 +15,7 @@
 #include "platform/draw/dd_device.h"
 #include "platform/draw/dd_fade.h"
 #include "platform/draw/font/font.h"
-#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/dd_transmit.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/input/input_state.h"
 #include "records/database.h"

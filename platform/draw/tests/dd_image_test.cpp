@@ -52,9 +52,9 @@ class ImageTest : public cMediaTest {
   // with full-colour pictures at 16 bits the explicit colour as the key.
   void SetTransparent(const char* szFile, uint32_t rgbExplicit) {
     ASSERT_EQ(DDSetTransmit(szFile), 1);
-    const DDRGBTRIPLE key{static_cast<uint8_t>(rgbExplicit), static_cast<uint8_t>(rgbExplicit >> 8),
-                          static_cast<uint8_t>(rgbExplicit >> 16)};
-    if (Bpp() == 16) (IsD3D() ? lpDTCon->rgbTransmitKey : lpDDCon->rgbTransmitKey) = key;
+    if (Bpp() == 16)
+      DDSetTransmitKey(static_cast<uint8_t>(rgbExplicit >> 16),
+                       static_cast<uint8_t>(rgbExplicit >> 8), static_cast<uint8_t>(rgbExplicit));
   }
 };
 

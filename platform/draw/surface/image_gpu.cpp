@@ -1,0 +1,250 @@
+// Pictures into textures of the textured back end: the texture made (or kept,
+// on a re-creation), filled with the picture keyed by the transparent colour,
+// and mirrored by cells into a copy of its own.
+
+#include <algorithm>
+#include <array>
+
+#include "app/base/close_request.h"
+#include "app/base/message_box.h"
+#include "app/base/report_log.h"
+#include "platform/draw/dd_blit.h"
+#include "platform/draw/surface/bmp_file.h"
+#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/image_internal.h"
+
+namespace {
+
+// Size of a surface's four-vertex quad buffer.
+constexpr size_t kQuadBytes = 4 * sizeof(GPUVERTEX);
+
+// The opaque texel of a colour in the texture format (2 or 4 bytes).
+uint32_t OpaqueTexel(uint32_t rgb, int nBytes) {
+  if (nBytes != 2) return 0xFF000000u | rgb;
+  const CHANNELFORMAT& f = g_PixelFormat;
+  return static_cast<uint32_t>(f.nAlphaMax) << f.nAlphaShift |
+         TruncateToChannel(rgb >> 16 & 0xFF, f.nRedMax) << f.nRedShift |
+         TruncateToChannel(rgb >> 8 & 0xFF, f.nGreenMax) << f.nGreenShift |
+         TruncateToChannel(rgb & 0xFF, f.nBlueMax) << f.nBlueShift;
+}
+
+// The picture into level 0 of a texture, at its top left; pixels of the key
+// colour become transparent black, the rest of the texture stays
+// transparent black.
+void FillTexture(cGpuTexture* lpTexture, const cBmpImage& image, uint32_t dwKeyRgb) {
+  cGpuSurface* lpLevel = lpTexture->GetSurfaceLevel(0);
+  uint8_t* lpBits = nullptr;
+  int nPitch = 0;
+  if (!lpLevel || GpuFailed(lpLevel->LockRect(&lpBits, &nPitch))) return;
+  const int nBytes = GpuFormatBytes(lpLevel->Format());
+  const int nWidth = std::min(image.Width(), lpLevel->Width());
+  const int nHeight = std::min(image.Height(), lpLevel->Height());
+  auto texel = [&](uint32_t rgb) { return rgb == dwKeyRgb ? 0u : OpaqueTexel(rgb, nBytes); };
+  // An indexed picture has at most 256 colours: each is converted once, and
+  // a row becomes a look-up per pixel (start-up loads several full-screen
+  // pictures this way).
+  std::array<uint32_t, 256> table{};
+  if (image.IsIndexed()) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      const BMPCOLOR& c = image.Colours()[i];
+      table[i] = texel(ImageRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+    }
+  }
+  for (int y = 0; y < nHeight; ++y) {
+    uint8_t* lpRow = lpBits + static_cast<size_t>(y) * nPitch;
+    if (image.IsIndexed()) {
+      const uint8_t* lpIndices = image.IndexRow(y);
+      if (nBytes == 4) {
+        for (int x = 0; x < nWidth; ++x) std::memcpy(lpRow + 4 * x, &table[lpIndices[x]], 4);
+      } else {
+        for (int x = 0; x < nWidth; ++x) WriteImagePixel(lpRow, x, nBytes, table[lpIndices[x]]);
+      }
+    } else {
+      const uint32_t* lpRgb = image.RgbRow(y);
+      for (int x = 0; x < nWidth; ++x) WriteImagePixel(lpRow, x, nBytes, texel(lpRgb[x]));
+    }
+  }
+  lpLevel->UnlockRect();
+}
+
+// The record as a picture's (skipped on a re-creation): its type, file and
+// memory type, no interfaces yet, and (unless it is a variant, which borrows
+// its parent's) a number and a quad buffer. GPU_OK or the buffer's failure.
+GPURESULT PrepareRecord(DDSURFACEDATA* lpSD, const char* szFile, int bColorKey, int nDTMemory,
+                        int bVariant) {
+  DTDATA* lpDT = lpSD->lpDT;
+  CopyImageName(lpSD->szSurfaceType, "OffScreenFromFile");
+  CopyImageName(lpSD->szFileName, szFile);
+  lpDT->nMemoryType = nDTMemory;
+  lpDT->lpSurface = nullptr;
+  lpDT->lpSystemSurface = nullptr;
+  lpDT->lpSpare = nullptr;
+  lpDT->lpTexture = nullptr;
+  lpDT->bColorKey = bColorKey == 1;
+  if (bVariant) return GPU_OK;
+  lpDT->nNumber = lpDTCon->nSurfaceNumber++;
+  const GPURESULT hr = lpDevice->CreateVertexBuffer(
+      kQuadBytes, GPUUSAGE_WRITEONLY, GPUFVF_SCREENQUAD, GPUPOOL_MANAGED, &lpDT->lpVB);
+  if (GpuFailed(hr)) ReportLog("CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
+  return hr;
+}
+
+// The record's texture, in the memory its type names: video memory (managed)
+// first, falling back once to system memory when video memory is out; a
+// re-creation keeps a system-memory texture as it is. *lpbCreated tells
+// whether a texture was made now (and so must be filled). GPU_OK or the
+// failure code.
+GPURESULT MakeTexture(DTDATA* lpDT, const char* szFile, int nTexWidth, int nTexHeight,
+                      int bRecreate, bool* lpbCreated) {
+  int nMemory = lpDT->nMemoryType;
+  if (nMemory == DTMEMORYTYPE_VIDEO_NORT) {
+    TraceLogf(
+        "DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。"
+        "DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
+    nMemory = DTMEMORYTYPE_VIDEO_RT;
+  }
+  if (nMemory == DTMEMORYTYPE_VIDEO_RT) {
+    lpDT->bRenderTarget = 0;
+    cGpuTexture* lpTexture = nullptr;
+    const GPURESULT hr = lpDevice->CreateTexture(nTexWidth, nTexHeight, 1, 0, lpDTCon->fmtTexture,
+                                                 GPUPOOL_MANAGED, &lpTexture);
+    if (hr == GPUERR_OUTOFVIDEOMEMORY) {
+      ReportLog("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", szFile);
+      nMemory = DTMEMORYTYPE_SYSTEM;
+    } else if (GpuFailed(hr)) {
+      ReportLog("テクスチャの作成に失敗。(%s)", szFile);
+      return hr;
+    } else {
+      lpDT->lpTexture = lpTexture;
+      *lpbCreated = true;
+    }
+  }
+  lpDT->nMemoryType = nMemory;
+  if (nMemory == DTMEMORYTYPE_SYSTEM && !bRecreate) {
+    lpDT->bRenderTarget = 0;
+    cGpuTexture* lpTexture = nullptr;
+    const GPURESULT hr =
+        lpDevice->CreateTexture(nTexWidth, nTexHeight, 1, GPUUSAGE_DYNAMIC, lpDTCon->fmtTexture,
+                                GPUPOOL_SYSTEMMEM, &lpTexture);
+    if (GpuFailed(hr)) {
+      ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), szFile);
+      if (!lpDTCon->strAdvice.empty()) ErrorBox(lpDTCon->strAdvice);
+      RequestClose();
+      return hr;
+    }
+    lpDT->lpTexture = lpTexture;
+    *lpbCreated = true;
+  }
+  return GPU_OK;
+}
+
+// Mirror cells: the plain picture loaded into a scratch record and drawn
+// cell by cell, flipped, into the record's texture. DDIMAGE_OK or
+// DDIMAGE_MIRROR_ERR.
+int MirrorCells(DDSURFACEDATA* lpSD, const char* szFile, int bColorKey, int nBpp, int nDDMemory,
+                int nDTMemory, int nMirrorW, int nMirrorH) {
+  DDSURFACEDATA temp;
+  const int nTempResult =
+      DDCreateSurfaceFromFile(&temp, szFile, bColorKey, nBpp, nDDMemory, nDTMemory, 0, 0, 0, 0, 0);
+  int nResult = DDIMAGE_OK;
+  if (nTempResult != DDIMAGE_OK || !CreateMirror(lpSD, &temp, nMirrorW, nMirrorH)) {
+    ReportLog("CreateMirror Err");
+    nResult = DDIMAGE_MIRROR_ERR;
+  }
+  DDReleaseSurface(&temp);
+  return nResult;
+}
+
+// A picture of its own (not a variant): its texture made and filled,
+// mirrored when cells are given, and the record added to the surface list.
+// DDIMAGE_OK, DDIMAGE_MIRROR_ERR (the picture is there, unmirrored) or a
+// texture's failure code (negative).
+int LoadTexture(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, int bColorKey,
+                int nBpp, int nDDMemory, int nDTMemory, int nMirrorW, int nMirrorH, int bRecreate) {
+  DTDATA* lpDT = lpSD->lpDT;
+  int nTexWidth = image.Width(), nTexHeight = image.Height();
+  DDAdjustTextureSize(&nTexWidth, &nTexHeight);
+  if (!DDCheckTextureSize(nTexWidth, nTexHeight))
+    ReportLog("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)", szFile);
+
+  bool bCreated = false;
+  const GPURESULT hr = MakeTexture(lpDT, szFile, nTexWidth, nTexHeight, bRecreate, &bCreated);
+  if (GpuFailed(hr)) return hr;
+  if (lpDT->lpTexture) {
+    if (bCreated) FillTexture(lpDT->lpTexture, image, DDTextureKeyRgb(nBpp));
+    lpDT->lpSurface = lpDT->lpTexture->GetSurfaceLevel(0);
+    lpDT->nLevelWidth = lpDT->lpSurface->Width();
+    lpDT->nLevelHeight = lpDT->lpSurface->Height();
+    lpDT->levelFormat = lpDT->lpSurface->Format();
+  }
+  lpSD->nWidth = image.Width();
+  lpSD->nHeight = image.Height();
+  lpSD->nTextureWidth = lpDT->nLevelWidth;
+  lpSD->nTextureHeight = lpDT->nLevelHeight;
+
+  int nResult = DDIMAGE_OK;
+  if ((nMirrorW || nMirrorH) && bCreated)
+    nResult = MirrorCells(lpSD, szFile, bColorKey, nBpp, nDDMemory, nDTMemory, nMirrorW, nMirrorH);
+  if (!bRecreate) g_SurfaceList.push_back(lpSD);
+  return nResult;
+}
+
+}  // namespace
+
+int CreateSurfaceFromFileDT(DDSURFACEDATA* lpSD, const char* szFile, int bColorKey, int nBpp,
+                            int nDDMemory, int nDTMemory, int bVariant, int bPalMap, int nMirrorW,
+                            int nMirrorH, int bRecreate) {
+  lpSD->DDPrepareSurfaceData();
+  DTDATA* lpDT = lpSD->lpDT;
+  if (!lpDT) {
+    NoMemoryError();
+    return DDIMAGE_CREATESURFACE_ERR;
+  }
+  if (!bRecreate) {
+    const GPURESULT hr = PrepareRecord(lpSD, szFile, bColorKey, nDTMemory, bVariant);
+    if (GpuFailed(hr)) return hr;
+  }
+
+  cBmpImage image;
+  if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) {
+    if (szFile[0]) ReportLog("LoadImage Err %s", szFile);
+    return DDIMAGE_LOADIMAGE_ERR;
+  }
+
+  int nResult = DDIMAGE_OK;
+  if (bVariant) {
+    // A variant draws its parent's texture: only the size is its own.
+    lpSD->nWidth = lpSD->nTextureWidth = image.Width();
+    lpSD->nHeight = lpSD->nTextureHeight = image.Height();
+  } else {
+    nResult = LoadTexture(lpSD, image, szFile, bColorKey, nBpp, nDDMemory, nDTMemory, nMirrorW,
+                          nMirrorH, bRecreate);
+    if (GpuFailed(nResult)) return nResult;
+  }
+
+  lpSD->nMirrorWidth = nMirrorW;
+  lpSD->nMirrorHeight = nMirrorH;
+  lpSD->nDDMemory = nDDMemory;
+  // A variant has no pixels of its own until it is linked to its parent.
+  if (bPalMap && g_nBpp != 8 && (!bVariant || lpSD->lpParentSD)) {
+    if (!DDMakePalIndexMap(&lpDT->lpPalIndexMap, lpSD)) return DDIMAGE_LOADIMAGE_ERR;
+  } else {
+    FreePalIndexMap(lpSD);
+  }
+  return nResult;
+}
+
+bool CreateMirror(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int nMirrorW, int nMirrorH) {
+  if (!lpDTCon || nMirrorW <= 0 || nMirrorH != 0) return true;
+  if (!lpDstSD || !lpSrcSD || !lpDstSD->lpDT) return false;
+  if (lpDstSD->lpDT->bRenderTarget && lpDstSD->lpDT->lpSurface) {
+    if (DDBeginScene() && DDSetRenderTarget(0, lpDstSD)) {
+      lpDevice->Clear(0, nullptr, 1, lpDTCon->dwTransmitTexel, 1.0f, 0);
+      DDSetRenderTarget(0, lpDTCon->lpTargetSD);
+    }
+  }
+  for (int i = 0; (i + 1) * nMirrorW <= lpSrcSD->nWidth; ++i)
+    DDStretchBlt(lpDstSD, i * nMirrorW, 0, nMirrorW, lpSrcSD->nHeight, lpSrcSD, (i + 1) * nMirrorW,
+                 0, -nMirrorW, lpSrcSD->nHeight, 0);
+  return true;
+}
