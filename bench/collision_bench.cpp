@@ -16,6 +16,7 @@
 #include "play/play_scene.h"
 #include "records/database.h"
 #include "stagedata/stage_globals.h"
+#include "testing/test_play_scene.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class CrowdedStage {
         if (tx % 23 == 0) Place(tx, ty - 1);  // a wall
       }
     }
-    m_Scene = std::make_unique<cPlayScene>();
+    m_Scene = std::make_unique<cTestPlayScene>();
     g_lpPlayScene = m_Scene.get();
     SetupScrollAxes(g_Stage, m_Scene->m_ScrollX, m_Scene->m_ScrollY);
     BuildMapCells(g_Stage);
@@ -76,7 +77,7 @@ class CrowdedStage {
 
   // One frame of block collision; walkers turn when they meet a wall.
   void CollisionFrame() {
-    cPlayScene& scene = *m_Scene;
+    cTestPlayScene& scene = *m_Scene;
     for (int n = 0; n < kLevel; ++n) {
       for (const std::unique_ptr<cComChara>& lpChara : scene.CharaList()) {
         cChara& c = *lpChara;
@@ -122,7 +123,7 @@ class CrowdedStage {
     g_Stage.m_vPlacedBlock.push_back(block);
   }
 
-  std::unique_ptr<cPlayScene> m_Scene;
+  std::unique_ptr<cTestPlayScene> m_Scene;
 };
 
 CrowdedStage& Stage() {

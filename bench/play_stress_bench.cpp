@@ -40,6 +40,7 @@
 #include "records/database.h"
 #include "records/effect_db.h"
 #include "stagedata/stage_globals.h"
+#include "testing/test_play_scene.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ class cCastStage {
   explicit cCastStage(bool bCast) {
     BuildStage(bCast);
     if (bCast) PlaceCast();
-    m_lpScene = std::make_unique<cPlayScene>();
+    m_lpScene = std::make_unique<cTestPlayScene>();
     g_lpPlayScene = m_lpScene.get();
     cPlayScene& scene = *m_lpScene;
     scene.Init();
@@ -298,7 +299,7 @@ class cCastStage {
   // One frame; false when play did not go on (the hero died, the stage
   // ended, or a character or an item was lost).
   bool Frame() {
-    cPlayScene& scene = *m_lpScene;
+    cTestPlayScene& scene = *m_lpScene;
     scene.PlayFrame();
     return scene.m_nState == 2 && !scene.Hero()->m_bDead && scene.CharaList().size() == m_nCharas &&
            scene.ItemList().size() == m_nItems;
@@ -316,7 +317,7 @@ class cCastStage {
  private:
   size_t m_nCharas = 0;
   size_t m_nItems = 0;
-  std::unique_ptr<cPlayScene> m_lpScene;
+  std::unique_ptr<cTestPlayScene> m_lpScene;
 };
 
 void CastFrame(benchmark::State& state, bool bCast) {
@@ -354,9 +355,9 @@ class cCrowdStage {
     const bool bFlows = crowd.bFlows, bItems = crowd.bItems, bEffects = crowd.bEffects;
     if (bEffects) BuildEffectRows();
     BuildStage(bItems);
-    m_lpScene = std::make_unique<cPlayScene>();
+    m_lpScene = std::make_unique<cTestPlayScene>();
     g_lpPlayScene = m_lpScene.get();
-    cPlayScene& scene = *m_lpScene;
+    cTestPlayScene& scene = *m_lpScene;
     scene.Init();
     if (scene.Hero() == nullptr || scene.ItemList().size() != m_nItems) return;
     for (int i = 0; i < m_nCharas; ++i) {
@@ -423,7 +424,7 @@ class cCrowdStage {
   // One frame; false when play did not go on (the hero died, the stage
   // ended, or a character or an item was lost).
   bool Frame() {
-    cPlayScene& scene = *m_lpScene;
+    cTestPlayScene& scene = *m_lpScene;
     scene.PlayFrame();
     return scene.m_nState == 2 && !scene.Hero()->m_bDead &&
            scene.CharaList().size() == static_cast<size_t>(m_nCharas) &&
@@ -454,7 +455,7 @@ class cCrowdStage {
   int m_nCharas;
   size_t m_nItems;
   size_t m_nShots = 0;
-  std::unique_ptr<cPlayScene> m_lpScene;
+  std::unique_ptr<cTestPlayScene> m_lpScene;
 };
 
 void StressFrame(benchmark::State& state, const CROWD& crowd) {

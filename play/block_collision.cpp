@@ -106,14 +106,10 @@ int EdgeCell(int nShift, const cChara& chara, int x1, int y1, int x2, int y2, in
   return nBestCell;
 }
 
-}  // namespace
-
-int cPlayScene::ChooseEdgeCell(const cChara& chara, int x1, int y1, int x2, int y2) {
-  int nKind = 0;
-  return EdgeCell(m_ScrollX.m_nPitchShift, chara, x1, y1, x2, y2, nKind);
-}
-
-int cPlayScene::ChooseFootCell(const cChara& chara) {
+// The cell of ChooseFootCell: samples along the feet, an odd number of
+// them; the highest hit kind wins, and among it the one nearest to the
+// middle, the first on a tie.
+int FootCell(int nShift, const cChara& chara) {
   const int s = Scale(chara);
   // Always an odd number of samples, so that one lies in the middle.
   const int nCount = (s & 1) ? s + 2 : s + 1;
@@ -121,7 +117,6 @@ int cPlayScene::ChooseFootCell(const cChara& chara) {
   const int right = TruncInt(chara.m_dRight);
   const int nMid = (x + right) >> 1;
   const int nRow = TruncInt(chara.m_dBottom) >> kCellShift;
-  const int nShift = m_ScrollX.m_nPitchShift;
   // A single sample (scale 0) is the middle one.
   if (nCount <= 1) return MapCellIndex(nMid >> kCellShift, nRow, nShift);
   const int nStep = chara.m_nBoxW / (nCount - 1);
@@ -140,6 +135,17 @@ int cPlayScene::ChooseFootCell(const cChara& chara) {
     }
   }
   return nBestCell;
+}
+
+}  // namespace
+
+int cPlayScene::ChooseEdgeCell(const cChara& chara, int x1, int y1, int x2, int y2) {
+  int nKind = 0;
+  return EdgeCell(m_ScrollX.m_nPitchShift, chara, x1, y1, x2, y2, nKind);
+}
+
+int cPlayScene::ChooseFootCell(const cChara& chara) {
+  return FootCell(m_ScrollX.m_nPitchShift, chara);
 }
 
 int cPlayScene::ChooseCornerCell(int nCol1, int nRow1, int nCol2, int nRow2, int nFaction) {
@@ -212,7 +218,7 @@ int LandOnCell(cPlayScene& scene, cChara& c, int nKind) {
   if (nKind == BLOCKHIT_SOLID) {
     if (DiesOnBlocks(c)) return 2;
     if (RisesThrough(c)) return kRose;
-    if (c.m_nKind == OBJKIND_PLAYER) c.m_nFootCell = scene.ChooseFootCell(c);
+    if (c.m_nKind == OBJKIND_PLAYER) c.m_nFootCell = FootCell(scene.m_ScrollX.m_nPitchShift, c);
   } else {
     c.m_nStoodCell = c.m_nFootCell;
     if (ContactOf(c, nKind) == kFatal) return 2;

@@ -13,6 +13,17 @@
 //
 // Time in play is frames and sub-steps; nothing here reads the clock. The
 // random generator is seeded once per attempt (m_nSeed, kept in the replay).
+//
+// The interface is grouped by who calls it: the scene manager, then the
+// objects and flows of the stage (and the frame digest that reads them).
+// Everything else is the scene's own work, private and laid out in the order
+// it runs: the states, stage set-up, the lists of the stage's objects, the
+// play frame step by step, the drawn frame, the stage end. Two more callers
+// reach the private part, each named where it is let in: the nested
+// draw-only loops of the pause and ranking threads (play/wait_request.h),
+// which draw the scene while the game thread waits for them, and tests and
+// benchmarks, which run the scene's steps one at a time through
+// cTestPlayScene (testing/test_play_scene.h).
 
 #include <cstdint>
 #include <list>
@@ -75,19 +86,170 @@ struct HITWALK {
 // flows make of the scene.
 class cPlayScene : public cScene, public cFlowContext {
  public:
+  // ==== The scene manager ====
+  // It makes the scene, runs one frame of it at a time and deletes it when
+  // another scene becomes current.
+
   cPlayScene();
   cPlayScene(const cPlayScene&) = delete;
   cPlayScene& operator=(const cPlayScene&) = delete;
   ~cPlayScene() override;
 
-  // ---- Scene (states) ----
+  // One frame: Init first when the state is -1, then the handler of the
+  // state.
   void Run() override;
   void Init() override;
   void FadeIn() override;
   void FadeOut() override;
   bool RestoreOwnSurfaces() override;
+
+  int32_t m_nFps = 0;  // the frames of the last second, copied by the scene manager
+  // The name entered for the rankings (the program's name-entry dialog
+  // edits it while RegisterRanking waits).
+  std::string m_strEntryName;
+
+  // ==== Objects and flows ====
+  // What the objects and the flow commands of the running stage read of it
+  // and ask of it.
+
+  // ---- The hero, the camera and the clock of play ----
+  // The hero (P1), or null before set-up.
+  cPlayer* Hero() { return Player.empty() ? nullptr : &Player.front(); }
+  // The hero: element 0 (P1). Sized at set-up only.
+  std::vector<cPlayer> Player;
+  cScrollAxis m_ScrollX;
+  cScrollAxis m_ScrollY;
+  int32_t m_nFrame = 0;      // frames since set-up, 1 in the first play frame
+  int32_t m_nSubStepNo = 0;  // 1-based in the sub-step loop, else 0
+
+  // ---- The computer characters ----
+  const cCharaList& CharaList() const { return m_CharaList; }
+  // The hero and the computer characters of faction nFaction (0..7).
+  const cCharaPtrList& FactionCharas(int nFaction) const;
+  // The element of Player with that id, else the computer character, else
+  // null.
+  cChara* FindCharaById(int nId);
+  // The character summon: the copies of the definition with the given
+  // faction and facing (no score on defeat when the settings say so), the
+  // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
+  // that would not lie inside the world, or whose box is blocked by a solid
+  // cell or a block character, is dropped and uses no object id. With the
+  // settings' lifetime switch each lives that many tenths of a second. The
+  // number made.
+  int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
+                       const cEdChara& def);
+  // The object's box touches a solid map cell or a block character.
+  int IsBoxBlocked(const cGameObject& obj);
+
+  // ---- Map cells ----
+  // The block's appearance conditions, evaluated for the hero, with the
+  // cell's latch (the flow runtime).
+  bool CheckBlockConditions(cMapCell& cell);
+  // The block summon: the cell that holds the centre of a block placed at
+  // world (x, y) gets the definition put, is erased or toggles, by the
+  // settings' operation (a cell toggles once a run of the command, in
+  // m_vChangedCells). A protected cell stays; a cell outside the map is
+  // reported and left out; a put that the crush test cancels leaves the
+  // cell as it was.
+  void SummonBlockAt(double x, double y, const cEdShot& settings, const cEdBlock& def);
+  cCheckedVector<int32_t> m_vChangedCells;  // cells toggled by the running block summon
+
+  // ---- Items ----
+  const cItemList& ItemList() const { return m_ItemList; }
+  // The item summon: an item of the definition whose sprite's top-left lies
+  // at world (x, y), shifted by the definition's pixel offset, with the
+  // settings' lifetime and the next item id; null (and no id used) when it
+  // would not lie inside the world.
+  cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def);
+
+  // ---- Shots ----
+  // The shot list changes only through AddShot and RemoveShot, which keep
+  // the faction lists and the targets' lists of aimed shots in step with
+  // it. A shot never moves while it is listed, so a walk of the shot list or
+  // of a faction list goes on from the node a removal returns.
+  // Lists a copy of the shot (the argument is not listed and links to
+  // nothing) in the shot list and in the faction list of its settings'
+  // faction number (a number past the lists is reported, the program asked
+  // to close and list 0 used); the next shot id moves on. Null, with one
+  // report-log line an attempt, when the stage holds kMaxLiveShots shots.
+  cShot* AddShot(const cShot& shot);
+  // Enters a listed shot in its target's list of the shots aimed at it
+  // (once); a shot without a target is left as it is.
+  void EnterAimedShot(cShot& shot);
+  // The shots aimed at the character lose their target (it died or left).
+  void ForgetShotTarget(int nCharaId);
+  const cShotList& ShotList() const { return m_ShotList; }
+  // The object id the next listed shot takes.
+  int32_t NextShotId() const { return m_nNextShotId; }
+  // The faults of shots reported in this attempt (kShotReport* bits).
+  uint32_t m_nShotReports = 0;
+
+  // ---- Effects, pictures and messages ----
+  // Effects and pictures in drawing order; neither moves while listed.
+  std::list<cEffectObject> m_EffectList;
+  std::list<cPictureObject> m_PictureList;
+  // A picture with its surface put into the list before `where`, with a
+  // serial number of its own.
+  cPictureObject& AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
+                             std::list<cPictureObject>::iterator where);
+  // Removes the picture with that serial number; nothing when it has gone.
+  void RemovePicture(uint32_t nSerial);
+  // Every picture gone with its surface.
+  void ClearPictures();
+  // Messages in drawing order; none moves while listed.
+  std::list<cMessage> m_MessageList;
+  // A message made from the settings, put into the list before `where`,
+  // with a serial number of its own.
+  cMessage& AddMessage(const MESSAGESETUP& setup, std::list<cMessage>::iterator where);
+  cMessage& AddMessage(const MESSAGESETUP& setup) { return AddMessage(setup, m_MessageList.end()); }
+  // Removes the message with that serial number (and its surface); nothing
+  // when it has gone.
+  void RemoveMessage(uint32_t nSerial);
+
+  // ---- The screen and the hero's sight ----
+  // The running screen effect; its number is 0 when none runs.
+  cEffectPlayback m_ScrEffect;
+  // 画面の色を変更: the colour, its strength in percent, take-back (not 0:
+  // the colour that is on fades out), the time in tenths, blink and the
+  // number of flashes. A take-back with no colour to take back is ignored.
+  void SetScreenColor(int nRed, int nGreen, int nBlue, int nStrength, int nTakeBack, int nTenths,
+                      int bBlink, int nRepeats);
+  // Makes the sight's two surfaces afresh for the hero's sight: the mask
+  // (kSightMaskSurface), a sheet of colour 16 with a transparent hole of the
+  // sight's radius in its middle, round or square by the hero's sight
+  // shape, none for a radius of 0, and for a round hole the transparent
+  // disc cut out of it (kSightDiscSurface). A surface that cannot be made
+  // shows the out-of-memory box and asks the program to close.
+  void CreateSightSurfaces();
+
+  // ---- Commands that stop play, and the stage music ----
+  // What a command that stops play asks of the nested loop.
+  WAITREQUEST m_WaitRequest;
+  // Runs the nested draw-only loop of the wait request on the pause thread
+  // while this (the game) thread waits for it.
+  void RunWaitRequest();
+  // Asks for stage music nBgm (0 stops it), looping when nLoop is set.
+  void RequestStageBgm(int nBgm, int nLoop);
+
+  // ==== The screen-effect handlers ====
+  // They draw over the finished frame (play/screen_effects.h); the blink
+  // draws the backgrounds over the stage's objects.
+  void DrawBackgrounds(DDSURFACEDATA* lpTarget, int bFront);
+
+ private:
+  // The nested draw-only loops draw the scene on their own thread while the
+  // game thread waits for them.
+  friend int PauseThreadProc(cPlayScene* lpScene);
+  friend int RankingThreadProc(cPlayScene* lpScene);
+  // Tests and benchmarks: the scene's steps one at a time. It only makes
+  // some of what follows public and adds nothing.
+  friend class cTestPlayScene;
+
+  // ==== The states ====
+  // Run calls the handler of the state: FadeIn, ShowStageStart, PlayFrame
+  // (below, with the frame), PauseMenu, StageClear, RetryMenu, GameOver,
+  // FadeOut.
   void ShowStageStart();
-  void PlayFrame();
   void PauseMenu();
   void StageClear();
   void RetryMenu();
@@ -100,71 +262,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // The space key: saves the state for the pause menu; 1 when pressed.
   int CheckPauseKey();
 
-  // ---- Stage set-up ----
-  // Prepares the loaded stage (g_Stage) for an attempt. bRestore copies the
-  // settings back from the start-of-play copy; bRestartBgm asks for the
-  // stage music as on entry. 0 when the map grid cannot be allocated (the
-  // program is then asked to close).
-  int SetStage(int bRestore, int bRestartBgm);
-  // Its last step: trigger 18 (stage start) on the hero, then on every
-  // character in list order; a character that vanished in those flows
-  // leaves, one whose HP fell below 1 is killed and leaves.
-  void RaiseStageStart();
-
-  // ---- Play frame ----
-  void TickPlayTime();
-  // 1 when the time limit has run out (delta per counted second).
-  int TickTimeLimit(int nDelta);
-  // The stage is cleared: its results settled (FinishClearedStage) and the
-  // stage-clear display (state 4) next.
-  void EnterStageClear();
-  // A result that ends the sub-step, of the kill routine, an item or the
-  // hero's flows: 1 the stage is cleared (EnterStageClear), 2 the hero dies
-  // (HeroDies). True for either, false for any other.
-  bool EndByResult(int r);
-  // The hero dies (with a trace line when one is given): system sound 8,
-  // Die, and a clear pending through Die ends in the stage clear.
-  void HeroDies(const char* pszTrace);
-  // The kill routine: 0 the frame goes on, 1 the stage was cleared, 2 a
-  // miss was handled.
-  int ResolveDeath(cChara& chara);
-  int HandleCharaDeath(cChara& chara);
-  // A place in a pass over the character list.
-  struct CHARAPLACE {
-    cCharaList::iterator it;
-    bool bLeft = false;  // the character there was taken off the stage
-  };
-  // Deaths left by flows (m_bCodeKill): 1 when the sub-step must end. A pass
-  // over the character list that runs the check gives its place: when the
-  // check takes the character there off the stage, the place moves on to
-  // the node after it and bLeft is set.
-  int CheckDeaths(CHARAPLACE* lpPlace = nullptr);
-  // The hits between factions of a sub-step (play/group_hits.cpp): shots
-  // against characters, characters against characters, shots against
-  // shots. 0, or 1 (the stage is cleared) or 2 (the hero died) from the
-  // first death or item that ends the sub-step; the caller carries it out.
-  int HitGroups();
-  // The hit tests try every pair of objects instead of the pairs that a
-  // grid finds near each other: the reference the grid is held to.
-  int32_t m_bPlainHits = 0;
-  // A sub-step's count of the computer characters' lifetimes: a living one
-  // whose lifetime runs out leaves.
-  void StepCharaLifetimes();
-  // The computer characters that have appeared and lie outside the erase
-  // area of their kind leave, when the stage erases that kind.
-  void EraseCharasOutside();
-  // A sub-step's pass over the block characters or the other computer
-  // characters: flows, movement, blocks, deaths. False when the sub-step ends.
-  bool StepComCharas(bool bBlockCharas);
-
-  // ---- Drawing ----
-  void DrawFrame(int bPlay, int bFrozen, int bCounting, int bCaption);
-  void DrawHero(int bFrozen);
-  // 1 when the character's dying animation has ended.
-  int DrawCharacter(cComChara& chara, int bFrozen);
-  void DrawStatus(DDSURFACEDATA* lpTarget);
-  void DrawTimeLimit(DDSURFACEDATA* lpTarget, int bCounting);
-  // Backgrounds, map cells and surfaces.
+  // ==== Stage set-up ====
+  // Init fills the background slots and, on entry from another scene,
+  // builds the sheets; then SetStage prepares the attempt.
   void FillBackgroundSlots();
   void PrepareShotSheets();
   void LoadCharaExcSheets();
@@ -172,79 +272,28 @@ class cPlayScene : public cScene, public cFlowContext {
   // two again for stretched drawing.
   void LoadSwordSheets();
   void LoadEffectSheets();
-  void ScrollBackgrounds();
-  void DrawBackgrounds(DDSURFACEDATA* lpTarget, int bFront);
-  void DrawMapCells(DDSURFACEDATA* lpTarget, int bFront);
+  // Prepares the loaded stage (g_Stage) for an attempt. bRestore copies the
+  // settings back from the start-of-play copy; bRestartBgm asks for the
+  // stage music as on entry. 0 when the map grid cannot be allocated (the
+  // program is then asked to close).
+  int SetStage(int bRestore, int bRestartBgm);
+  // The characters of a placement on stage map cell (tx, ty), one for each
+  // of its copies, shifted by the copy offsets; a copy that would not lie
+  // inside the world is dropped and uses no object id. Each copy carries a
+  // copy of lpCarried, when given. The number made.
+  int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
+                           const cItem* lpCarried = nullptr);
+  // The item of a placement on stage map cell (tx, ty), shifted by its
+  // pixel offset, with the next item id; nothing (and no id used) when it
+  // would not lie inside the world.
+  void SpawnStageItems(int tx, int ty, const cEdItem& placement);
+  // The last step of SetStage: trigger 18 (stage start) on the hero, then
+  // on every character in list order; a character that vanished in those
+  // flows leaves, one whose HP fell below 1 is killed and leaves.
+  void RaiseStageStart();
 
-  // ---- The hero's limited sight ----
-  // Makes the sight's two surfaces afresh for the hero's sight: the mask
-  // (kSightMaskSurface), a sheet of colour 16 with a transparent hole of the
-  // sight's radius in its middle, round or square by the hero's sight
-  // shape, none for a radius of 0, and for a round hole the transparent
-  // disc cut out of it (kSightDiscSurface). A surface that cannot be made
-  // shows the out-of-memory box and asks the program to close.
-  void CreateSightSurfaces();
-  // The hero's sight mask over the view, when the hero sees less than all
-  // of it; its surfaces are made again first when the device lost them.
-  void DrawSight(DDSURFACEDATA* lpTarget);
-
-  // ---- Effects and pictures ----
-  // Every effect, in list order; one that has ended goes (in a frozen frame
-  // it is only marked, and goes in the next frame of play).
-  void DrawEffects(DDSURFACEDATA* lpTarget, int bFrozen);
-  // The pictures of one layer (0 behind the map cells, 1 in front), ended
-  // ones as effects.
-  void DrawPictures(DDSURFACEDATA* lpTarget, int bFront, int bFrozen);
-  // A picture with its surface put into the list before `where`, with a
-  // serial number of its own.
-  cPictureObject& AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
-                             std::list<cPictureObject>::iterator where);
-  // Removes the picture with that serial number; nothing when it has gone.
-  void RemovePicture(uint32_t nSerial);
-  // Every picture gone with its surface.
-  void ClearPictures();
-
-  // ---- Messages ----
-  // Every message, in list order; one that has ended goes (in a frozen
-  // frame it is only marked, as effects are).
-  void DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen);
-  // A message made from the settings, put into the list before `where`,
-  // with a serial number of its own.
-  cMessage& AddMessage(const MESSAGESETUP& setup, std::list<cMessage>::iterator where);
-  cMessage& AddMessage(const MESSAGESETUP& setup) { return AddMessage(setup, m_MessageList.end()); }
-  // The message with that serial number, or null when it has gone.
-  cMessage* FindMessage(uint32_t nSerial);
-  // Removes the message with that serial number (and its surface); nothing
-  // when it has gone.
-  void RemoveMessage(uint32_t nSerial);
-
-  // ---- Screen effect and screen colour ----
-  // One frame of the running screen effect (nothing when none runs); an
-  // effect that has ended is gone and the frame is drawn straight again.
-  void RunScreenEffect(int bFrozen);
-  // 画面の色を変更: the colour, its strength in percent, take-back (not 0:
-  // the colour that is on fades out), the time in tenths, blink and the
-  // number of flashes. A take-back with no colour to take back is ignored.
-  void SetScreenColor(int nRed, int nGreen, int nBlue, int nStrength, int nTakeBack, int nTenths,
-                      int bBlink, int nRepeats);
-  // The screen colour of this frame, the last thing drawn; frozen frames
-  // show it as it stands.
-  void DrawScreenColor(int bFrozen);
-
-  // ---- Stage end ----
-  void FinishClearedStage();
-  void AddClearTotals();
-  // The bookkeeping after the stage-clear display; the next scene.
-  int FinishStage();
-  void RequestStageBgm(int nBgm, int nLoop);
-  int MakePartFileName(std::string& strName, int nPart);
-  int IsLastPart(int nPart);
-  void RegisterRanking();
-  // Runs the nested draw-only loop of the wait request on the pause thread
-  // while this (the game) thread waits for it.
-  void RunWaitRequest();
-
-  // ---- The computer characters ----
+  // ==== The lists of the stage's objects ====
+  // ---- Characters ----
   // The character list changes only through these, which keep the faction
   // lists and the lookup by id in step with it.
   // Appends the character to the character list (where its address never
@@ -265,21 +314,17 @@ class cPlayScene : public cScene, public cFlowContext {
   void ClearCharacters();
   // Puts the hero first in the list of its faction (set-up).
   void ListHero() { FactionList(*Hero()).push_front(Hero()); }
-  const cCharaList& CharaList() const { return m_CharaList; }
+  // A new object id of this attempt: the hero takes the first (set-up), the
+  // computer characters those after it.
+  int32_t NewCharaId() { return m_nNextId++; }
   // The block characters of the list, in list order (dead or not yet shown
   // ones included). Made again after the list changed and at each sub-step,
   // so that the solid-character tests walk a few characters, not all.
   const std::vector<cComChara*>& BlockCharas();
-  // The hero and the computer characters of faction nFaction (0..7).
-  const cCharaPtrList& FactionCharas(int nFaction) const;
-  // The element of Player with that id, else the computer character, else
-  // null.
-  cChara* FindCharaById(int nId);
-  // A new object id of this attempt: the hero takes the first (set-up), the
-  // computer characters those after it.
-  int32_t NewCharaId() { return m_nNextId++; }
-  // The hero (P1), or null before set-up.
-  cPlayer* Hero() { return Player.empty() ? nullptr : &Player.front(); }
+  // The faction list a character belongs in.
+  cCharaPtrList& FactionList(const cChara& chara);
+  // Forgets the character's id, unless a later character holds it.
+  void UnregisterChara(const cChara& chara);
 
   // ---- Items ----
   // The item list changes only through these; an item never moves while it
@@ -290,122 +335,87 @@ class cPlayScene : public cScene, public cFlowContext {
   cItemList::iterator RemoveItem(cItemList::const_iterator it);
   // Every item taken off the stage (set-up).
   void ClearItems() { m_ItemList.clear(); }
-  const cItemList& ItemList() const { return m_ItemList; }
   // The listed items, to change (not to add or remove).
   std::ranges::subrange<cItemList::iterator> Items() {
     return {m_ItemList.begin(), m_ItemList.end()};
   }
-  // The item of a placement on stage map cell (tx, ty), shifted by its
-  // pixel offset, with the next item id; nothing (and no id used) when it
-  // would not lie inside the world.
-  void SpawnStageItems(int tx, int ty, const cEdItem& placement);
-  // The item summon: an item of the definition whose sprite's top-left lies
-  // at world (x, y), shifted by the definition's pixel offset, with the
-  // settings' lifetime and the next item id; null (and no id used) when it
-  // would not lie inside the world.
-  cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def);
-  // A sub-step's count of the items' lifetimes: an item whose lifetime runs
-  // out leaves.
-  void StepItemLifetimes();
-  // Items outside the stage's item erase area leave (when it has a side).
-  void EraseItemsOutside();
-  // The items of one depth layer (every item with one layer), in list
-  // order; one not on screen, or carried, is not drawn.
-  void DrawItems(int nLayer, int nLayers, int bFrozen);
-  // The hero against the items: each it touches is applied (pickup mode 0
-  // then leaves, mode 1 applies once a contact). 0, or the first non-zero
-  // result of an applied item (1 stage clear, 2 miss).
-  int HeroTouchesItems(cPlayer& hero);
 
   // ---- Shots ----
-  // The shot list changes only through these, which keep the faction lists
-  // and the targets' lists of aimed shots in step with it. A shot never
-  // moves while it is listed, so a walk of the shot list or of a faction
-  // list goes on from the node a removal returns.
-  // Lists a copy of the shot (the argument is not listed and links to
-  // nothing) in the shot list and in the faction list of its settings'
-  // faction number (a number past the lists is reported, the program asked
-  // to close and list 0 used); the next shot id moves on. Null, with one
-  // report-log line an attempt, when the stage holds kMaxLiveShots shots.
-  cShot* AddShot(const cShot& shot);
-  // Enters a listed shot in its target's list of the shots aimed at it
-  // (once); a shot without a target is left as it is.
-  void EnterAimedShot(cShot& shot);
   // Takes the shot off the stage: out of its faction list and its target's
   // list of aimed shots, destroyed. The next node of the shot list, or of
   // the shot's faction list.
   cShotList::iterator RemoveShot(cShotList::const_iterator it);
   cShotPtrList::iterator RemoveShot(cShot& shot);
+  // Takes a listed shot out of its faction list and its target's list.
+  void UnlistShot(cShot& shot);
   // Every shot taken off the stage (set-up).
   void ClearShots();
-  const cShotList& ShotList() const { return m_ShotList; }
   // The listed shots, to change (not to add or remove).
   std::ranges::subrange<cShotList::iterator> Shots() {
     return {m_ShotList.begin(), m_ShotList.end()};
   }
   // The shots of faction nFaction (0..7).
   const cShotPtrList& FactionShots(int nFaction) const;
-  // The object id the next listed shot takes.
-  int32_t NextShotId() const { return m_nNextShotId; }
-  // The shots aimed at the character lose their target (it died or left).
-  void ForgetShotTarget(int nCharaId);
-  // A sub-step of every shot, in list order (also while the hero is dead):
-  // its update, gravity and motion; it goes when its update says so, in
-  // sub-step 1 when it is outside the erase area of its kind, or when a map
-  // cell blocks it.
-  void StepShots(int nSubStep);
-  // The shots of one depth layer (every shot with one layer), in list
-  // order; one not on screen is not drawn.
-  void DrawShots(int nLayer, int nLayers, int bFrozen);
 
-  // ---- Spawning and appearance ----
-  // The characters of a placement on stage map cell (tx, ty), one for each
-  // of its copies, shifted by the copy offsets; a copy that would not lie
-  // inside the world is dropped and uses no object id. Each copy carries a
-  // copy of lpCarried, when given. The number made.
-  int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
-                           const cItem* lpCarried = nullptr);
-  // The character summon: the copies of the definition with the given
-  // faction and facing (no score on defeat when the settings say so), the
-  // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
-  // that would not lie inside the world, or whose box is blocked by a solid
-  // cell or a block character, is dropped and uses no object id. With the
-  // settings' lifetime switch each lives that many tenths of a second. The
-  // number made.
-  int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
-                       const cEdChara& def);
+  // ==== The play frame ====
+  // State 2: pause and replay keys, player 1's input recorded or played
+  // back, the time, then N sub-steps of the steps below in this order, then
+  // DrawFrame. A sub-step that ends early (a clear, a miss) ends the frame
+  // without drawing.
+  void PlayFrame();
+  void TickPlayTime();
+  // 1 when the time limit has run out (delta per counted second).
+  int TickTimeLimit(int nDelta);
+
+  // ---- Each sub-step: appearance and lifetimes ----
   // Which objects have appeared and are on screen, and which computer
   // characters are active, at the start of every sub-step and once by
   // set-up: the hero always; the characters and items whose appearance
   // conditions hold.
   void UpdateAppearance();
+  // A sub-step's count of the computer characters' lifetimes: a living one
+  // whose lifetime runs out leaves.
+  void StepCharaLifetimes();
+  // A sub-step's count of the items' lifetimes: an item whose lifetime runs
+  // out leaves.
+  void StepItemLifetimes();
 
-  // ---- Map cells (the block query) ----
-  // The block's appearance conditions, evaluated for the hero, with the
-  // cell's latch (the flow runtime).
-  bool CheckBlockConditions(cMapCell& cell);
+  // ---- Each sub-step: the characters move ----
+  // A sub-step's pass over the block characters (before the hero) or the
+  // other computer characters (after it): flows, movement, blocks, deaths.
+  // False when the sub-step ends.
+  bool StepComCharas(bool bBlockCharas);
+  // The foot effect of the cell under the hero's feet (spring, slippery,
+  // speed, conveyors) and its run over the sub-steps that follow. 0.
+  int ApplyFootEffect(cPlayer& hero);
+  // The hero kept inside an autoscrolling view (or any view while flying).
+  void KeepHeroOnScreenX(cPlayer& hero);
+  int KeepHeroOnScreenY(cPlayer& hero);
 
-  // ---- Block collision: cell choice ----
-  int ChooseEdgeCell(const cChara& chara, int x1, int y1, int x2, int y2);
-  int ChooseFootCell(const cChara& chara);
-  int ChooseCornerCell(int nCol1, int nRow1, int nCol2, int nRow2, int nFaction);
-
-  // ---- Block collision: edge tests, 0 or 2 (fatal contact) ----
-  int TestLeftEdge(cChara& chara);
-  int TestRightEdge(cChara& chara);
-  int TestTopEdge(cChara& chara);
-  int TestBottomEdge(cChara& chara);
+  // ---- Each sub-step: block collision, 0 or 2 (fatal contact) ----
+  // After a move along x or y, both edges across it, the leading one
+  // first; the retests look at them again (right then left, bottom then
+  // top) after the solid characters moved the character.
   int TestBlocksX(cChara& chara);
   int TestBlocksY(cChara& chara);
   int RetestBlocksX(cChara& chara);
   int RetestBlocksY(cChara& chara);
-  // The hero kept inside an autoscrolling view (or any view while flying).
-  void KeepHeroOnScreenX(cPlayer& hero);
-  int KeepHeroOnScreenY(cPlayer& hero);
-  // The object's box touches a solid map cell or a block character.
-  int IsBoxBlocked(const cGameObject& obj);
+  int TestLeftEdge(cChara& chara);
+  int TestRightEdge(cChara& chara);
+  int TestTopEdge(cChara& chara);
+  int TestBottomEdge(cChara& chara);
+  // The cell the tests ask about: the one of the highest hit kind under an
+  // edge of the box, under its feet, or at a corner of a box of cells.
+  int ChooseEdgeCell(const cChara& chara, int x1, int y1, int x2, int y2);
+  int ChooseFootCell(const cChara& chara);
+  int ChooseCornerCell(int nCol1, int nRow1, int nCol2, int nRow2, int nFaction);
+  // The crush test of a block that SummonBlockAt just put into cell nCell
+  // at (nCol, nRow):
+  // 1 (the put is undone) when it overlaps the hero or a character that
+  // the settings spare, else each it overlaps is pinned to be crushed, 0.
+  int CheckCrush(int nCell, int nCol, int nRow, const cEdShot& settings);
 
-  // ---- Block characters (solid characters and riding) ----
+  // ---- Each sub-step: block characters (solid characters and riding) ----
   // The character against the block characters, after its map tests: a
   // flier is pushed out (one that dies on blocks gives 2 when it touched
   // one); a walker lands on one and rides it, is pushed aside or down, is
@@ -427,57 +437,63 @@ class cPlayScene : public cScene, public cFlowContext {
   // flies or falls), and the ride gets its riding triggers. 0.
   int CarryRider(cChara& rider);
 
-  // ---- Block summons and the hero's foot ----
-  void SummonBlockAt(double x, double y, const cEdShot& settings, const cEdBlock& def);
-  int CheckCrush(int nCell, int nCol, int nRow, const cEdShot& settings);
-  int ApplyFootEffect(cPlayer& hero);
+  // ---- Each sub-step: shots and erase areas ----
+  // A sub-step of every shot, in list order (also while the hero is dead):
+  // its update, gravity and motion; it goes when its update says so, in
+  // sub-step 1 when it is outside the erase area of its kind, or when a map
+  // cell blocks it.
+  void StepShots(int nSubStep);
+  // The computer characters that have appeared and lie outside the erase
+  // area of their kind leave, when the stage erases that kind.
+  void EraseCharasOutside();
+  // Items outside the stage's item erase area leave (when it has a side).
+  void EraseItemsOutside();
+
+  // ---- Each sub-step: hits, last ----
+  // The item block under the hero's feet gives its item, at most once a
+  // second while the hero stays on it: the item's result (1 stage clear,
+  // 2 miss), else 0.
   int TakeItemFromBlock(cPlayer& hero);
+  // The hits between factions of a sub-step (play/group_hits.cpp): shots
+  // against characters, characters against characters, shots against
+  // shots. 0, or 1 (the stage is cleared) or 2 (the hero died) from the
+  // first death or item that ends the sub-step; the caller carries it out.
+  int HitGroups();
+  // Shots are tested against characters in every sub-step of HitGroups, or
+  // in those of the schedule when the stage gives a number of hits a frame.
+  bool ShotsHitThisSubStep() const;
+  // The hero against the items: each it touches is applied (pickup mode 0
+  // then leaves, mode 1 applies once a contact). 0, or the first non-zero
+  // result of an applied item (1 stage clear, 2 miss).
+  int HeroTouchesItems(cPlayer& hero);
 
-  cScrollAxis m_ScrollX;
-  cScrollAxis m_ScrollY;
-  // The hero: element 0 (P1). Sized at set-up only.
-  std::vector<cPlayer> Player;
-  int32_t m_nPlayers = 0;
-  int32_t m_nSubStepNo = 0;                 // 1-based in the sub-step loop, else 0
-  cCheckedVector<int32_t> m_vHitSubStep;    // per sub-step: the faction hit test runs
-  cCheckedVector<int32_t> m_vChangedCells;  // cells toggled by the running block summon
-
-  int32_t m_nPausedState = 0;
-  int32_t m_nPausedSubState = 0;
-  int32_t m_nSubStepTotal = 0;  // sub-steps run since set-up
-  int32_t m_nPlayFrames = 0;    // frames counted for the play time
-  int32_t m_nPlayTime = 0;      // 1/100 s, at most 599999
-  int32_t m_nBannerCount = 0;
-  int32_t m_nStartBannerCount = 0;
-  uint32_t m_nSeed = 0;  // random seed of the attempt
-  int32_t m_bSwallowDecide = 0;
-  cCheckedVector<uint8_t> m_vGroupActive;  // activation groups, 60
-  int32_t m_bEraseChara = 0;
-  int32_t m_bEraseBlockChara = 0;
-  int32_t m_bEraseItem = 0;
-  int32_t m_nFrame = 0;  // frames since set-up, 1 in the first play frame
-  int32_t m_bRanked = 0;
-  cCheckedVector<int32_t> m_vRankPos;    // 5 results: ranking position, -1 none
-  cCheckedVector<int32_t> m_vRankValue;  // 5 results
-  std::string m_strEntryName;
-  int32_t m_nFps = 0;  // the frames of the last second, copied by the scene manager
-  int32_t m_bRegistered = 0;
-  int32_t m_bShowStatus = 0;
-  WAITREQUEST m_WaitRequest;
-  // The running screen effect; its number is 0 when none runs.
-  cEffectPlayback m_ScrEffect;
-  SCREENCOLOR m_ScreenColor;
-  // Effects and pictures in drawing order; neither moves while listed.
-  std::list<cEffectObject> m_EffectList;
-  std::list<cPictureObject> m_PictureList;
-  // Messages in drawing order; none moves while listed.
-  std::list<cMessage> m_MessageList;
-  // The faults of shots reported in this attempt (kShotReport* bits).
-  uint32_t m_nShotReports = 0;
-  // The every-N counter of the time limit: counts the frames of a second.
-  uint32_t m_nSecondCount = 0;
-
- private:
+  // ---- Deaths, and the results that end a sub-step ----
+  // A result that ends the sub-step, of the kill routine, an item or the
+  // hero's flows: 1 the stage is cleared (EnterStageClear), 2 the hero dies
+  // (HeroDies). True for either, false for any other.
+  bool EndByResult(int r);
+  // The stage is cleared: its results settled (FinishClearedStage) and the
+  // stage-clear display (state 4) next.
+  void EnterStageClear();
+  // The hero dies (with a trace line when one is given): system sound 8,
+  // Die, and a clear pending through Die ends in the stage clear.
+  void HeroDies(const char* pszTrace);
+  // The kill routine: 0 the frame goes on, 1 the stage was cleared, 2 a
+  // miss was handled. ResolveDeath only finds the result (2 for the hero,
+  // 0 for one already dead, else the character's Die); HandleCharaDeath
+  // also carries it out (EndByResult).
+  int ResolveDeath(cChara& chara);
+  int HandleCharaDeath(cChara& chara);
+  // A place in a pass over the character list.
+  struct CHARAPLACE {
+    cCharaList::iterator it;
+    bool bLeft = false;  // the character there was taken off the stage
+  };
+  // Deaths left by flows (m_bCodeKill): 1 when the sub-step must end. A pass
+  // over the character list that runs the check gives its place: when the
+  // check takes the character there off the stage, the place moves on to
+  // the node after it and bLeft is set.
+  int CheckDeaths(CHARAPLACE* lpPlace = nullptr);
   // A computer character whose HP ran out, through the kill routine: with
   // the project's dying display it stays listed (dead) for its dying
   // animation unless the stage was cleared, otherwise it leaves at once.
@@ -489,18 +505,109 @@ class cPlayScene : public cScene, public cFlowContext {
   // for its dying display unless the stage was cleared. `it` moves past it;
   // the kill routine's result.
   int KillMovedChara(cCharaList::iterator& it);
-  // Shots are tested against characters in every sub-step of HitGroups, or
-  // in those of the schedule when the stage gives a number of hits a frame.
-  bool ShotsHitThisSubStep() const;
-  // Takes a listed shot out of its faction list and its target's list.
-  void UnlistShot(cShot& shot);
-  // The faction list a character belongs in.
-  cCharaPtrList& FactionList(const cChara& chara);
-  // Forgets the character's id, unless a later character holds it.
-  void UnregisterChara(const cChara& chara);
 
+  // ==== The drawn frame ====
+  // Every state draws the scene through DrawFrame, and so do the nested
+  // loops. bPlay: a frame of play (any other frame of the pause menu shows
+  // only the backgrounds when the project hides the stage there); bFrozen:
+  // any other frame (nothing advances, and what ends is only marked);
+  // bCounting lets the time limit sound its warning; bCaption draws the
+  // caption of a test play. Its parts follow in the order they are drawn.
+  void DrawFrame(int bPlay, int bFrozen, int bCounting, int bCaption);
+  void ScrollBackgrounds();
+  // Then the back layers of the backgrounds (DrawBackgrounds, public above
+  // for the screen effects), and the pictures of one layer (0 behind the
+  // map cells, 1 in front), ended ones as effects.
+  void DrawPictures(DDSURFACEDATA* lpTarget, int bFront, int bFrozen);
+  void DrawMapCells(DDSURFACEDATA* lpTarget, int bFront);
+  // Per depth layer: the hero, the items, the characters, the shots. Once
+  // the dead hero's dying animation has been drawn to its end the miss is
+  // settled: the attempt again, the retry menu, or game over.
+  void DrawHero(int bFrozen);
+  // The items of one depth layer (every item with one layer), in list
+  // order; one not on screen, or carried, is not drawn.
+  void DrawItems(int nLayer, int nLayers, int bFrozen);
+  // 1 when the character's dying animation has ended.
+  int DrawCharacter(cComChara& chara, int bFrozen);
+  // The shots of one depth layer (every shot with one layer), in list
+  // order; one not on screen is not drawn.
+  void DrawShots(int nLayer, int nLayers, int bFrozen);
+  // The hero's sight mask over the view, when the hero sees less than all
+  // of it; its surfaces are made again first when the device lost them.
+  void DrawSight(DDSURFACEDATA* lpTarget);
+  // Every effect, in list order; one that has ended goes (in a frozen frame
+  // it is only marked, and goes in the next frame of play).
+  void DrawEffects(DDSURFACEDATA* lpTarget, int bFrozen);
+  // Every message, in list order; one that has ended goes (in a frozen
+  // frame it is only marked, as effects are).
+  void DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen);
+  // The message with that serial number, or null when it has gone.
+  cMessage* FindMessage(uint32_t nSerial);
+  // One frame of the running screen effect (nothing when none runs); an
+  // effect that has ended is gone and the frame is drawn straight again.
+  void RunScreenEffect(int bFrozen);
+  void DrawStatus(DDSURFACEDATA* lpTarget);
+  void DrawTimeLimit(DDSURFACEDATA* lpTarget, int bCounting);
+  // The screen colour of this frame, the last thing drawn; frozen frames
+  // show it as it stands.
+  void DrawScreenColor(int bFrozen);
+
+  // ==== The stage end ====
+  // The clear, before the stage-clear display: sound 14, the totals added
+  // (AddClearTotals), the five results and, where they would enter the
+  // rankings, their positions.
+  void FinishClearedStage();
+  // The stage's score, time left, play time, HP and SP added to the game's
+  // totals; each extra life the new total earns is granted with its one-up
+  // icon, which stops play for 30 frames.
+  void AddClearTotals();
+  // The bookkeeping after the stage-clear display; the next scene.
+  int FinishStage();
+  // The file of part nPart of the stage in several files being played (the
+  // newest version that exists), when ステージクリア asked for a next part:
+  // 1, or 0 (strName empty) when there is none.
+  int MakePartFileName(std::string& strName, int nPart);
+  // 1 when MakePartFileName finds no file of part nPart.
+  int IsLastPart(int nPart);
+  // The attempt's ranked results entered in the rankings under the
+  // player's name (the options' name in ranking modes 1 and 3, else asked
+  // for), saved, then the rankings shown on the ranking thread; once an
+  // attempt.
+  void RegisterRanking();
+
+  // ==== Fields ====
+  // ---- Of the states ----
+  // The state and sub-state the pause key left, for the pause menu to go
+  // back to.
+  int32_t m_nPausedState = 0;
+  int32_t m_nPausedSubState = 0;
+  // Frames of the first stage-start banner and of the stage-clear display,
+  // and of the second banner.
+  int32_t m_nBannerCount = 0;
+  int32_t m_nStartBannerCount = 0;
+  // A menu or a message was closed with a button: the play frame keeps the
+  // buttons from the hero until none is held.
+  int32_t m_bSwallowDecide = 0;
+
+  // ---- Of the attempt, reset by set-up ----
+  uint32_t m_nSeed = 0;         // random seed of the attempt
+  int32_t m_nPlayers = 0;       // heroes: 1 once set up
+  int32_t m_nSubStepTotal = 0;  // sub-steps run since set-up
+  int32_t m_nPlayFrames = 0;    // frames counted for the play time
+  int32_t m_nPlayTime = 0;      // 1/100 s, at most 599999
+  // The every-N counter of the time limit: counts the frames of a second.
+  uint32_t m_nSecondCount = 0;
+  cCheckedVector<int32_t> m_vHitSubStep;   // per sub-step: the faction hit test runs
+  cCheckedVector<uint8_t> m_vGroupActive;  // activation groups, 60
+  int32_t m_bEraseChara = 0;
+  int32_t m_bEraseBlockChara = 0;
+  int32_t m_bEraseItem = 0;
+  int32_t m_bShowStatus = 0;  // the stage's status display
+  SCREENCOLOR m_ScreenColor;  // SetScreenColor, DrawScreenColor
+
+  // ---- The stage's objects ----
   // The next object ids of characters, items and shots (they only grow
-  // within an attempt) and the next picture serial number.
+  // within an attempt) and the next picture and message serial numbers.
   int32_t m_nNextId = 0;
   int32_t m_nNextItemId = 0;
   int32_t m_nNextShotId = 0;
@@ -513,9 +620,20 @@ class cPlayScene : public cScene, public cFlowContext {
   cItemList m_ItemList;
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
-  HITWALK m_HitWalk;
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
+
+  // ---- Of the hits ----
+  HITWALK m_HitWalk;
+  // The hit tests try every pair of objects instead of the pairs that a
+  // grid finds near each other: the reference the grid is held to.
+  int32_t m_bPlainHits = 0;
+
+  // ---- Of the stage end ----
+  int32_t m_bRanked = 0;
+  cCheckedVector<int32_t> m_vRankPos;    // 5 results: ranking position, -1 none
+  cCheckedVector<int32_t> m_vRankValue;  // 5 results
+  int32_t m_bRegistered = 0;
 };
 
 // Applies an item to the hero: nothing (0) for no item, an item without a

@@ -9,7 +9,7 @@ cPlayFixture::cPlayFixture(const PLAYFIXTUREOPTIONS& options) {
   g_Stage.m_nHeight = options.nHeight;
   if (options.dGravity) g_Stage.m_dGravity = *options.dGravity;
   g_Stage.SetCollisionLevel(options.nLevel);
-  m_lpScene = std::make_unique<cPlayScene>();
+  m_lpScene = std::make_unique<cTestPlayScene>();
   m_lpPrevScene = g_lpPlayScene;
   g_lpPlayScene = m_lpScene.get();
   SetupScrollAxes(g_Stage, m_lpScene->m_ScrollX, m_lpScene->m_ScrollY);
@@ -56,7 +56,7 @@ void cPlayFixture::SetupChara(cChara& chara, int nId, double x, double y, int w,
 }
 
 cPlayer& cPlayFixture::AddHero(double x, double y, int w, int h) {
-  cPlayScene& scene = *m_lpScene;
+  cTestPlayScene& scene = *m_lpScene;
   scene.Player.resize(1);
   scene.m_nPlayers = 1;
   cPlayer& hero = scene.Player.front();
@@ -73,7 +73,7 @@ int cTestFlowChara::RunFlows(int bDeathPass) {
 }
 
 int cPlayFixture::SubStep(cChara& chara) {
-  cPlayScene& scene = *m_lpScene;
+  cTestPlayScene& scene = *m_lpScene;
   chara.ClearLRUD();
   chara.SavePosition();
   chara.StepX();

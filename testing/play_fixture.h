@@ -14,6 +14,7 @@
 #include "objects/player.h"
 #include "play/map_cells.h"
 #include "play/play_scene.h"
+#include "testing/test_play_scene.h"
 
 struct PLAYFIXTUREOPTIONS {
   int nWidth = 40;  // map cells, without the border
@@ -53,7 +54,7 @@ class cPlayFixture {
   cPlayFixture(const cPlayFixture&) = delete;
   cPlayFixture& operator=(const cPlayFixture&) = delete;
 
-  cPlayScene& Scene() { return *m_lpScene; }
+  cTestPlayScene& Scene() { return *m_lpScene; }
 
   // The cell of stage map cell (tx, ty) (without the border), made a block
   // of the given hit kind with a graphic.
@@ -86,6 +87,6 @@ class cPlayFixture {
   int SubStep(cChara& chara);
 
  private:
-  std::unique_ptr<cPlayScene> m_lpScene;
+  std::unique_ptr<cTestPlayScene> m_lpScene;
   cPlayScene* m_lpPrevScene = nullptr;
 };

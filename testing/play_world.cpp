@@ -247,7 +247,7 @@ void cPlayWorld::Start(bool bReplay) {
   g_SceneManager.m_nPrevScene = SCENE_TITLE;
   m_lpScene.reset();
   g_lpPlayScene = nullptr;
-  m_lpScene = std::make_unique<cPlayScene>();
+  m_lpScene = std::make_unique<cTestPlayScene>();
   g_lpPlayScene = m_lpScene.get();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/draw/present/presenter.h"
 #include "play/play_scene.h"
 #include "testing/game_folder.h"
+#include "testing/test_play_scene.h"
 
 struct PLAYWORLDOPTIONS {
   std::vector<std::string> rows;
@@ -110,7 +111,7 @@ class cPlayWorld {
       int nFrames, int nEvery,
       const std::function<std::pair<uint16_t, uint16_t>(int nFrame)>& fnInput);
 
-  cPlayScene& Scene() { return *m_lpScene; }
+  cTestPlayScene& Scene() { return *m_lpScene; }
   cTestGameFolder& Folder() { return m_Folder; }
   cPresentHook& Presenter() { return m_Presenter; }
   bool m_bStarted = false;
@@ -130,5 +131,5 @@ class cPlayWorld {
 
   cTestGameFolder m_Folder;
   cPresentHook m_Presenter;
-  std::unique_ptr<cPlayScene> m_lpScene;
+  std::unique_ptr<cTestPlayScene> m_lpScene;
 };

@@ -179,7 +179,7 @@ TEST(CharaAnimeTest, ThePriorityEntryWithTheLeastTimeLeftIsShown) {
 
 TEST(CharaLinkTest, ATemporaryCopiedIntoTheListLeavesNoDanglingLink) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(600, 600);
   {
     cTestChara temporary;

@@ -129,7 +129,7 @@ TEST(BlockCollisionTest, FatalCellsKillTheHeroButOnlyStopComputerCharacters) {
   cPlayFixture fixture;
   cMapCell& spikes = fixture.PutBlock(10, kFloorRow, BLOCKHIT_FATAL);
   (void)spikes;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   const double x = (10 + 10) * 32.0 + 8;
   const double y = kFloorTop - 24 + 2;  // bottom two rows into the block
 
@@ -157,7 +157,7 @@ TEST(BlockCollisionTest, FatalCellsKillTheHeroButOnlyStopComputerCharacters) {
 TEST(BlockCollisionTest, ARisingWalkerLandsOnlyWhenTheProjectAllowsIt) {
   cPlayFixture fixture;
   fixture.PutBlock(10, kFloorRow);
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   const double y = kFloorTop - 24 + 4;
   cTestChara& c = fixture.AddChara((10 + 10) * 32.0 + 8, y);
   c.m_dVY = -1.0;
@@ -173,7 +173,7 @@ TEST(BlockCollisionTest, ARisingWalkerLandsOnlyWhenTheProjectAllowsIt) {
 
 TEST(BlockCollisionTest, AScaledCharacterSamplesItsSideOneUnscaledHeightApart) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cTestChara& c = fixture.AddChara(800.0, 400.0, 16, 32);
   c.m_Def.m_nGiant = 2;
   c.SetScale(2, 1);
@@ -193,7 +193,7 @@ TEST(BlockCollisionTest, AScaledCharacterSamplesItsSideOneUnscaledHeightApart) {
 
 TEST(BlockCollisionTest, TheFootCellPrefersTheMiddleAndScaleZeroTakesOneSample) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cTestChara& c = fixture.AddChara((5 + 10) * 32.0 + 20, kFloorTop - 24 + 1, 24, 24);
   // Feet from 500 to 523 over blocks of one kind in both cells: of the
   // samples 500, 512 and 523 the one nearest to the middle (511) wins.
@@ -206,7 +206,7 @@ TEST(BlockCollisionTest, TheFootCellPrefersTheMiddleAndScaleZeroTakesOneSample) 
 
 TEST(BlockCollisionTest, AfterEightFramesWithoutGroundACharacterCountsAsFalling) {
   cPlayFixture fixture({.nLevel = 4});
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(600.0, 300.0);
   hero.m_bAirborne = 0;
   hero.m_bJumpReady = 0;
@@ -226,7 +226,7 @@ TEST(BlockCollisionTest, AfterEightFramesWithoutGroundACharacterCountsAsFalling)
 
 TEST(BlockCollisionTest, AnAutoscrollingViewHoldsTheHeroAndPushesAWalkerOffTheBottom) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   scene.m_ScrollY.m_bAutoScroll = 1;
   cPlayer& hero = fixture.AddHero(600.0, scene.m_ScrollY.m_dPos + 470.0);
   EXPECT_EQ(scene.KeepHeroOnScreenY(hero), 2);

@@ -93,7 +93,7 @@ TEST(CarriedItemTest, ADyingCarrierDropsItsItemToTheHero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cPlayFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     cPlayer& hero = fixture.AddHero(400, 400);
     hero.m_nHp = 1;
     g_PlayData.m_nGameScore = 0;

@@ -259,7 +259,7 @@ TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "death effect " << c.nDeathEffect << " mode " << c.nMode
                                     << " running " << c.nRunning);
-    cPlayScene& scene = w.Scene();
+    cTestPlayScene& scene = w.Scene();
     ASSERT_EQ(scene.m_nState, 2);
     cPlayer& hero = *scene.Hero();
     hero.m_Def.m_nDeathEffect = static_cast<int16_t>(c.nDeathEffect);
@@ -286,7 +286,7 @@ TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
 TEST_P(CharaEffectTest, ADeadComputerCharacterLeavesOnlyInAFrameOfPlay) {
   cCharaEffectWorld w(Options({{CHARAEFFECT_TINT, {1, 1, 4, 250}}}));
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   const cPlayer& hero = *scene.Hero();
   auto add = [&](int nDeathEffect) -> cChara& {
     auto lpChara = std::make_unique<cTestChara>();
@@ -333,7 +333,7 @@ TEST_P(CharaEffectTest, ADeathWithoutADeathEffectPlaysTheRunningEffectOnce) {
       {CHARAEFFECT_ZOOM, {1, 32, 32}},     // 2: its run time and a frame
   }));
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   const cPlayer& hero = *scene.Hero();
   const struct {
     const char* name;

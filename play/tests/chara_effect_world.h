@@ -77,7 +77,7 @@ class cCharaEffectWorld {
     return rows;
   }
 
-  cPlayScene& Scene() { return m_world.Scene(); }
+  cTestPlayScene& Scene() { return m_world.Scene(); }
   cPlayer& Hero() { return *Scene().Hero(); }
 
   // The hero alone, drawn as a frame draws it, on a back buffer of

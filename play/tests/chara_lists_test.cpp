@@ -17,7 +17,7 @@ namespace {
 // no longer.
 TEST(CharaListTest, ASteadySpawnerNeedsNoMoreMemoryThanItsLiveCharacters) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   int nRemovedId = -1;
   auto Spawn = [&](int i) {
     fixture.AddChara(400, 400, 16, 24, i % 3);

@@ -86,7 +86,7 @@ TEST(ComCharaTest, AGiantFactorOfNoneIsOneInTheCopyOnly) {
 // list, and no id names two characters.
 TEST(ComCharaTest, APlacementMakesItsCopiesWithTheIdsThatFollow) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   fixture.AddHero(400, 400);
   cEdChara placement;
   placement.m_nTileX = 5;
@@ -151,7 +151,7 @@ TEST(ComCharaTest, ALifetimeOfTenLastsSixtyFramesOfSubsteps) {
   for (const int n : {1, 4}) {
     SCOPED_TRACE(n);
     cPlayFixture fixture({.nLevel = n});
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     fixture.AddHero(400, 400);
     cEdShot settings;
     settings.m_bLife = 1;
@@ -171,7 +171,7 @@ TEST(ComCharaTest, ALifetimeOfTenLastsSixtyFramesOfSubsteps) {
 // three are active in the same sub-step. One of another group is not.
 TEST(ComCharaTest, AGroupMemberInViewActivatesTheWholeGroup) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   fixture.AddHero(400, 400);
   cEdChara def;
   def.m_bActGroup = 1;
@@ -214,7 +214,7 @@ TEST(ComCharaTest, ViewModesAndPermanentActivation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cPlayFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     fixture.AddHero(400, 400);
     cEdChara def;
     def.m_nFly = MOVEMODE_FLY;  // no fall keeps it active
@@ -239,7 +239,7 @@ TEST(ComCharaTest, AWalkerOutOfViewStopsUnlessInTheAir) {
   for (const bool bJump : {false, true}) {
     SCOPED_TRACE(bJump ? "jumping" : "walking");
     cFlowFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     fixture.AddHero(400, 400);
     fixture.PutRow(0, 39, 14);  // the floor, cells below y 768
     cEdChara def;

@@ -52,7 +52,7 @@ TEST(DeathTest, AVanishedCharacterLeavesWithoutItsDeath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cFlowFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     fixture.AddHero(200, 400).m_nHp = 100;
     cTestFlowChara& chara = AddScoredChara(fixture);
     chara.m_Def.m_bBlockChara = c.path == kBlockFlowStep ? 1 : 0;
@@ -93,7 +93,7 @@ TEST(DeathTest, TheDeathsCheckMayTakeOffTheCharacterThatAskedForIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cFlowFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     fixture.AddHero(200, 400).m_nHp = 100;
     cTestFlowChara& first = AddScoredChara(fixture);
     cTestFlowChara& second = AddScoredChara(fixture);
@@ -119,7 +119,7 @@ TEST(DeathTest, TheDeathsCheckMayTakeOffTheCharacterThatAskedForIt) {
 // dies with its score.
 TEST(DeathTest, DeletingAFlowNeverRemovesItsCharacter) {
   cFlowFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   fixture.AddHero(200, 400).m_nHp = 100;
   cTestFlowChara& alive = AddScoredChara(fixture);
   InstallFlows(alive, {MakeFlow(0, {FlowControl(kDelete), MakeCommand(CMD_WAIT, 1)}),
@@ -144,7 +144,7 @@ TEST(DeathTest, DeletingAFlowNeverRemovesItsCharacter) {
 // vanished leaves without its score; one out of HP dies with it.
 TEST(DeathTest, StageStartFlowsDeletingAFlowKeepTheirCharacter) {
   cFlowFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   fixture.AddHero(200, 400).m_nHp = 100;
   cTestFlowChara& deleting = AddScoredChara(fixture);
   InstallFlows(deleting, {MakeFlow(18, {FlowControl(kDelete)}), MakeFlow(19, {})});

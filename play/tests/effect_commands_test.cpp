@@ -152,7 +152,7 @@ TEST(EffectCommandTest, AnItemsListRunsTheBodiesOnTheHero) {
   }
   cPlayer& hero = w.Hero();
   EXPECT_EQ(hero.RunItemCommands(list), 0);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   ASSERT_EQ(scene.m_EffectList.size(), 1u);
   EXPECT_EQ(scene.m_EffectList.front().m_nWidth, 17);
   EXPECT_EQ(hero.m_CharaEffect.nEffect, 2);

@@ -129,7 +129,7 @@ TEST(EffectObjectTest, FrozenFramesHoldEffectsButTheOneThatStopsTheGame) {
 TEST(EffectListTest, WhatEndsInAFrozenFrameStaysListedUntilTheGameRuns) {
   cEffectWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   scene.m_EffectList.emplace_back(1, 0, 0, 32, 16, 1);  // stops the game
   scene.m_EffectList.emplace_back(2, 0, 0, 32, 16, 0);  // no frames
   scene.m_EffectList.emplace_back(1, 0, 0, 32, 16, 0);
@@ -155,7 +155,7 @@ TEST(EffectListTest, WhatEndsInAFrozenFrameStaysListedUntilTheGameRuns) {
 TEST(PictureObjectTest, ATimedPictureShowsItsFramesAndAFixedOneKeepsItsScreenPlace) {
   cEffectWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   DoShowPicture(w.Hero(), Picture(1, 100, 100, {{kDisplay, PICDISPLAY_TIME}, {kTime, 5}}));
   ASSERT_EQ(scene.m_PictureList.size(), 1u);
   int nDrawn = 0;
@@ -189,7 +189,7 @@ TEST(PictureObjectTest, ATimedPictureShowsItsFramesAndAFixedOneKeepsItsScreenPla
 TEST(PictureObjectTest, APictureGetsItsSurfaceBackAfterTheDisplayLostIt) {
   cEffectWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   DoShowPicture(w.Hero(), Picture(1, 100, 100, {{kDisplay, PICDISPLAY_STAGE}}));
   ASSERT_EQ(scene.m_PictureList.size(), 1u);
   DDSURFACEDATA& surface = scene.m_PictureList.front().m_Surface;

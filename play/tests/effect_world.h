@@ -56,7 +56,7 @@ class cEffectWorld {
     m_bReady = m_world.m_bStarted && m_world.RunUntilPlay();
   }
 
-  cPlayScene& Scene() { return m_world.Scene(); }
+  cTestPlayScene& Scene() { return m_world.Scene(); }
   cPlayer& Hero() { return *Scene().Hero(); }
 
   cPlayWorld m_world;

@@ -56,7 +56,7 @@ std::vector<const cShot*> Shots(const cPlayScene& scene) {
 struct cPatternWorld {
   cPlayFixture fixture;
   cComChara& shooter = fixture.AddChara(400, 300);
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
 };
 
 // 拡散 fans its shots out p0 degrees apart around the firing angle: three

@@ -204,7 +204,7 @@ class GroupHitsTest : public ::testing::Test {
   using Sounds_t = std::vector<intptr_t>;
 
   cFlowFixture m_Fixture{{.nLevel = 4}};
-  cPlayScene& m_Scene = m_Fixture.Scene();
+  cTestPlayScene& m_Scene = m_Fixture.Scene();
   cRequestLog m_Requests;
 };
 
@@ -403,7 +403,7 @@ TEST(ShotHitsTest, AShotsFateByItsKindAndTheCharacterItMeets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cFlowFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
     cTestFlowChara& enemy = AddEnemy(fixture, 300, 400, 10, 0);
     InstallFlows(

@@ -255,7 +255,7 @@ std::vector<std::string> PlayFight(const FIGHT& fight, bool bPlain, int nFrames)
     ADD_FAILURE() << "play did not start";
     return digests;
   }
-  cPlayScene& scene = world.Scene();
+  cTestPlayScene& scene = world.Scene();
   scene.m_bPlainHits = bPlain ? 1 : 0;
   const int32_t nPlacedIds = scene.CharaList().back()->m_nId;
   int32_t nLastId = nPlacedIds;

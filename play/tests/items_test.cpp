@@ -108,7 +108,7 @@ TEST(ItemTest, ACarriedItemHasAppearedAndKeepsTheUnscaledGeometry) {
 // definition it was given, a palette's or a placement's, stays as it is.
 TEST(ItemTest, AScaleOfZeroIsPutRightInTheItemsOwnCopyOnly) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   const cEdItem palette = Definition(0);
   cEdItem placement = Definition(0);
   placement.m_nTileX = 2;
@@ -126,7 +126,7 @@ TEST(ItemTest, AScaleOfZeroIsPutRightInTheItemsOwnCopyOnly) {
 
 TEST(ItemTest, SpawnsTakeTheNextIdOnlyForAnItemInsideTheWorld) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cEdItem shifted = Definition();
   shifted.m_nItemData1 = 5;  // pixel offset (5, -3)
   shifted.m_nItemData2 = -3;
@@ -170,7 +170,7 @@ TEST(ItemTest, ALifetimeOfTenLastsSixtyFramesOfSubSteps) {
   for (const int nLevel : {1, 3, 20}) {
     SCOPED_TRACE(nLevel);
     cPlayFixture fixture({.nLevel = nLevel});
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     cEdShot settings;
     settings.m_bLife = 1;
     settings.m_nLife = 10;
@@ -224,7 +224,7 @@ TEST(ItemTest, TheThreePickupModes) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.nMode));
     cPlayFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     cPlayer& hero = fixture.AddHero(400.0, 400.0);
     hero.m_nHp = 1;
     g_PlayData.m_nGameScore = 0;
@@ -246,7 +246,7 @@ TEST(ItemTest, TheThreePickupModes) {
 // applied; a stage clear among the items ends the walk with its result.
 TEST(ItemTest, WhatTheHeroTakesAndWhatEndsTheWalk) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(400.0, 400.0);
   hero.m_nHp = 1;
   g_PlayData.m_nGameScore = 0;
@@ -308,7 +308,7 @@ TEST(ItemTest, DrawingAnimatesUnlessFrozenAndDrawsTheMarkOverTheItem) {
   }
   world.Start();
   ASSERT_TRUE(world.RunUntilPlay());
-  cPlayScene& scene = world.Scene();
+  cTestPlayScene& scene = world.Scene();
   ASSERT_EQ(scene.ItemList().size(), 4u);
   const cItem& first = scene.ItemList().front();
   const cItem& mark = *std::next(scene.ItemList().begin());

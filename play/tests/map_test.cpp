@@ -202,7 +202,7 @@ TEST(SummonSetUpTest, ANewAttemptForgetsTheToggledCells) {
   ASSERT_TRUE(world.m_bStarted);
   world.Start();
   ASSERT_TRUE(world.RunUntilPlay());
-  cPlayScene& scene = world.Scene();
+  cTestPlayScene& scene = world.Scene();
   cEdShot settings;
   settings.m_nBlockOp = 2;
   cEdBlock def;
@@ -307,7 +307,7 @@ TEST(FootEffectTest, AConveyorMovesTheHeroForNSubStepsThenPressesItDown) {
 
 TEST(FootEffectTest, AnItemBlockWaitsASecondUnlessTheHeroStepsOntoAnotherCell) {
   cPlayFixture fixture({.nLevel = 2});
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(15 * 32, 15 * 32 - 24);
   cMapCell& box = fixture.PutBlock(5, 5);
   box.m_nItemSource = LINKSRC_COMMON;
@@ -343,7 +343,7 @@ TEST(FootEffectTest, AnItemBlockRunsItsItemsCommandsAndTheStageClearEndsPlay) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.pszName);
     cPlayFixture fixture({.nLevel = 2});
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     cPlayer& hero = fixture.AddHero(15 * 32, 15 * 32 - 24);
     cEdItem& item = g_CommonPalette.m_vItem.emplace_back();
     item.m_nGraphic = c.nGraphic;

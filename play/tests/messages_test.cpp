@@ -62,7 +62,7 @@ class cMessageWorld {
     m_world.Start();
     m_bReady = m_world.m_bStarted && m_world.RunUntilPlay() && m_font.m_bReady;
   }
-  cPlayScene& Scene() { return m_world.Scene(); }
+  cTestPlayScene& Scene() { return m_world.Scene(); }
   cPlayer& Hero() { return *Scene().Hero(); }
 
   cPlayWorld m_world;
@@ -198,7 +198,7 @@ TEST(MessageTest, ATextWindowTakesItsTextsSizeWithinABound) {
 TEST(MessageTest, ATimedMessageShowsItsCountdownAndFrozenFramesHoldIt) {
   cMessageWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   MESSAGESETUP timed = Text("A");
   timed.nDisplayMode = MSGDISPLAY_TIME;
   timed.nCountdown = 60;
@@ -256,7 +256,7 @@ TEST(MessageTest, AKeyWaitWindowOpensForNineFramesUnlessChained) {
 TEST(MessageTest, PlacesKeepOnScreenAndFollowTheirCharacter) {
   cMessageWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   const int nWide = 79 * kCell + 2;  // 634 x 18
   struct Row {
     int nPosition, nOffsetX, nOffsetY, nChars, bKeep;
@@ -307,7 +307,7 @@ TEST(MessageTest, PlacesKeepOnScreenAndFollowTheirCharacter) {
 TEST(MessageTest, TheTextIsRenderedOnlyWhenBuiltChangedOrLost) {
   cMessageWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   MESSAGESETUP setup = Text("S1=#S1");
   setup.bSubstitute = 1;
   setup.bRefresh = 1;
@@ -545,7 +545,7 @@ TEST(ExtraLifeTest, EachLifeGrantedShowsTheOneUpIconForThirtyFrozenFrames) {
     SCOPED_TRACE(testing::Message() << row.nLives << " " << row.nStageScore);
     cMessageWorld w;
     ASSERT_TRUE(w.m_bReady);
-    cPlayScene& scene = w.Scene();
+    cTestPlayScene& scene = w.Scene();
     g_System.m_bExtraLife = row.bExtraLife;
     g_System.m_nExtraLifeScore = row.nPerLife;
     g_PlayData.m_nLives = row.nLives;

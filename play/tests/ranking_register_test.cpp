@@ -67,7 +67,7 @@ class RankingRegisterTest : public testing::Test {
 }  // namespace
 
 TEST_F(RankingRegisterTest, ClearedStageFindsItsPlacesAndRegistersUnderTheEnteredName) {
-  cPlayScene& scene = m_fixture.Scene();
+  cTestPlayScene& scene = m_fixture.Scene();
   g_PlayData.m_nScore = 500;
   g_PlayData.m_nTimeLeftSum = 70;
   scene.FinishClearedStage();
@@ -97,7 +97,7 @@ TEST_F(RankingRegisterTest, ClearedStageFindsItsPlacesAndRegistersUnderTheEntere
 }
 
 TEST_F(RankingRegisterTest, FixedNameModesAskNothingAndUnrankedStagesRegisterNothing) {
-  cPlayScene& scene = m_fixture.Scene();
+  cTestPlayScene& scene = m_fixture.Scene();
   g_PlayData.m_nTimeLeftSum = 70;
   scene.FinishClearedStage();
   g_OptionData.m_nRankMode = 3;

@@ -65,7 +65,7 @@ class SampleStage : public ::testing::Test {
     ASSERT_TRUE(m_World.RunUntilPlay());
   }
 
-  cPlayScene& Scene() { return m_World.Scene(); }
+  cTestPlayScene& Scene() { return m_World.Scene(); }
   // The slime nearest the start, the first character that is neither a
   // block character (the lift) nor of the hero's faction (the sign).
   const cComChara& FirstSlime() {

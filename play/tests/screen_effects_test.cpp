@@ -45,7 +45,7 @@ class cScreenWorld {
     m_bReady = m_world.m_bStarted && m_world.RunUntilPlay();
   }
 
-  cPlayScene& Scene() { return m_world.Scene(); }
+  cTestPlayScene& Scene() { return m_world.Scene(); }
 
   // Row 1 becomes the kind with parameters P0..P4, and runs.
   void StartEffect(int nKind, std::array<int32_t, 5> params, int nMode = 0, int bLoop = 0) {
@@ -353,7 +353,7 @@ TEST(ScreenColourTest, APaletteDisplayTintsItsPalette) {
     cSurfaceLock lock(&g_BackBufferSD);
     return lock.IsLocked() ? lock.Row<uint8_t>(100)[600] : -1;
   };
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   scene.SetScreenColor(0, 0, 255, 100, 0, 0, 0, 0);
   w.m_world.Frame(0, 0);
   EXPECT_EQ(backdropIndex(), kBackdrop);
@@ -396,7 +396,7 @@ TEST(ScreenColourTest, ATakeBackNeedsAColourToTakeBack) {
     SCOPED_TRACE(c.name);
     cScreenWorld w(c.bGpu, c.nBpp);
     ASSERT_TRUE(w.m_bReady);
-    cPlayScene& scene = w.Scene();
+    cTestPlayScene& scene = w.Scene();
     if (c.nStrength >= 0) {
       scene.SetScreenColor(0, 255, 0, c.nStrength, 0, 1, 0, 0);
       Levels(w, 10);
@@ -424,7 +424,7 @@ TEST(ScreenColourTest, EffectAndColourHoldWhileThePauseMenuIsOpen) {
     SCOPED_TRACE(bGpu ? "textured" : "surface");
     cScreenWorld w(bGpu);
     ASSERT_TRUE(w.m_bReady);
-    cPlayScene& scene = w.Scene();
+    cTestPlayScene& scene = w.Scene();
     w.StartEffect(SCREFFECT_SHAKE_V, {10, 8, 4, 0, 0});
     scene.SetScreenColor(255, 255, 0, 60, 0, 10, 0, 0);
     Levels(w, 5);

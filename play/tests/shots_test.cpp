@@ -244,7 +244,7 @@ TEST(ShotTest, ASwordLargerThanTheWorldTestsTheCellsOfTheGrid) {
 // list; a target that leaves takes its shots' target with it.
 TEST(ShotListTest, ListsKeepInStepWithTheShotsAndTheirTargets) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(100, 300);
   cComChara& enemy = fixture.AddChara(500, 300);
   hero.SetTarget(&enemy);
@@ -289,7 +289,7 @@ TEST(ShotListTest, ListsKeepInStepWithTheShotsAndTheirTargets) {
 TEST(ShotListTest, ABadFactionAndAFullStageAreReported) {
   cTestGameFolder folder;
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(100, 300);
   cEdShot settings = NewSettings();
   settings.m_bUserFaction = 0;
@@ -314,7 +314,7 @@ TEST(ShotListTest, ABadFactionAndAFullStageAreReported) {
 // blocks it.
 TEST(ShotListTest, ShotsMoveAndGoByLifetimeAndBlocks) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(100, 300);
   fixture.PutBlock(5, 0);  // world x 480..511, y 320..351
   cEdShot settings = NewSettings();
@@ -345,7 +345,7 @@ TEST(ShotDrawTest, ShotsAnimateUnlessFrozenAndHiddenOnesAreNotDrawn) {
                            }));
   world.Start();
   ASSERT_TRUE(world.RunUntilPlay());
-  cPlayScene& scene = world.Scene();
+  cTestPlayScene& scene = world.Scene();
   const cPlayer& hero = *scene.Hero();
   const cEdShot settings = NewSettings();
   cEdShot hidden = settings;

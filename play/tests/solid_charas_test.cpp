@@ -18,7 +18,7 @@ constexpr int kTriggerRidden = 17;
 // A block character with its box's top-left at (x, y), in place at the
 // start of the sub-step too; flows for triggers 16 and 17 show when they
 // were raised.
-cComChara& AddBlock(cPlayScene& scene, double x, double y) {
+cComChara& AddBlock(cTestPlayScene& scene, double x, double y) {
   cEdChara def;
   def.m_bBlockChara = 1;
   def.m_nFly = MOVEMODE_FLY;
@@ -56,7 +56,7 @@ TEST(SolidCharaTest, AFastFallLandsOnAPlatformAndRidesIt) {
     for (const double k : {1.0, 1.25}) {
       SCOPED_TRACE(testing::Message() << "N " << n << ", vy " << k << " x 2 / N");
       cFlowFixture fixture({.nLevel = n});
-      cPlayScene& scene = fixture.Scene();
+      cTestPlayScene& scene = fixture.Scene();
       cPlayer& hero = fixture.AddHero(700, 610);
       cComChara& platform = AddBlock(scene, 690, 640);
       Move(hero, 700, 610, 700, 630);  // bottom 653, upper half down to 642
@@ -78,7 +78,7 @@ TEST(SolidCharaTest, AFastFallLandsOnAPlatformAndRidesIt) {
 // The ride's move since the last contact is added to the rider's velocity.
 TEST(SolidCharaTest, ARiderIsCarriedByItsRide) {
   cFlowFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(700, 618);
   cComChara& platform = AddBlock(scene, 690, 640);
   Move(hero, 700, 618, 700, 618);
@@ -96,7 +96,7 @@ TEST(SolidCharaTest, ARiderIsCarriedByItsRide) {
 // Squeezed between two block characters: crushed.
 TEST(SolidCharaTest, AWalkerBetweenTwoBlockCharactersIsCrushed) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   fixture.AddHero(300, 300);
   cTestChara& walker = fixture.AddChara(700, 600);  // 16 x 24: x 700..715
   AddBlock(scene, 670, 596);                        // x 670..701
@@ -116,7 +116,7 @@ TEST(SolidCharaTest, AWalkerPushedIntoAWallIsUnstuckByAtMostAPixelAndAHalf) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cPlayFixture fixture;
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     fixture.AddHero(300, 300);
     fixture.PutBlock(12, 8);  // x 704..735, y 576..607
     // Beside the block character the walker's right edge (x + 15) lies at
@@ -135,7 +135,7 @@ TEST(SolidCharaTest, AWalkerPushedIntoAWallIsUnstuckByAtMostAPixelAndAHalf) {
 // (a summon) stands in the way at once, one taken off no longer does.
 TEST(SolidCharaTest, TheBlockCharactersFollowTheList) {
   cFlowFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(700, 610);
   EXPECT_EQ(scene.IsBoxBlocked(hero), 0);
   AddBlock(scene, hero.m_dX + 4, hero.m_dY + 4);

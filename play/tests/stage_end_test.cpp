@@ -56,7 +56,7 @@ class cRankingWorld {
     g_RankTable.Reset();
     InputDevices().Reset();
   }
-  cPlayScene& Scene() { return m_world.Scene(); }
+  cTestPlayScene& Scene() { return m_world.Scene(); }
 
   cPlayWorld m_world{{.rows = {"H" + std::string(20, '.'), std::string(21, '#')}}};
   bool m_bReady = false;
@@ -69,7 +69,7 @@ class cRankingWorld {
 TEST(RankingDisplayTest, ButtonEightStepsTheGenresAndTheLeavingPressStaysLatched) {
   cRankingWorld w;
   ASSERT_TRUE(w.m_bReady);
-  cPlayScene& scene = w.Scene();
+  cTestPlayScene& scene = w.Scene();
   ASSERT_EQ(scene.m_bRanked, 1);
   cRequestLog requests;
   std::vector<int> genres;  // the genre shown in each frame
@@ -120,7 +120,7 @@ TEST(NestedLoopTest, NoFrameRunsWhileTheProgramIsInactive) {
     SCOPED_TRACE(row.name);
     cRankingWorld w;
     ASSERT_TRUE(w.m_bReady);
-    cPlayScene& scene = w.Scene();
+    cTestPlayScene& scene = w.Scene();
     cInactiveSpell inactive(50);
     int nInactive = 0;
     cPresentHook& hook = w.m_world.Presenter();
@@ -196,7 +196,7 @@ TEST(FinishStageTest, TheNextStageOfAStageInThreeFilesIsItsNextPart) {
     cTestGameFolder folder;
     cPlayFixture fixture;
     cPlayer& hero = fixture.AddHero(100, 100);
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     folder.WriteFile("user_data\\challenge\\keep", "");
     folder.WriteFile("data\\stg4\\keep", "");
     for (int nPart = 1; nPart <= 3; ++nPart) {

@@ -31,7 +31,7 @@ cFlowCommand ShotCommand(int nType, int nUseTime) {
 // Runs the character's only flow for n sub-steps, the shots after it as
 // the play frame does; the number of shots fired so far after each.
 std::vector<int> RunSubSteps(cFlowFixture& fixture, cChara& chara, int n) {
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cFlowRunner& runner = chara.m_vRunners.At(0);
   runner.Start(chara);
   std::vector<int> fired;
@@ -79,7 +79,7 @@ TEST(ShotCommandTest, ASwordSwingsOnceInFrontOfItsWielder) {
     cFlowCommand sword = ShotCommand(CMD_SWORD, 30);
     sword.m_pShot->m_nMoveType = 0;  // SwordType row 0
     InstallFlows(chara, {MakeFlow(19, {sword})});
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     RunSubSteps(fixture, chara, 1);
     ASSERT_EQ(scene.ShotList().size(), 1u);
     const cShot& shot = scene.ShotList().front();
