@@ -140,6 +140,10 @@ class cPlayScene : public cScene, public cFlowContext {
                        const cEdChara& def);
   // The object's box touches a solid map cell or a block character.
   int IsBoxBlocked(const cGameObject& obj);
+  // The kill routine's result, not yet carried out: 0 the frame goes on, 1
+  // the stage is cleared, 2 a miss (the hero; 0 for a character already
+  // dead, else the character's Die).
+  int ResolveDeath(cChara& chara);
 
   // ---- Map cells ----
   // The block's appearance conditions, evaluated for the hero, with the
@@ -173,6 +177,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // to close and list 0 used); the next shot id moves on. Null, with one
   // report-log line an attempt, when the stage holds kMaxLiveShots shots.
   cShot* AddShot(const cShot& shot);
+  // Takes the shot off the stage: out of its faction list and its target's
+  // list of aimed shots, destroyed. The next node of the shot list, or of
+  // the shot's faction list.
+  cShotList::iterator RemoveShot(cShotList::const_iterator it);
+  cShotPtrList::iterator RemoveShot(cShot& shot);
   // Enters a listed shot in its target's list of the shots aimed at it
   // (once); a shot without a target is left as it is.
   void EnterAimedShot(cShot& shot);
@@ -341,11 +350,6 @@ class cPlayScene : public cScene, public cFlowContext {
   }
 
   // ---- Shots ----
-  // Takes the shot off the stage: out of its faction list and its target's
-  // list of aimed shots, destroyed. The next node of the shot list, or of
-  // the shot's faction list.
-  cShotList::iterator RemoveShot(cShotList::const_iterator it);
-  cShotPtrList::iterator RemoveShot(cShot& shot);
   // Takes a listed shot out of its faction list and its target's list.
   void UnlistShot(cShot& shot);
   // Every shot taken off the stage (set-up).
@@ -478,11 +482,7 @@ class cPlayScene : public cScene, public cFlowContext {
   // The hero dies (with a trace line when one is given): system sound 8,
   // Die, and a clear pending through Die ends in the stage clear.
   void HeroDies(const char* pszTrace);
-  // The kill routine: 0 the frame goes on, 1 the stage was cleared, 2 a
-  // miss was handled. ResolveDeath only finds the result (2 for the hero,
-  // 0 for one already dead, else the character's Die); HandleCharaDeath
-  // also carries it out (EndByResult).
-  int ResolveDeath(cChara& chara);
+  // The kill routine, carried out (EndByResult): as ResolveDeath.
   int HandleCharaDeath(cChara& chara);
   // A place in a pass over the character list.
   struct CHARAPLACE {

@@ -513,7 +513,7 @@ TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cFlowFixture fixture({.nLevel = 4});
-    cPlayScene& scene = fixture.Scene();
+    cTestPlayScene& scene = fixture.Scene();
     cPlayer& hero = AddListedHero(fixture, 100, 100, 100, 5);
     const bool bTouch = c.how == kTouchKills;
     cTestFlowChara& e = AddEnemy(fixture, bTouch ? 105 : 300, 100, bTouch ? 5 : 1, 0);
