@@ -325,10 +325,23 @@ uint64_t cPlayerSession::RootWindow() const {
 }
 
 bool cPlayerSession::WaitForFrames(int nFrames, int nTimeoutMs) const {
-  PLAYERSTATS start, now;
-  if (!ReadStats(start)) return false;
-  return WaitUntil([&] { return ReadStats(now) && now.nFrames - start.nFrames >= nFrames; },
-                   nTimeoutMs);
+  // The stats are written about every 100 ms: counting from the line there
+  // is now would count frames run before the call. Count from the first
+  // line written after it.
+  PLAYERSTATS before, start, now;
+  if (!ReadStats(before)) return false;
+  bool bStarted = false;
+  return WaitUntil(
+      [&] {
+        if (!ReadStats(now)) return false;
+        if (!bStarted) {
+          if (now.dwMs == before.dwMs) return false;
+          start = now;
+          bStarted = true;
+        }
+        return now.nFrames - start.nFrames >= nFrames;
+      },
+      nTimeoutMs);
 }
 
 bool cPlayerSession::ReadStats(PLAYERSTATS& stats) const {

@@ -117,7 +117,8 @@ class cPlayerSession {
   // focusing the root takes the focus from the player's window, as a click
   // on another program would.
   uint64_t RootWindow() const;
-  // Waits until the game has run nFrames more frames.
+  // Waits until the game has run nFrames more frames than it had run when
+  // called.
   bool WaitForFrames(int nFrames, int nTimeoutMs) const;
 
   bool ReadStats(PLAYERSTATS& stats) const;
