@@ -65,11 +65,13 @@ uint32_t BackBufferRgb(int x, int y) {
   return lock.Row<uint32_t>(y)[x] & 0xFFFFFFu;
 }
 
-void WriteWorldBitmaps(const std::function<void(const std::string& strStoredPath,
-                                                const std::string& strData)>& write) {
+void WriteWorldBitmaps(
+    const std::function<void(const std::string& strStoredPath, const std::string& strData)>& write,
+    int nSheetSide) {
   // Each sheet in a colour of its own; blocks 1 and 2 in two colours.
-  auto sheet = [](int nColour) {
-    return WorldBitmap(256, 256, [nColour](int, int) { return static_cast<uint32_t>(nColour); });
+  auto sheet = [nSheetSide](int nColour) {
+    return WorldBitmap(nSheetSide, nSheetSide,
+                       [nColour](int, int) { return static_cast<uint32_t>(nColour); });
   };
   write("bmp\\Block.bmp", WorldBitmap(64, 480, [](int, int y) -> uint32_t {
           return y < 32 ? 0u : (y < 64 ? 20u : 21u);

@@ -27,9 +27,11 @@ uint32_t BackBufferRgb(int x, int y);
 
 // Writes the sheets the play scene loads (blocks, characters, shots, items,
 // marks, windows, status bar, words...), each in a colour of its own,
-// through write(stored path, bytes).
+// through write(stored path, bytes). The sheets are nSheetSide pixels
+// square; the blocks' sheet is 64 x 480 whatever the side.
 void WriteWorldBitmaps(
-    const std::function<void(const std::string& strStoredPath, const std::string& strData)>& write);
+    const std::function<void(const std::string& strStoredPath, const std::string& strData)>& write,
+    int nSheetSide = 256);
 
 // The presenter of a world: it keeps the last frame and calls back on every
 // frame presented, so that tests of the nested draw-only loops can count the
