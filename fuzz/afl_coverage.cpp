@@ -10,9 +10,19 @@
 // instrumentation itself.
 //
 // Blocks are named by their offset in the executable, so the map is the same
-// in every run whatever the load address.
+// in every run whatever the load address. While a target pauses the coverage
+// (PauseFuzzCoverage, fuzz_support.h) blocks are not counted.
 
+#include <atomic>
 #include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+
+namespace {
+std::atomic<bool> g_bPaused{false};
+}  // namespace
+
+void PauseFuzzCoverage(bool bPaused) { g_bPaused.store(bPaused, std::memory_order_relaxed); }
 
 extern "C" {
 
@@ -20,6 +30,7 @@ void __afl_trace(uint32_t nEdge);  // afl-compiler-rt
 extern const char __executable_start[];
 
 void __sanitizer_cov_trace_pc() {
+  if (g_bPaused.load(std::memory_order_relaxed)) return;
   const uintptr_t nOffset = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) -
                             reinterpret_cast<uintptr_t>(__executable_start);
   uint32_t h = static_cast<uint32_t>(nOffset);

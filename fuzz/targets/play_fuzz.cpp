@@ -159,7 +159,12 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
     BuildSoundList();
     // Fades take a frame, so that the keys reach play.
     g_SceneManager.m_nFadeStep = 255;
-    if (host.m_bStarted && LoadStageForPlay(kPath, 0, &g_StageStart) == 1) {
+    // Reading the stage is the stage target's part: an input that only
+    // reaches another fault of the file is nothing new here.
+    PauseFuzzCoverage(true);
+    const bool bLoaded = LoadStageForPlay(kPath, 0, &g_StageStart) == 1;
+    PauseFuzzCoverage(false);
+    if (host.m_bStarted && bLoaded) {
       cKeyScript script(keys);
       g_lpScript = &script;
       host.Presenter().m_onPresent = OnNestedFrame;
