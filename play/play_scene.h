@@ -49,6 +49,9 @@ inline constexpr int kActivationGroups = 60;
 // Shots a stage holds at most: a volley that would make more leaves the
 // rest out (one report-log line an attempt).
 inline constexpr size_t kMaxLiveShots = 8192;
+// Computer characters a stage holds at most: a copy of a placement or of a
+// summon that would make more is left out (one report-log line an attempt).
+inline constexpr size_t kMaxLiveCharas = 256;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // listed objects of every faction in faction and list order, their boxes in
@@ -336,7 +339,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // ---- Spawning and appearance ----
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
-  // inside the world is dropped and uses no object id. Each copy carries a
+  // inside the world is dropped and uses no object id, and so is every copy
+  // once the stage holds kMaxLiveCharas characters. Each copy carries a
   // copy of lpCarried, when given. The number made.
   int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                            const cItem* lpCarried = nullptr);
@@ -344,11 +348,15 @@ class cPlayScene : public cScene, public cFlowContext {
   // faction and facing (no score on defeat when the settings say so), the
   // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
   // that would not lie inside the world, or whose box is blocked by a solid
-  // cell or a block character, is dropped and uses no object id. With the
+  // cell or a block character, is dropped and uses no object id, and so is
+  // every copy once the stage holds kMaxLiveCharas characters. With the
   // settings' lifetime switch each lives that many tenths of a second. The
   // number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
                        const cEdChara& def);
+  // False, with one report-log line an attempt, when the stage holds
+  // kMaxLiveCharas computer characters.
+  bool HasRoomForCharacter();
   // Which objects have appeared and are on screen, and which computer
   // characters are active, at the start of every sub-step and once by
   // set-up: the hero always; the characters and items whose appearance
