@@ -7,9 +7,10 @@
 //
 // The input's layout is in fuzz/play_keys.h. Play lasts as long as the
 // key steps, at most kMaxFrames frames counted in the play scene and in its
-// nested loops together; a nested loop that is still running when the steps
-// or the frames run out is ended as the close box ends it. Play ends earlier
-// when the scene leaves the play scene.
+// nested loops together, and fewer when the stage is crowded (kMaxWork); a
+// nested loop that is still running when the steps or the frames run out is
+// ended as the close box ends it. Play ends earlier when the scene leaves
+// the play scene.
 //
 // Each input starts from the same state: the headless play scene (its
 // drawing library, globals and project) is made for it and put back after
@@ -37,6 +38,21 @@ namespace {
 
 constexpr const char* kPath = "data\\stg4\\fuzz.stg4_695";
 constexpr int kMaxFrames = 240;
+// The work of the frames played, in sub-steps times what a sub-step works
+// on: one for the frame, each character, item and shot, and the pairs of
+// active characters that the hit tests may meet (an eighth of their square:
+// crowded on one spot, every pair meets). A stage crowded up to the play
+// scene's limits plays fewer frames, so that no input outlasts afl-fuzz's
+// time limit; the stress stage plays about 90 frames of it.
+constexpr int64_t kMaxWork = 400000;
+
+int64_t SubStepWork(const cPlayScene& scene) {
+  int64_t nActive = 0;
+  for (const auto& lpChara : scene.CharaList()) nActive += lpChara->IsActive() != 0;
+  const size_t nObjects =
+      1 + scene.CharaList().size() + scene.ItemList().size() + scene.ShotList().size();
+  return static_cast<int64_t>(nObjects) + nActive * nActive / 8;
+}
 
 // Keys of player 1's buttons 1..8 and directions, as the fixed layout reads them.
 constexpr int kButtonKeys[8] = {vkey::kZ, vkey::kX, vkey::kC, vkey::kV,
@@ -169,10 +185,13 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
       g_lpScript = &script;
       host.Presenter().m_onPresent = OnNestedFrame;
       host.Start();
-      while (!script.Done() && g_SceneManager.m_nScene == SCENE_PLAY && !IsPlayQuitRequested()) {
+      int64_t nWork = 0;
+      while (!script.Done() && nWork < kMaxWork && g_SceneManager.m_nScene == SCENE_PLAY &&
+             !IsPlayQuitRequested()) {
         script.Press();
         host.Frame(script.Dir(), script.Buttons());
         script.Next();
+        nWork += SubStepWork(host.Scene()) * g_Stage.m_nSubStep;
       }
       host.Presenter().m_onPresent = nullptr;
       g_lpScript = nullptr;
