@@ -16,6 +16,7 @@
 // drawing library, globals and project) is made for it and put back after
 // it, with the same seed every time.
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -38,12 +39,14 @@ namespace {
 
 constexpr const char* kPath = "data\\stg4\\fuzz.stg4_695";
 constexpr int kMaxFrames = 240;
-// The work of the frames played, in sub-steps times what a sub-step works
-// on: one for the frame, each character, item and shot, and the pairs of
-// active characters that the hit tests may meet (an eighth of their square:
-// crowded on one spot, every pair meets). A stage crowded up to the play
-// scene's limits plays fewer frames, so that no input outlasts afl-fuzz's
-// time limit; the stress stage plays about 90 frames of it.
+// The work of the frames played, counted as the sub-steps times what a
+// sub-step works on (one for the frame, each character, item and shot, and
+// the pairs of active characters that the hit tests may meet: an eighth of
+// their square, as crowded on one spot every pair meets), and the pixels
+// drawn in units of 1024. A stage crowded up to the play scene's limits
+// (256 characters on one spot, a hundred sub-steps a frame, giant sprites)
+// plays fewer frames, so that no input outlasts afl-fuzz's time limit; the
+// stress stage plays about 90 frames of it.
 constexpr int64_t kMaxWork = 400000;
 
 int64_t SubStepWork(const cPlayScene& scene) {
@@ -52,6 +55,30 @@ int64_t SubStepWork(const cPlayScene& scene) {
   const size_t nObjects =
       1 + scene.CharaList().size() + scene.ItemList().size() + scene.ShotList().size();
   return static_cast<int64_t>(nObjects) + nActive * nActive / 8;
+}
+
+// The pixels of the object's sprite on the screen.
+int64_t ScreenPixels(const cGameObject& o) {
+  const SCREENRECT& rc = o.m_rcScreen;
+  const int64_t w = std::clamp(rc.right, 0, 640) - std::clamp(rc.left, 0, 640);
+  const int64_t h = std::clamp(rc.bottom, 0, 480) - std::clamp(rc.top, 0, 480);
+  return std::max<int64_t>(w, 0) * std::max<int64_t>(h, 0);
+}
+
+// What a frame draws in units of 1024 pixels: every sprite cut to the
+// screen, and a giant character's cell drawn into a work surface (1024
+// pixels square) before its effect transforms it.
+int64_t DrawWork(const cPlayScene& scene) {
+  int64_t nPixels = 0;
+  for (const auto& lpChara : scene.CharaList()) {
+    const cComChara& c = *lpChara;
+    nPixels += ScreenPixels(c);
+    if (c.m_Def.m_nGiant > 1)
+      nPixels += int64_t{std::clamp(c.m_nSpriteW, 0, 1024)} * std::clamp(c.m_nSpriteH, 0, 1024);
+  }
+  for (const cItem& item : scene.ItemList()) nPixels += ScreenPixels(item);
+  for (const cShot& shot : scene.ShotList()) nPixels += ScreenPixels(shot);
+  return nPixels / 1024;
 }
 
 // Keys of player 1's buttons 1..8 and directions, as the fixed layout reads them.
@@ -191,7 +218,8 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
         script.Press();
         host.Frame(script.Dir(), script.Buttons());
         script.Next();
-        nWork += SubStepWork(host.Scene()) * g_Stage.m_nSubStep;
+        const cPlayScene& scene = host.Scene();
+        nWork += SubStepWork(scene) * g_Stage.m_nSubStep + DrawWork(scene);
       }
       host.Presenter().m_onPresent = nullptr;
       g_lpScript = nullptr;
