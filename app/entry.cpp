@@ -112,6 +112,7 @@ int RunPlayer(int argc, char** argv) {
   cStatsFile stats;
   while (PumpMainThread()) {
     stats.Update();
+    instance.TakeWhenFree();
     // Wakes at once for a request or a finished frame.
     WaitForRequests(g_bActive.load() ? 1 : 10);
   }

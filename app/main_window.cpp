@@ -97,7 +97,7 @@ void PumpEvents() {
         HandleWindowEvent(event.window);
         break;
       case SDL_KEYDOWN:
-        g_MainWindow.WindowProc(UIMSG_KEYDOWN, ScancodeToVirtualKey(event.key.keysym.scancode), 0);
+        g_MainWindow.WindowProc(UIMSG_KEYDOWN, KeyToVirtualKey(event.key.keysym), 0);
         break;
     }
   }
@@ -172,6 +172,10 @@ intptr_t cMainWindow::WindowProc(uint32_t nMsg, intptr_t wParam, intptr_t lParam
       return 0;
   }
   return 0;
+}
+
+void cMainWindow::OnPaint() {
+  if (g_pPresenter != nullptr) g_pPresenter->ShowLastFrameAgain();
 }
 
 cSdlPresenter* MainPresenter() { return g_pPresenter; }

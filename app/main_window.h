@@ -20,6 +20,9 @@ class cMainWindow : public cWindow {
  public:
   intptr_t WindowProc(uint32_t nMsg, intptr_t wParam, intptr_t lParam) override;
   void OnCreate() { m_bInitialized = 1; }
+  // An exposed window shows the last frame again: without the focus the
+  // game runs no frames that would draw over the damage.
+  void OnPaint() override;
 };
 
 extern cMainWindow g_MainWindow;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kWaitForOtherMs = 500;
+constexpr uint32_t kRetryMs = 100;
 
 std::string LockPath() {
   const char* pszDir = std::getenv("PLAYER_LOCK_DIR");
@@ -80,6 +81,14 @@ bool cSingleInstance::SignalHolder(int nSignal) const {
                    ::syscall(SYS_pidfd_send_signal, fd, nSignal, nullptr, 0) == 0 || errno == ESRCH;
   ::close(fd);
   return bOk;
+}
+
+void cSingleInstance::TakeWhenFree() {
+  if (m_bHeld || m_fd < 0) return;
+  const uint32_t dwNow = GetTimeMs();
+  if (dwNow - m_dwLastTry < kRetryMs) return;
+  m_dwLastTry = dwNow;
+  TryAcquire();
 }
 
 void cSingleInstance::Release() {

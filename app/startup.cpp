@@ -120,6 +120,8 @@ bool StartDrawing(const DISPLAYMODE& mode) {
   return false;
 }
 
+}  // namespace
+
 // The palette of the pictures and the transparent colour, in every mode:
 // scene fills, window frames and the world map's back colour take palette
 // colours on every display.
@@ -137,14 +139,20 @@ bool LoadPaletteAndTransparency() {
       return false;
     }
     if (g_System.m_nBitmapFormat != 0) {
-      if (lpDTCon != nullptr) lpDTCon->rgbTransmit = rgb;
-      if (lpDDCon != nullptr) lpDDCon->rgbTransmit = rgb;
+      // At 16 bits full-colour pictures are keyed by the key colour
+      // (rgbTransmitKey), which both back ends' picture loaders compare
+      // with; the transparent colour itself (rgbTransmit) stays as the
+      // first picture set it.
+      if (lpDTCon != nullptr) lpDTCon->rgbTransmitKey = rgb;
+      if (lpDDCon != nullptr) lpDDCon->rgbTransmitKey = rgb;
     }
   } else {
     DDSetTransmit(g_System.m_cbTransRed, g_System.m_cbTransGreen, g_System.m_cbTransBlue);
   }
   return true;
 }
+
+namespace {
 
 bool MakeFonts() {
   const int nFace = g_System.m_nFontFace;
@@ -205,7 +213,7 @@ bool StartNamedStage() {
     return true;
   }
   g_bTestPlay = 1;
-  if (!StartStageFile(strName.c_str(), 1)) {
+  if (!StartStageFile(strName.c_str(), 1, true)) {
     StartupFailed("the stage %s could not be started", strName.c_str());
     return false;
   }

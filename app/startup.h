@@ -22,6 +22,12 @@ struct DISPLAYMODE {
 bool ChooseDisplayMode(SYSTEMINIDATA& ini, const cSystem& system, int nDesktopBpp,
                        DISPLAYMODE& mode, std::string& strError);
 
+// The step of start-up that takes the palette from the first picture of the
+// surface table and sets the transparent colour, from that picture or, with
+// full-colour pictures, from the project (g_System). Needs a running drawing
+// library. False, with a report-log line, when the picture cannot be used.
+bool LoadPaletteAndTransparency();
+
 // Runs on the main thread before any worker starts. The command line is the
 // path of a stage to play at once (CP932, may be empty). False when the
 // program must end; every failure the user should see has been shown, and

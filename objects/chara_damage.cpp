@@ -94,10 +94,12 @@ int cChara::Die() {
   if (PlayScene().m_nEndRequest == 1 || r == 1) return 1;
   UnlinkCharas();
   m_bDead = 1;
-  // Only the death effect plays now: an effect that ran before, looping
-  // perhaps, would keep the death from ever ending.
-  m_CharaEffect.Reset();
+  // The death effect replaces whatever effect runs. Without one, the effect
+  // that runs (the death flows may have started it) plays to its end, but
+  // only once: looping, it would keep the death from ever ending.
   if (m_Def.m_nDeathEffect != 0)
     m_CharaEffect.StartCharaEffect(m_Def.m_nDeathEffect, m_Def.m_nDeathEffectMode, 0);
+  else
+    m_CharaEffect.bLoop = 0;
   return 0;
 }

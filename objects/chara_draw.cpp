@@ -1,7 +1,9 @@
 // cChara: drawing a character through its character effect with its mark,
-// and the drawing of a dead character; the hero's hit-box display.
+// and the drawing of a dead character; the hero's hit-box display and its
+// limited-sight mask.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/core/colour_animation.h"
 #include "app/core/scene.h"
@@ -118,4 +120,22 @@ void cPlayer::Draw(DDSURFACEDATA* lpDst, int bFrozen) {
       DDFrameRect(lpDst, view.nX, view.nY, view.nWidth, view.nHeight, 1, dwColour);
     if (++view.nTick >= 32) view.nTick = 0;
   }
+}
+
+void cPlayer::DrawSightMask(DDSURFACEDATA* lpDst) {
+  if (lpDst == nullptr || !HasLimitedSight()) return;
+  DDSURFACEDATA* lpMask = &g_SurfaceTable[kSightMaskSurface];
+  const int64_t w = lpMask->nWidth, h = lpMask->nHeight;
+  // The mask's centre (its hole) on the sprite's centre; a shape that looks
+  // ahead puts the hole's back edge on the sprite's back edge.
+  int64_t sx = (w >> 1) - (m_nSpriteW >> 1) - m_rcScreen.left;
+  if (m_Def.m_nSightShape == SIGHT_CIRCLE_AHEAD || m_Def.m_nSightShape == SIGHT_SQUARE_AHEAD) {
+    const int64_t s = FacingSign();
+    sx += s * (m_nSpriteW >> 1) - s * SightRadius();
+  }
+  int64_t sy = (h >> 1) - (m_nSpriteH >> 1) - m_rcScreen.top;
+  // The view's window stays inside the mask, which then covers all of it.
+  sx = std::max<int64_t>(0, std::min(sx, w - 640));
+  sy = std::max<int64_t>(0, std::min(sy, h - 480));
+  DDBlt(lpDst, 0, 0, 640, 480, lpMask, static_cast<int>(sx), static_cast<int>(sy), 1);
 }

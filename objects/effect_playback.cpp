@@ -9,6 +9,11 @@ const EFFECTSTEPS& cEffectPlayback::Entry(bool bScreen, bool bRev, int n) {
   return CharaEffectStepsAt(bRev ? g_CharaEffectStepsRev : g_CharaEffectSteps, n);
 }
 
+bool cEffectPlayback::HasEntry(bool bScreen, int n) {
+  const EFFECTSTEPSLIST& list = bScreen ? g_ScrEffectSteps : g_CharaEffectSteps;
+  return n >= 0 && static_cast<size_t>(n) < list.size();
+}
+
 void cEffectPlayback::Reset() { *this = cEffectPlayback{}; }
 
 void cEffectPlayback::StartCharaEffect(int nEffectIn, int nMode, int bLoopIn) {
@@ -26,7 +31,9 @@ void cEffectPlayback::RestartScrEffect() { Restart(true); }
 void cEffectPlayback::Start(bool bScreen, int nEffectIn, int nMode, int bLoopIn) {
   bReversed = nMode == RUN_REVERSED ? 1 : 0;
   CopySteps(Entry(bScreen, bReversed, nEffectIn));
-  nEffect = nEffectIn;
+  // A number outside the table was reported by the lookup, which gave row 0:
+  // no effect runs, rather than one the number does not name.
+  nEffect = HasEntry(bScreen, nEffectIn) ? nEffectIn : 0;
   nRunMode = nMode;
   nFrame = 0;
   bLoop = bLoopIn;

@@ -25,7 +25,8 @@ class cEffectPlayback : public EFFECTSTEPS {
   void Reset();
   bool IsRunning() const { return nEffect != 0; }
 
-  // Row n of the CharaEffect (ScrEffect) table in the given run mode.
+  // Row n of the CharaEffect (ScrEffect) table in the given run mode. A
+  // number outside the table is reported and starts no effect (number 0).
   void StartCharaEffect(int nEffect, int nMode, int bLoop);
   void StartScrEffect(int nEffect, int nMode, int bLoop);
   // The time line again from its start; there and back turns round.
@@ -43,6 +44,8 @@ class cEffectPlayback : public EFFECTSTEPS {
  private:
   // Entry n of the normal or reversed list of character (screen) effects.
   static const EFFECTSTEPS& Entry(bool bScreen, bool bRev, int n);
+  // Whether the lists of character (screen) effects have an entry n.
+  static bool HasEntry(bool bScreen, int n);
   void Start(bool bScreen, int nEffect, int nMode, int bLoop);
   void Restart(bool bScreen);
   // Takes the row and the step data of a list entry.

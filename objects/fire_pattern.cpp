@@ -9,6 +9,7 @@
 #include "flow/command_table.h"
 #include "flow/runtime/flow_context.h"
 #include "flow/runtime/flow_runner.h"
+#include "flow/runtime/flow_units.h"
 #include "flow/shot_settings.h"
 #include "objects/chara.h"
 #include "objects/world.h"
@@ -193,16 +194,19 @@ void SpawnLine(SPAWNRUN& run, SHOTSPAWN& rec) {
   }
 }
 
+// The straight patterns and the spread take the angled placement when the
+// volley's angle (its step, mirror and spread included) is not 0 or the
+// shots aim at the target.
 void ShotPatternLineA(SPAWNRUN& run, SHOTSPAWN& rec) {
   const cEdShot& s = run.settings;
-  const bool bPlaced = (s.m_nAngle != 0 || s.m_bAim) ? PlaceLineAAngled(rec, s, run.shooter)
+  const bool bPlaced = (rec.nAngle != 0 || s.m_bAim) ? PlaceLineAAngled(rec, s, run.shooter)
                                                      : PlaceLineA(rec, s, run.shooter);
   if (bPlaced) SpawnLine(run, rec);
 }
 
 void ShotPatternLineB(SPAWNRUN& run, SHOTSPAWN& rec) {
   const cEdShot& s = run.settings;
-  const bool bPlaced = (s.m_nAngle != 0 || s.m_bAim) ? PlaceLineBAngled(rec, s, run.shooter)
+  const bool bPlaced = (rec.nAngle != 0 || s.m_bAim) ? PlaceLineBAngled(rec, s, run.shooter)
                                                      : PlaceLineB(rec, s, run.shooter);
   if (bPlaced) SpawnLine(run, rec);
 }
@@ -211,7 +215,7 @@ void ShotPatternLineB(SPAWNRUN& run, SHOTSPAWN& rec) {
 // the firing angle.
 void ShotPatternSpread(SPAWNRUN& run, SHOTSPAWN& rec) {
   const cEdShot& s = run.settings;
-  const bool bPlaced = (s.m_nAngle != 0 || s.m_bAim) ? PlaceSpreadAngled(rec, s, run.shooter)
+  const bool bPlaced = (rec.nAngle != 0 || s.m_bAim) ? PlaceSpreadAngled(rec, s, run.shooter)
                                                      : PlaceSpread(rec, s, run.shooter);
   if (!bPlaced) return;
   const double b = s.m_bAim ? AimAngle(rec.nBaseX + rec.nWidth / 2, rec.nBaseY + rec.nHeight / 2,
@@ -237,18 +241,24 @@ void ShotPatternThunder(SPAWNRUN& run, SHOTSPAWN& rec) {
   const bool bPlaced = rec.nAngle != 0 ? PlaceThunderAngled(rec, s, run.shooter, *lpAim)
                                        : PlaceThunder(rec, s, run.shooter, *lpAim);
   if (!bPlaced) return;
+  // Positions in 64 bits, held within the int range: a base at the range's
+  // end moves on from there (far beyond the world) without overflow.
   const int nColumns = s.m_anPatternParam[1];
-  rec.nX = rec.nBaseX;
-  rec.nY = rec.nBaseY;
+  int64_t x = rec.nBaseX;
+  int64_t y = rec.nBaseY;
   for (int i = 0; i < s.m_nCount; ++i) {
     SHOTSPAWN row = rec;
+    int64_t cx = x;
+    int64_t cy = y;
     for (int c = 0; c < nColumns; ++c) {
+      row.nX = SaturateInt32(cx);
+      row.nY = SaturateInt32(cy);
       if (!SpawnFromPattern(run, row)) return;
-      row.nX += rec.nColStepX;
-      row.nY += rec.nColStepY;
+      cx += rec.nColStepX;
+      cy += rec.nColStepY;
     }
-    rec.nX += rec.nStepX;
-    rec.nY += rec.nStepY;
+    x += rec.nStepX;
+    y += rec.nStepY;
   }
 }
 
@@ -568,7 +578,10 @@ bool PlaceThunder(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter
   const int t = g_System.ThunderTightRows() ? 0 : p[0] * 16;
   const int c = p[2] * 16;
   const int a = p[1];
-  const int f = (a % 2 != 0) ? ((a - 1) / 2) * c : ((a - 2) / 2) * c + p[2] * 8;
+  // The half width of the columns passes the int range once both parameters
+  // near their ends: it and the base it moves are worked out in 64 bits.
+  const int64_t f = (a % 2 != 0) ? int64_t{(a - 1) / 2} * c : int64_t{(a - 2) / 2} * c + p[2] * 8;
+  const int64_t fK = static_cast<int64_t>(static_cast<double>(f) * K);
   const double s = rec.dSpeed;
   switch (d) {
     case DIR_LEFT:
@@ -649,35 +662,40 @@ bool PlaceThunder(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter
     }
   }
   // The columns across the flight, centred on the line through the aim.
+  int64_t nBaseX = rec.nBaseX;
+  int64_t nBaseY = rec.nBaseY;
   rec.nColStepX = rec.nColStepY = 0;
   if (a >= 2) {
     switch (d) {
       case DIR_LEFT:
       case DIR_RIGHT:
         rec.nColStepY = c;
-        rec.nBaseY -= f;
+        nBaseY -= f;
         break;
       case DIR_UP:
       case DIR_DOWN:
         rec.nColStepX = c;
-        rec.nBaseX -= f;
+        nBaseX -= f;
         break;
       case DIR_UPLEFT:
       case DIR_DOWNRIGHT:
         rec.nColStepX = T(c * K);
         rec.nColStepY = T(-c * K);
-        rec.nBaseX -= T(f * K);
-        rec.nBaseY += T(f * K);
+        nBaseX -= fK;
+        nBaseY += fK;
         break;
       default:
         rec.nColStepX = T(c * K);
         rec.nColStepY = T(c * K);
-        rec.nBaseX -= T(f * K);
-        rec.nBaseY -= T(f * K);
+        nBaseX -= fK;
+        nBaseY -= fK;
         break;
     }
   }
-  AddOffsets(rec);
+  // A base past the int range lies far beyond the world, as do all the
+  // columns a run can make from it: held at the range's end it stays there.
+  rec.nBaseX = SaturateInt32(nBaseX + rec.nOffsetX);
+  rec.nBaseY = SaturateInt32(nBaseY + rec.nOffsetY);
   return true;
 }
 
@@ -795,7 +813,10 @@ void FireShots(cChara& shooter, const cEdShot& settings) {
   SHOTSPAWN rec;
   rec.nWidth = rec.nHeight = 16 * std::max<int>(settings.m_nGiant, 1);
   rec.nDirection = ResolveShotDirection(settings.m_nDirection, shooter);
-  shooter.UpdateScreenRect();
+  // A computer character's screen rectangle is refreshed only when it is
+  // drawn; the hero's is the one of the frame the player sees, which the
+  // volley starts from.
+  if (shooter.m_nKind == OBJKIND_COM) shooter.UpdateScreenRect();
   if (cChara* lpTarget = shooter.GetTarget()) {
     if (lpTarget->m_nKind == OBJKIND_COM) lpTarget->UpdateScreenRect();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "app/base/close_request.h"
 #include "app/base/report_log.h"
@@ -10,6 +11,7 @@
 #include "flow/runtime/flow_context.h"
 #include "flow/runtime/flow_units.h"
 #include "objects/draw_source.h"
+#include "objects/variable_text.h"
 #include "objects/world.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/font/font.h"
@@ -23,20 +25,17 @@ Font& MessageFont() { return g_Fonts[1]; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A variable reference after a "#": what it names and how it is written.
-struct VARREF {
-  bool bCommon = false;
-  bool bStage = false;
-  int nDigits = 0;
-  int64_t nNumber = 0;  // held at 1000 once past any variable number
-  int nWidth = 0;
-  bool bPlus = false;
-  bool bZeros = false;
-};
+}  // namespace
+
+void SubstituteVariables(std::string& strText) { SubstituteVariablesIn(strText); }
+
+// ---- Variable references ------------------------------------------------------------
+
+namespace variable_text {
 
 // Reads the reference starting at byte i (after the "#"); the end of it,
 // a "." right after it included.
-size_t ReadReference(const std::string& s, size_t i, VARREF& ref) {
+size_t ReadReference(std::string_view s, size_t i, VARREF& ref) {
   bool bOptions = false;
   for (; i < s.size(); ++i) {
     const char c = s[i];
@@ -85,33 +84,16 @@ std::string FormatReference(int32_t nValue, const VARREF& ref) {
   return digits;
 }
 
-}  // namespace
-
-void SubstituteVariables(std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (IsLeadByte(c) && i + 1 < s.size() && IsTrailByte(static_cast<unsigned char>(s[i + 1]))) {
-      i += 2;
-      continue;
-    }
-    if (c != '#' || i + 1 >= s.size()) {
-      ++i;
-      continue;
-    }
-    VARREF ref;
-    const size_t nEnd = ReadReference(s, i + 1, ref);
-    if ((!ref.bCommon && !ref.bStage) || ref.nDigits == 0 || ref.nNumber < 1 || ref.nNumber > 255) {
-      ++i;
-      continue;
-    }
-    const int n = static_cast<int>(ref.nNumber);
-    const std::string strValue =
-        FormatReference(ref.bCommon ? ReadCommonVar(n) : ReadStageVar(n), ref);
-    s.replace(i, nEnd - i, strValue);
-    i += strValue.size();
-  }
+bool NamesVariable(const VARREF& ref) {
+  return (ref.bCommon || ref.bStage) && ref.nDigits != 0 && ref.nNumber >= 1 && ref.nNumber <= 255;
 }
+
+std::string FormatVariable(const VARREF& ref) {
+  const int n = static_cast<int>(ref.nNumber);
+  return FormatReference(ref.bCommon ? ReadCommonVar(n) : ReadStageVar(n), ref);
+}
+
+}  // namespace variable_text
 
 void MeasureText(int& nWidth, int& nHeight, const std::string& strText) {
   const Font& font = MessageFont();

@@ -8,6 +8,7 @@
 // The hero's input record is named by its player number (m_nMisc1), never
 // by address.
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -39,6 +40,9 @@ enum : int {
 
 class cInputState;
 class cKeyCondition;
+
+// The widest sight: 40 half blocks.
+inline constexpr int32_t kMaxSightDots = 40 * 16;
 
 class cPlayer : public cChara {
  public:
@@ -98,6 +102,17 @@ class cPlayer : public cChara {
 
   // The character drawing, then the hit-box display.
   void Draw(DDSURFACEDATA* lpDst, int bFrozen);
+
+  // The hero sees less than the whole view.
+  bool HasLimitedSight() const { return m_Def.m_nSightShape != SIGHT_ALL; }
+  // The radius of its sight in pixels, as its mask is made: the sight range
+  // held within 0..40 half blocks (a stage file may store more or less).
+  int32_t SightRadius() const { return std::clamp(m_nSightDots, 0, kMaxSightDots); }
+  // The limited-sight mask over the whole view (nothing for a hero that sees
+  // all of it): the view's window of the mask (kSightMaskSurface) whose hole
+  // lies on the hero, or just ahead of it for the shapes that look ahead,
+  // the window kept inside the mask.
+  void DrawSightMask(DDSURFACEDATA* lpDst);
 
   // The input record of the hero's player number (checked access).
   cInputState& Input() const;

@@ -525,29 +525,28 @@ void cChara::ImpactFromShot(const cShot& shot) {
 
 bool cShot::HitsBlock() const {
   if (m_Settings.m_bThroughBlocks == 1) return false;
-  const int nShift = PlayScene().m_ScrollX.m_nPitchShift;
+  // Only the cells of the grid: a sword may be far taller and wider than
+  // the world (a frame of up to 4,096 pixels times its size factor) and is
+  // then clamped to one edge while it hangs over the other.
+  const cPlayScene& scene = PlayScene();
+  const int nShift = scene.m_ScrollX.m_nPitchShift;
+  const int nCol1 = std::max(m_nLeftCol, 0);
+  const int nCol2 = std::min(m_nRightCol, scene.m_ScrollX.m_nCells - 1);
+  const int nRow1 = std::max(m_nTopRow, 0);
+  const int nRow2 = std::min(m_nBottomRow, scene.m_ScrollY.m_nCells - 1);
+  if (nCol1 > nCol2 || nRow1 > nRow2) return false;
   auto blocked = [&](int nCol, int nRow) {
     cMapCell& cell = g_MapCells.At(MapCellIndex(nCol, nRow, nShift));
     return GetBlockHitKind(cell, m_nFaction) != 0;
   };
   if (m_nBoxW <= 32) {
-    return blocked(m_nLeftCol, m_nTopRow) || blocked(m_nLeftCol, m_nBottomRow) ||
-           blocked(m_nRightCol, m_nTopRow) || blocked(m_nRightCol, m_nBottomRow);
+    return blocked(nCol1, nRow1) || blocked(nCol1, nRow2) || blocked(nCol2, nRow1) ||
+           blocked(nCol2, nRow2);
   }
-  // Every cell under the box, the last step of each axis on its far edge.
-  const int x1 = TruncInt(m_dX);
-  const int x2 = TruncInt(m_dRight);
-  const int y1 = TruncInt(m_dY);
-  const int y2 = TruncInt(m_dBottom);
-  for (int x = x1;; x += 32) {
-    const int xc = std::min(x, x2);
-    for (int y = y1;; y += 32) {
-      const int yc = std::min(y, y2);
-      if (blocked(xc >> kCellShift, yc >> kCellShift)) return true;
-      if (yc >= y2) break;
-    }
-    if (xc >= x2) break;
-  }
+  // Every cell under the box.
+  for (int nCol = nCol1; nCol <= nCol2; ++nCol)
+    for (int nRow = nRow1; nRow <= nRow2; ++nRow)
+      if (blocked(nCol, nRow)) return true;
   return false;
 }
 

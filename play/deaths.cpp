@@ -41,14 +41,16 @@ int cPlayScene::HandleCharaDeath(cChara& chara) {
   return r;
 }
 
-int cPlayScene::SettleCharaDeath(cCharaList::iterator& it) {
+int cPlayScene::SettleCharaDeath(cCharaList::iterator& it, bool* lpLeft) {
   const int r = HandleCharaDeath(**it);
-  if (g_System.KeepDefeated() && r != 1) {
+  const bool bLeft = !g_System.KeepDefeated() || r == 1;
+  if (lpLeft != nullptr) *lpLeft = bLeft;
+  if (bLeft) {
+    it = RemoveCharacter(it);
+  } else {
     // It stays for its dying display, out of play by its dead flag.
     PlaySE(9);
     ++it;
-  } else {
-    it = RemoveCharacter(it);
   }
   return r;
 }
@@ -63,7 +65,7 @@ int cPlayScene::KillMovedChara(cCharaList::iterator& it) {
   return r;
 }
 
-int cPlayScene::CheckDeaths() {
+int cPlayScene::CheckDeaths(CHARAPLACE* lpPlace) {
   cPlayer& hero = *Hero();
   if (hero.m_nHp <= 0) {
     HeroDies(nullptr);
@@ -71,13 +73,19 @@ int cPlayScene::CheckDeaths() {
   }
   for (auto it = m_CharaList.begin(); it != m_CharaList.end();) {
     cChara& chara = **it;
-    if (chara.m_bVanish) {
-      it = RemoveCharacter(it);
-    } else if (chara.m_nHp > 0) {
+    if (!chara.m_bVanish && chara.m_nHp > 0) {
       ++it;
-    } else if (SettleCharaDeath(it) != 0) {
-      return 1;
+      continue;
     }
+    const bool bAtPlace = lpPlace != nullptr && it == lpPlace->it;
+    bool bLeft = true;
+    int r = 0;
+    if (chara.m_bVanish)
+      it = RemoveCharacter(it);
+    else
+      r = SettleCharaDeath(it, &bLeft);
+    if (bAtPlace && bLeft) *lpPlace = {it, true};
+    if (r != 0) return 1;
   }
   return 0;
 }

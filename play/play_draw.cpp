@@ -68,6 +68,7 @@ void cPlayScene::DrawFrame(int bPlay, int bFrozen, int bCounting, int bCaption) 
 
   DrawMapCells(lpBack, 1);
   DrawBackgrounds(lpBack, 1);
+  DrawSight(lpBack);
   DrawPictures(lpBack, 1, bFrozen);
   DrawEffects(lpBack, bFrozen);
   DrawMessages(lpBack, bFrozen);
@@ -124,7 +125,9 @@ int cPlayScene::DrawCharacter(cComChara& c, int bFrozen) {
     c.cGameObject::UpdateScreenRect();
     return c.DrawDying(&g_BackBufferSD, bFrozen);
   }
-  if (c.IsOnScreen()) {
+  // The on-screen flag of the appearance update, not the position: a
+  // character that has not appeared is not drawn wherever it stands.
+  if (c.m_bOnScreen) {
     c.cGameObject::UpdateScreenRect();
     if (c.m_Def.m_bTransparent) {
       c.CurrentAnimeCell(bFrozen);

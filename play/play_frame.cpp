@@ -75,7 +75,17 @@ bool cPlayScene::StepComCharas(bool bBlockCharas) {
         return false;
       continue;
     }
-    if (m_bCodeKill && CheckDeaths()) return false;
+    if (m_bCodeKill) {
+      // The check may take this very character off the stage (the death
+      // flows of one listed before it kill or vanish it): the pass then goes
+      // on from the node after it.
+      CHARAPLACE place{it};
+      if (CheckDeaths(&place)) return false;
+      if (place.bLeft) {
+        it = place.it;
+        continue;
+      }
+    }
     bool bKilled = false;
     bool bRemove = false;
     if (!bBlockCharas && c.m_bOnChara) CarryRider(c);

@@ -127,8 +127,16 @@ class cPlayScene : public cScene, public cFlowContext {
   // miss was handled.
   int ResolveDeath(cChara& chara);
   int HandleCharaDeath(cChara& chara);
-  // Deaths left by flows (m_bCodeKill): 1 when the sub-step must end.
-  int CheckDeaths();
+  // A place in a pass over the character list.
+  struct CHARAPLACE {
+    cCharaList::iterator it;
+    bool bLeft = false;  // the character there was taken off the stage
+  };
+  // Deaths left by flows (m_bCodeKill): 1 when the sub-step must end. A pass
+  // over the character list that runs the check gives its place: when the
+  // check takes the character there off the stage, the place moves on to
+  // the node after it and bLeft is set.
+  int CheckDeaths(CHARAPLACE* lpPlace = nullptr);
   // The hits between factions of a sub-step (play/group_hits.cpp): shots
   // against characters, characters against characters, shots against
   // shots. 0, or 1 (the stage is cleared) or 2 (the hero died) from the
@@ -165,6 +173,18 @@ class cPlayScene : public cScene, public cFlowContext {
   void ScrollBackgrounds();
   void DrawBackgrounds(DDSURFACEDATA* lpTarget, int bFront);
   void DrawMapCells(DDSURFACEDATA* lpTarget, int bFront);
+
+  // ---- The hero's limited sight ----
+  // Makes the sight's two surfaces afresh for the hero's sight: the mask
+  // (kSightMaskSurface), a sheet of colour 16 with a transparent hole of the
+  // sight's radius in its middle, round or square by the hero's sight
+  // shape, none for a radius of 0, and for a round hole the transparent
+  // disc cut out of it (kSightDiscSurface). A surface that cannot be made
+  // shows the out-of-memory box and asks the program to close.
+  void CreateSightSurfaces();
+  // The hero's sight mask over the view, when the hero sees less than all
+  // of it; its surfaces are made again first when the device lost them.
+  void DrawSight(DDSURFACEDATA* lpTarget);
 
   // ---- Effects and pictures ----
   // Every effect, in list order; one that has ended goes (in a frozen frame
@@ -464,8 +484,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // A computer character whose HP ran out, through the kill routine: with
   // the project's dying display it stays listed (dead) for its dying
   // animation unless the stage was cleared, otherwise it leaves at once.
-  // `it` moves past it; the kill routine's result.
-  int SettleCharaDeath(cCharaList::iterator& it);
+  // `it` moves past it (*lpLeft says whether it left); the kill routine's
+  // result.
+  int SettleCharaDeath(cCharaList::iterator& it, bool* lpLeft = nullptr);
   // A computer character killed by its move (a fatal block, crushed,
   // squeezed): system sound 9 and the kill routine; it stays listed, dead,
   // for its dying display unless the stage was cleared. `it` moves past it;

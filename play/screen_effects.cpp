@@ -195,12 +195,14 @@ int ScrEffectBlink(cPlayScene& scene, int bFrozen) {
     scene.DrawBackgrounds(&g_BackBufferSD, 0);
     scene.DrawBackgrounds(&g_BackBufferSD, 1);
   }
-  if (bFrozen) return 0;
+  // As a character's blink: a turn whose count has reached the interval
+  // changes in a frozen frame too; only the count stands still.
   const int32_t* p = Params(scene);
   if (e.nA >= p[1]) {
     e.nA = 0;
     e.nB = e.nB ? 0 : 1;
   }
+  if (bFrozen) return 0;
   ++e.nA;
   return e.StepToward(0, p[0]);
 }

@@ -68,6 +68,7 @@ void cPlayScene::AddClearTotals() {
       RequestClose();
       return;
     }
+    WaitWhileInactive();
   }
 }
 
@@ -138,8 +139,13 @@ int cPlayScene::IsLastPart(int nPart) {
 int cPlayScene::FinishStage() {
   cPlayData& data = g_PlayData;
   if (g_Stage.m_bStoreHeroStatus) {
+    // The character effect carried is the one running now, not the
+    // definition's.
     const cPlayer& hero = *Hero();
-    data.StoreHeroStatus(0, hero.m_Def, hero.m_nHp, hero.m_nSp, 0, 0, 0, m_nTimeLeft, data.m_nLives,
+    const cEffectPlayback& effect = hero.m_CharaEffect;
+    data.StoreHeroStatus(0, hero.m_Def, hero.m_nHp, hero.m_nSp,
+                         static_cast<int16_t>(effect.nEffect), effect.nRunMode,
+                         static_cast<int8_t>(effect.bLoop), m_nTimeLeft, data.m_nLives,
                          data.m_nBgmNo);
   }
   const int nPart = data.m_nPartNo;
@@ -222,6 +228,7 @@ int PauseThreadProc(cPlayScene* lpScene) {
   WAITREQUEST& request = scene.m_WaitRequest;
   while (!IsQuitRequested()) {
     if (IsPlayQuitRequested()) break;
+    if (WaitWhileInactive()) continue;
     WaitFrame();
     if (!g_SceneManager.RestoreLostSurfaces()) RequestClose();
     g_SceneManager.ReadInput(input);
@@ -249,24 +256,25 @@ int PauseThreadProc(cPlayScene* lpScene) {
 
 // The rankings after a registration: the list of one genre with the new
 // place marked, over the frozen play frame; button 8 steps through the
-// genres the game kind ranks, decide leaves.
+// genres the game kind ranks, decide leaves. The loop reads the shared
+// input, so the press that leaves stays latched for the stage-clear state
+// it returns to.
 int RankingThreadProc(cPlayScene* lpScene) {
   cPlayScene& scene = *lpScene;
   const int nKind = g_SceneManager.m_nGameKind;
   g_PlayData.StepRankingGenre(nKind, 0);
-  cInputStateList input(g_InputStates.size());
-  for (size_t i = 0; i < input.size(); ++i) input[i] = g_InputStates[i];
-  cInputState& first = input.At(0);
-  first.ClearButtons();
-  constexpr uint16_t kNextGenre = 0x100;
+  cInputState& first = g_InputStates.At(0);
+  constexpr uint16_t kDecide = 1;
+  constexpr uint16_t kNextGenre = 8;
   while (!IsQuitRequested()) {
     if (IsPlayQuitRequested()) break;
+    if (WaitWhileInactive()) continue;
     WaitFrame();
     if (!g_SceneManager.RestoreLostSurfaces()) RequestClose();
-    g_SceneManager.ReadInput(input);
+    g_SceneManager.ReadInput(g_InputStates);
     first.ApplyRepeat();
-    first.LatchButtons(1 | kNextGenre);
-    if (first.m_wButtons & 1) break;
+    first.LatchButtons(kDecide | kNextGenre);
+    if (first.m_wButtons & kDecide) break;
     if ((first.m_wButtons & kNextGenre) && g_System.CountRankingGenres(nKind) > 1) {
       PlaySE(6);
       g_PlayData.StepRankingGenre(nKind, 1);

@@ -130,7 +130,7 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
     hero.m_Anime.SetPattern(hero.m_bFly ? 2 : 0, 1);
   }
 
-  // 13. The camera on the hero.
+  // 13. The camera on the hero, and the mask of a limited sight.
   TraceLog("B");
   {
     cPlayer& hero = Player.front();
@@ -139,6 +139,7 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
     m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nBoxH / 2;
     m_ScrollY.Clamp();
     hero.UpdateScreenRect();
+    if (hero.HasLimitedSight()) CreateSightSurfaces();
   }
 
   // 14. Stage variables and the requests of flows.

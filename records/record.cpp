@@ -598,11 +598,11 @@ bool cRecord::LoadFromFile(const char* pszPath) {
   return bOk;
 }
 
-bool cRecord::SaveToFile(const char* pszPath) {
-  std::unique_ptr<cRecordWriter> pFile = OpenSaveFile(pszPath);
+bool cRecord::SaveToFile(const char* pszPath, std::string* pstrReason) {
+  std::unique_ptr<cRecordWriter> pFile = OpenSaveFile(pszPath, pstrReason);
   if (pFile == nullptr) return false;
   Save(*pFile);
-  return CloseFile(pFile);
+  return CloseFile(pFile, pstrReason);
 }
 
 // ---- Extras ---------------------------------------------------------------

@@ -164,8 +164,11 @@ class cRecord {
   bool LoadFromFile(const char* pszPath);
   bool LoadFromFile(const std::string& strPath) { return LoadFromFile(strPath.c_str()); }
   // Writes the record as a record file (version word, then Save) atomically.
-  bool SaveToFile(const char* pszPath);
-  bool SaveToFile(const std::string& strPath) { return SaveToFile(strPath.c_str()); }
+  // On failure the report log has a line and pstrReason, when given, why.
+  bool SaveToFile(const char* pszPath, std::string* pstrReason = nullptr);
+  bool SaveToFile(const std::string& strPath, std::string* pstrReason = nullptr) {
+    return SaveToFile(strPath.c_str(), pstrReason);
+  }
 
   // The fields and strings of the last registration, naming this record's
   // members (empty before the first registration).

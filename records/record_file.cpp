@@ -64,9 +64,10 @@ bool cRecordWriter::Commit() {
   const bool bOk = m_pFile->Commit() && bWritten;
   // One line for the failure, whichever step failed; the file on disk is
   // still the previous one.
-  if (!bOk)
-    ReportLog("%s : the file could not be written (%s)", m_strPath.c_str(),
-              std::strerror(nWriteError != 0 ? nWriteError : m_pFile->Error()));
+  if (!bOk) {
+    m_strFailure = std::strerror(nWriteError != 0 ? nWriteError : m_pFile->Error());
+    ReportLog("%s : the file could not be written (%s)", m_strPath.c_str(), m_strFailure.c_str());
+  }
   m_pFile.reset();
   return bOk;
 }
@@ -107,12 +108,17 @@ std::unique_ptr<cRecordReader> OpenLoadFile(const char* pszPath) {
   return pFile;
 }
 
-std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath) {
-  if (pszPath == nullptr || *pszPath == '\0' || std::char_traits<char>::length(pszPath) > kMaxPath)
+std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* pstrReason) {
+  if (pszPath == nullptr || *pszPath == '\0' ||
+      std::char_traits<char>::length(pszPath) > kMaxPath) {
+    if (pstrReason != nullptr) *pstrReason = "no file name of at most 259 bytes";
     return nullptr;
+  }
   auto pAtomic = std::make_unique<cAtomicFile>();
   if (!pAtomic->Open(pszPath)) {
-    ReportLog("%s : the file could not be created (%s)", pszPath, std::strerror(errno));
+    const std::string strReason = std::strerror(pAtomic->Error() != 0 ? pAtomic->Error() : EIO);
+    ReportLog("%s : the file could not be created (%s)", pszPath, strReason.c_str());
+    if (pstrReason != nullptr) *pstrReason = strReason;
     return nullptr;
   }
   auto pFile = std::make_unique<cRecordWriter>();
@@ -124,9 +130,10 @@ std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath) {
 
 void CloseFile(std::unique_ptr<cRecordReader>& pFile) { pFile.reset(); }
 
-bool CloseFile(std::unique_ptr<cRecordWriter>& pFile) {
+bool CloseFile(std::unique_ptr<cRecordWriter>& pFile, std::string* pstrReason) {
   if (pFile == nullptr) return false;
   const bool bOk = pFile->Commit();
+  if (!bOk && pstrReason != nullptr) *pstrReason = pFile->Failure();
   pFile.reset();
   return bOk;
 }

@@ -189,15 +189,17 @@ class cRecordWriter {
 
   // Writers made by OpenSaveFile: writes the bytes to the file in one piece
   // and replaces it atomically. False when the file could not be written; the
-  // previous file is then untouched.
+  // previous file is then untouched and Failure() says why.
   bool Commit();
+  const std::string& Failure() const { return m_strFailure; }
   bool HasFile() const { return m_pFile != nullptr; }
 
  private:
-  friend std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath);
+  friend std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* pstrReason);
   std::string m_data;
   std::unique_ptr<cAtomicFile> m_pFile;
   std::string m_strPath;
+  std::string m_strFailure;
 };
 
 // The current data version of the program, written at the head of every file.
@@ -228,11 +230,12 @@ bool ReadAndCloseFile(FILE* fp, cFileBytes& data);
 std::unique_ptr<cRecordReader> OpenLoadFile(const char* pszPath);
 
 // Opens a record file for writing and puts g_nDataVersion at its head. Null,
-// with a report-log line, when the file cannot be created. The bytes reach
-// the disk at CloseFile.
-std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath);
+// with a report-log line and the reason in pstrReason when given, when the
+// file cannot be created. The bytes reach the disk at CloseFile.
+std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* pstrReason = nullptr);
 
 // Closes a reader (no effect on a null one).
 void CloseFile(std::unique_ptr<cRecordReader>& pFile);
-// Commits and closes a writer; false when the file could not be written.
-bool CloseFile(std::unique_ptr<cRecordWriter>& pFile);
+// Commits and closes a writer; false when the file could not be written (the
+// reason then in pstrReason when given).
+bool CloseFile(std::unique_ptr<cRecordWriter>& pFile, std::string* pstrReason = nullptr);

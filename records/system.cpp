@@ -169,8 +169,9 @@ void cSystem::Load(cRecordReader& file) {
   if (nVersion >= 674) ReadStringVector(m_RankModeNames, file);
   ReadRecordVector(m_IniEntries, file);
   if (nVersion < DATA_VERSION) Migrate();
+  PadShortLists(file);
   ClampBgmIndices();
-  ClampStageCount(file);
+  ClampValues(file);
 }
 
 void cSystem::Save(cRecordWriter& file) {
@@ -317,12 +318,44 @@ void cSystem::Migrate() {
   if (v < 695) m_bSignedMoveTime = 1;
 }
 
-void cSystem::ClampStageCount(const cRecordReader& file) {
-  const int32_t nClamped = std::clamp(m_nStageCount, 0, kMaxStageCount);
-  if (nClamped == m_nStageCount) return;
-  ReportLog("%s : stage count %d out of range, %d used", file.Name().c_str(),
-            static_cast<int>(m_nStageCount), static_cast<int>(nClamped));
-  m_nStageCount = nClamped;
+void cSystem::ClampValues(const cRecordReader& file) {
+  auto clamp = [&](int32_t& nValue, int32_t nMax, const char* pszName) {
+    const int32_t nClamped = std::clamp(nValue, 0, nMax);
+    if (nClamped == nValue) return;
+    ReportLog("%s : %s %d out of range, %d used", file.Name().c_str(), pszName,
+              static_cast<int>(nValue), static_cast<int>(nClamped));
+    nValue = nClamped;
+  };
+  clamp(m_nStageCount, kMaxStageCount, "stage count");
+  clamp(m_nColourStep, kMaxColourStep, "colour step");
+}
+
+void cSystem::PadShortLists(const cRecordReader& file) {
+  const cSystem fresh;
+  auto pad = [&](auto& list, const auto& full, const char* pszName) {
+    if (list.size() >= full.size()) return;
+    ReportLog("%s : %zu entries of %zu in %s; the rest take a new project's values",
+              file.Name().c_str(), list.size(), full.size(), pszName);
+    for (size_t i = list.size(); i < full.size(); ++i) list.push_back(full[i]);
+  };
+  pad(m_abCarryOver, fresh.m_abCarryOver, "the carried properties");
+  pad(m_abDropOnMiss, fresh.m_abDropOnMiss, "the properties dropped on a miss");
+  pad(m_StatusItems, fresh.m_StatusItems, "the status items");
+  pad(m_anLives, fresh.m_anLives, "the lives");
+  pad(m_abInfiniteLives, fresh.m_abInfiniteLives, "the infinite-lives switches");
+  pad(m_RankGenres, fresh.m_RankGenres, "the ranking genres");
+  pad(m_Texts, fresh.m_Texts, "the texts");
+  pad(m_SystemSounds, fresh.m_SystemSounds, "the system sounds");
+  pad(m_anSceneBgm, fresh.m_anSceneBgm, "the scene music");
+  pad(m_abBgmRepeat, fresh.m_abBgmRepeat, "the music repeat switches");
+  pad(m_TitleMenu, fresh.m_TitleMenu, "the title menu");
+  pad(m_GameMenu, fresh.m_GameMenu, "the game menu");
+  pad(m_OptionMenu, fresh.m_OptionMenu, "the option menu");
+  pad(m_RankModeNames, fresh.m_RankModeNames, "the ranking mode names");
+  pad(m_IniEntries, fresh.m_IniEntries, "the System.ini entries");
+  const cGenreFlags notRanked;
+  for (cGenreFlags& flags : m_RankGenres)
+    pad(flags.m_abGenres, notRanked.m_abGenres, "a mode's genres");
 }
 
 void cSystem::ClampBgmIndices() {

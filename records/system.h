@@ -79,6 +79,9 @@ inline constexpr int kSystemSoundCount = 17;
 inline constexpr int kCarriedPropertyCount = 25;
 inline constexpr int kStatusItemCount = 5;
 inline constexpr int kIniEntryCount = 10;
+// Largest step of the animated colour channels (0..255): a larger one
+// never moves a channel either.
+inline constexpr int32_t kMaxColourStep = 255;
 
 // Most stages a project may have; a stored count beyond it is cut to it (play
 // data holds a result per stage).
@@ -97,9 +100,12 @@ class cSystem : public cRecord {
   // Music slots whose row does not exist in g_Database's Bgm table become 0
   // (no music).
   void ClampBgmIndices();
-  // A stage count outside 0..kMaxStageCount is cut into it, with a log line
-  // naming the file.
-  void ClampStageCount(const cRecordReader& file);
+  // A stage count outside 0..kMaxStageCount, or a colour step outside
+  // 0..kMaxColourStep, is cut into it, with a log line naming the file.
+  void ClampValues(const cRecordReader& file);
+  // A list shorter than a new project's gets that project's entries for the
+  // rest (genre lists: genres that are not ranked), with a log line per list.
+  void PadShortLists(const cRecordReader& file);
   // Number of ranking genres enabled for a play mode (0 when it is off).
   int CountRankingGenres(int nMode);
 

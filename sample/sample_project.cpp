@@ -160,12 +160,14 @@ void MakeDatabase(cDatabase& db) {
   appear.m_anParam[2] = 24;  // to: past the corners of a 32-pixel cell
   appear.m_anParam[3] = 1;   // bands of one row: a round disc
   // The challenge stage's ghost is half transparent for as long as it lives
-  // (looping; its interval keeps the default, so it never blinks) and
-  // fades out in a tint toward white when defeated.
+  // (looping; its blink interval is the editor's default for the kind, far
+  // beyond the run time, so it never blinks; a new row's 0 would turn it
+  // every frame) and fades out in a tint toward white when defeated.
   cCharaEffectDef& ghost = db.m_CharaEffect[CHARAEFFECT_GHOST];
   ghost.m_strName = "半透明";
   ghost.m_nKind = CHARAEFFECT_TRANSLUCENT;
   ghost.m_anParam[0] = 10;
+  ghost.m_anParam[1] = 9999;  // blink interval, frames
   cCharaEffectDef& fade = db.m_CharaEffect[CHARAEFFECT_FADE];
   fade.m_strName = "白く消える";
   fade.m_nKind = CHARAEFFECT_TINT;

@@ -20,6 +20,17 @@ inline constexpr int kCharaLinkGroups = 37;
 // Character kinds.
 enum : int8_t { CHARAKIND_PLAYER = 0, CHARAKIND_COM = 1 };
 
+// Sight shapes of a character of player kind (m_nSightShape): the whole
+// view, or a circle or a square of its sight range around the character or
+// ahead of it.
+enum : int8_t {
+  SIGHT_ALL = 0,
+  SIGHT_CIRCLE = 1,
+  SIGHT_CIRCLE_AHEAD = 2,
+  SIGHT_SQUARE = 3,
+  SIGHT_SQUARE_AHEAD = 4,
+};
+
 class cEdChara : public cRecord {
  public:
   PLAYER_ELEMENT_SIZE(cEdChara, 200);

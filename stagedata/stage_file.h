@@ -43,7 +43,7 @@ bool WriteStageFile(cEdStage& stage, const std::string& strPath, const cStageRef
 // first and the last with a close request). 1 on success.
 //
 // A stage the player chose from a menu (the world map's confirmation, the
-// stage select) passes bCloseWhenRefused false: a damaged file or one
+// stage select, the title's free play) passes bCloseWhenRefused false: a damaged file or one
 // without a hero is then refused with its message only, and the menu stays.
 int LoadStageForPlay(const char* pszPath, int bVersioned, cEdStage* pOut,
                      bool bCloseWhenRefused = true);

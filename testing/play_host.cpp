@@ -65,6 +65,20 @@ uint32_t BackBufferRgb(int x, int y) {
   return lock.Row<uint32_t>(y)[x] & 0xFFFFFFu;
 }
 
+std::vector<int> BackBufferIndices() {
+  std::vector<int> indices;
+  cSurfaceLock lock(&g_BackBufferSD);
+  if (!lock.IsLocked() || (lock.m_nBytesPerPixel != 1 && lock.m_nBytesPerPixel != 4))
+    return indices;
+  indices.reserve(static_cast<size_t>(lock.m_nWidth) * static_cast<size_t>(lock.m_nHeight));
+  for (int y = 0; y < lock.m_nHeight; ++y)
+    for (int x = 0; x < lock.m_nWidth; ++x)
+      indices.push_back(lock.m_nBytesPerPixel == 1
+                            ? lock.Row<uint8_t>(y)[x]
+                            : static_cast<int>(lock.Row<uint32_t>(y)[x] >> 16 & 0xFF));
+  return indices;
+}
+
 void WriteWorldBitmaps(
     const std::function<void(const std::string& strStoredPath, const std::string& strData)>& write,
     int nSheetSide) {
@@ -91,6 +105,7 @@ void WriteWorldBitmaps(
 
 cPlayHost::cPlayHost(const PLAYHOSTOPTIONS& options) {
   ResetWorld();
+  g_bActive.store(1);  // the window has the focus while the stage plays
   SetMessageBoxProvider([](const std::string&, const std::string&, MsgBoxType) {
     return static_cast<int>(kMsgBoxOk);
   });

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/draw/present/presenter.h"
 #include "play/play_scene.h"
@@ -24,6 +25,9 @@ uint32_t WorldRgb(int n);
 std::string WorldBitmap(int nWidth, int nHeight, const std::function<uint32_t(int, int)>& pixel);
 // A pixel of a world's back buffer as 0xRRGGBB (32 bits per pixel only).
 uint32_t BackBufferRgb(int x, int y);
+// The whole back buffer row by row as indices of a world's palette (the red
+// byte at 32 bits per pixel, the pixel at 8); empty when it cannot be read.
+std::vector<int> BackBufferIndices();
 
 // Writes the sheets the play scene loads (blocks, characters, shots, items,
 // marks, windows, status bar, words...), each in a colour of its own,

@@ -130,6 +130,14 @@ bool IsDirectory(std::string_view storedPath) {
   return ::stat(MapPath(storedPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsReadableDirectory(std::string_view storedPath) {
+  if (storedPath.empty()) return false;
+  const std::string strNative = MapPath(storedPath);
+  struct stat st;
+  return ::stat(strNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(strNative.c_str(), R_OK | X_OK) == 0;
+}
+
 bool MakeDirectory(std::string_view storedPath) {
   if (storedPath.empty()) return false;
   return ::mkdir(MapPath(storedPath).c_str(), 0777) == 0;

@@ -42,6 +42,8 @@ FILE* OpenFile(std::string_view storedPath, const char* pszMode);
 FILE* OpenNativeFile(const std::string& strNativePath, const char* pszMode);
 bool FileExists(std::string_view storedPath);  // file or folder
 bool IsDirectory(std::string_view storedPath);
+// A folder whose entries can be listed and opened (read and search rights).
+bool IsReadableDirectory(std::string_view storedPath);
 bool MakeDirectory(std::string_view storedPath);  // false also when it exists
 bool RemoveFile(std::string_view storedPath);
 bool RemoveTree(std::string_view storedPath);                 // a folder and all it holds

@@ -65,7 +65,7 @@ size_t FindLastSeparator(const std::string& strPath) {
   for (size_t i = 0; i < strPath.size(); ++i) {
     if (IsDoubleByte(strPath.c_str() + i))
       ++i;
-    else if (strPath[i] == '\\')
+    else if (strPath[i] == '\\' || strPath[i] == '/')
       nLast = i;
   }
   return nLast;

@@ -1,6 +1,9 @@
 #pragma once
-// Path manipulation on stored paths (CP932, backslashes). A backslash that is
-// the trail byte of a double-byte character is never a separator.
+// Path manipulation on stored paths (CP932, backslashes) and on paths that
+// came from the file system or the command line (slashes). Both '\' and '/'
+// separate; ToRelativePath and ToAbsolutePath give the stored form, the others
+// keep the form they were given. A backslash that is the trail byte of a
+// double-byte character is never a separator.
 
 #include <string>
 

@@ -75,7 +75,7 @@ int HandleOpenStage() {
   if (!RunFileDialog(false, params)) return 0;
   // A stage that does not start is reported by its loader; the scene that
   // asked stays where it is.
-  return StartStageFile(params.strPath.c_str(), 0) != 0 ? 1 : 0;
+  return StartStageFile(params.strPath.c_str(), 0, false) != 0 ? 1 : 0;
 }
 
 int HandleOpenReplay() {

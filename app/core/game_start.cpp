@@ -20,13 +20,13 @@ void SetStartLives(cPlayData& data, int nMode) {
   data.m_nLives = nLives - 1;
 }
 
-int StartStageFile(const char* pszPath, int bVersioned) {
+int StartStageFile(const char* pszPath, int bVersioned, bool bCloseWhenRefused) {
   // A copy: the caller's text may live in the stage that is about to be
   // replaced (the next part of a stage passes its own load path).
   std::string strPath = pszPath != nullptr ? pszPath : "";
   if (strPath.size() > 259) strPath.resize(259);
   g_PlayData.Reset();
-  if (!LoadStageForPlay(strPath.c_str(), bVersioned, &g_StageStart)) return 0;
+  if (!LoadStageForPlay(strPath.c_str(), bVersioned, &g_StageStart, bCloseWhenRefused)) return 0;
   g_PlayData.m_nStageNo = 1;
   g_PlayData.m_nPartNo = 1;
   if (g_bTestPlay != 0) {

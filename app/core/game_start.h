@@ -15,8 +15,11 @@ void SetStartLives(cPlayData& data, int nMode);
 // Prepares a free play of one stage file: new-game play data, the stage
 // loaded (the newest version when bVersioned), stage and part 1, the free
 // play lives (infinite in a test play), and the path kept relative to the
-// game folder. 0 when the stage cannot be loaded.
-int StartStageFile(const char* pszPath, int bVersioned);
+// game folder. 0 when the stage cannot be loaded. A stage chosen from a menu
+// passes bCloseWhenRefused false: a damaged file or one without a hero is
+// refused with its box and the menu stays; a stage named on the command line
+// ends the program after that box.
+int StartStageFile(const char* pszPath, int bVersioned, bool bCloseWhenRefused = true);
 
 // Prepares the play data for a new story: new-game values, the hero on the
 // world map's start cell, the story's lives.

@@ -66,7 +66,9 @@ bool LoadOptionData() {
   return true;
 }
 
-bool SaveOptionData() { return g_OptionData.SaveToFile(g_DataPath[DATAPATH_OPTION]); }
+bool SaveOptionData(std::string* pstrReason) {
+  return g_OptionData.SaveToFile(g_DataPath[DATAPATH_OPTION], pstrReason);
+}
 
 int SeVolumeOfLevel(int nLevel) {
   static constexpr std::array<int, kSeVolumeLevelMax + 1> kVolumes = {

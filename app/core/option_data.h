@@ -39,8 +39,9 @@ extern cOptionData g_OptionData;
 // numbers out of range are clamped with one report-log line. True when the
 // file was read.
 bool LoadOptionData();
-// Saves g_OptionData to "user_data\Option.dat" in one piece.
-bool SaveOptionData();
+// Saves g_OptionData to "user_data\Option.dat" in one piece; false, with
+// the reason in pstrReason when given, when it could not be written.
+bool SaveOptionData(std::string* pstrReason = nullptr);
 
 // The volume of a level in hundredths of a decibel (-10000 silent .. 0 full);
 // levels outside 0 .. 10 take the nearest end.

@@ -1,9 +1,8 @@
 #include "app/core/scene.h"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <new>
-#include <string>
 
 #include "app/base/clock.h"
 #include "app/base/message_box.h"
@@ -81,6 +80,21 @@ void RestoreFontSurfaces() {
   }
 }
 
+// A scene's creation or set-up that throws (stage data too large for
+// memory, a text thrown by a loader) ends the program as the thread
+// boundaries do: one report-log line, the error box and a close request;
+// running out of memory shows its own box. The frame goes on.
+void RunSceneStep(const char* pszWhat, const std::function<void()>& fn) {
+  RunAtThreadBoundary(pszWhat, [&] {
+    try {
+      fn();
+    } catch (const std::bad_alloc&) {
+      ReportLog("%s: out of memory", pszWhat);
+      NoMemoryError();
+    }
+  });
+}
+
 }  // namespace
 
 bool RestoreLostSurface(DDSURFACEDATA& sd) {
@@ -93,15 +107,7 @@ bool RestoreLostSurface(DDSURFACEDATA& sd) {
 }
 
 void cScene::RunInitGuarded() {
-  try {
-    Init();
-  } catch (const char* pszText) {
-    TraceFatal("%s", pszText);
-  } catch (const std::string& strText) {
-    TraceFatal("%s", strText.c_str());
-  } catch (const std::exception& e) {
-    TraceFatal("%s", e.what());
-  }
+  RunSceneStep("scene set-up", [this] { Init(); });
 }
 
 cSceneManager::cSceneManager() : m_nGameKind(g_nGameKind) {}
@@ -146,15 +152,7 @@ int cSceneManager::RunFrame() {
   StartStopwatch();
   if (SurfaceBackEnd() && !RestoreLostSurfaces()) return 0;
   ReadInput(g_InputStates);
-  try {
-    ChangeScene(m_nScene);
-  } catch (const std::bad_alloc&) {
-    NoMemoryError();
-  } catch (const char* pszText) {
-    TraceFatal("%s", pszText);
-  } catch (const std::string& strText) {
-    TraceFatal("%s", strText.c_str());
-  }
+  RunSceneStep("scene change", [this] { ChangeScene(m_nScene); });
   if (cScene* pScene = Scene(m_nScene)) pScene->Run();
   g_nSceneRunning.store(m_nScene);
   g_nFps = CountFPS(1);
@@ -228,6 +226,12 @@ void cSceneManager::Reset() {
   g_nSceneRunning = -1;
   g_nFps = g_nWorkTime = 0;
   g_workRing = WORKRING{};
+}
+
+bool WaitWhileInactive() {
+  if (g_bActive.load() != 0) return false;
+  while (g_bActive.load() == 0 && !IsQuitRequested() && !IsPlayQuitRequested()) SleepMs(1);
+  return true;
 }
 
 void WaitFrame() {

@@ -54,9 +54,9 @@ class cScene {
 
  protected:
   // The body of Run after the scene's input handling: Init once (state -1;
-  // a thrown text or exception is traced and closes the program, and the
-  // scene goes on in state 0), then the handler of the current state. A
-  // state outside the table runs nothing.
+  // a thrown text or exception is reported in the report log and an error
+  // box and closes the program, and the scene goes on in state 0), then the
+  // handler of the current state. A state outside the table runs nothing.
   template <class Scene, size_t N>
   void RunStates(void (Scene::*const (&handlers)[N])()) {
     if (m_nState == -1) {
@@ -160,6 +160,10 @@ void RegisterPlayScene() {
 // The frame wait: surface back end only (the textured back end paces in its
 // present), after the worker gate.
 void WaitFrame();
+// While the program is inactive the nested frame loops run no frame and no
+// wait counts down: sleeps until it is active again or a stop is asked
+// for (the thread's, or the play scene's quit). True when it slept.
+bool WaitWhileInactive();
 
 // Frame figures: frames run since start, frames in the last full second and
 // the last frame's work time in ms. Written by the thread that runs frames;

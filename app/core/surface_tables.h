@@ -39,6 +39,11 @@ inline constexpr int kGameMenuSurfaces[] = {45, 50, 49};
 inline constexpr int kStageSelectSurfaces[] = {49, 45};
 inline constexpr int kOptionSurfaces[] = {49, 45};
 
+// The hero's limited sight (made by the play scene for its sight): the mask
+// drawn over the view and the disc cut out of it.
+inline constexpr int kSightMaskSurface = 65;
+inline constexpr int kSightDiscSurface = 66;
+
 // The work surfaces of the front-end scenes (menu windows).
 extern cSurfaceVector g_SceneSD;
 extern cCheckedVector<DDSURFACEINFO> g_SceneSDInfo;

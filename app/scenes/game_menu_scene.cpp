@@ -126,9 +126,13 @@ void cGameMenuScene::Save() {
   PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
   if (input.m_wButtons & kButton1) {
     if (g_MenuCursor.Current().nRow == 0) {
-      PlaySE(5);
+      // The slot becomes the story's only once the story is in it.
+      const int nPrevSlot = g_PlayData.m_nSlot;
       g_PlayData.m_nSlot = g_MenuCursor.Previous()->nRow;
-      g_PlayData.SaveSlot(g_PlayData.m_nSlot);
+      if (SaveStorySlot(g_PlayData.m_nSlot))
+        PlaySE(5);
+      else
+        g_PlayData.m_nSlot = nPrevSlot;
     } else {
       PlaySE(1);
     }
@@ -165,7 +169,7 @@ void cGameMenuScene::AutoSave() {
     if (input.m_wButtons & kButton1) {
       PlaySE(1);
       if (g_MenuCursor.Current().nRow == 0) {
-        g_PlayData.SaveSlot(g_PlayData.m_nSlot);
+        SaveStorySlot(g_PlayData.m_nSlot);
         g_PlayData.m_bAutoSave = 1;
       } else {
         g_PlayData.m_bAutoSave = 0;

@@ -55,7 +55,7 @@ void cOptionScene::FadeOut() {
   if (!SceneFadeOut()) return;
   DDPalFillSurface(BackBuffer(), kSceneFillColour);
   ApplyMusicSwitch();
-  SaveOptionData();
+  SaveUserOptions();
   FinishSceneFadeOut(SCENE_OPTION);
 }
 

@@ -1,11 +1,18 @@
 #include "app/scenes/scene_common.h"
 
+#include <string>
+
 #include "app/base/close_request.h"
+#include "app/base/message_box.h"
 #include "app/core/menu_cursor.h"
+#include "app/core/option_data.h"
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_device.h"
 #include "platform/draw/dd_fade.h"
 #include "platform/input/input_state.h"
+#include "records/data_path.h"
+#include "stagedata/progress/play_data.h"
+#include "stagedata/progress/save_slots.h"
 
 cInputState& ReadMenuInput(int nButtonMask) {
   cInputState& input = g_InputStates.At(0);
@@ -75,3 +82,27 @@ bool TakeLostFlag(DDSURFACEDATA* lpSD) {
 }
 
 bool IsPaletteDisplay() { return lpDTCon == nullptr && g_nBpp == 8; }
+
+namespace {
+
+void ShowSaveFailure(const std::string& strPath, const std::string& strReason) {
+  ErrorBoxf("%s の保存に失敗しました！\n%s", strPath.c_str(), strReason.c_str());
+}
+
+}  // namespace
+
+bool SaveStorySlot(int n) {
+  std::string strReason;
+  if (g_PlayData.SaveSlot(n, &strReason)) return true;
+  char szPath[260];
+  MakeSlotPath(szPath, n);
+  ShowSaveFailure(szPath, strReason);
+  return false;
+}
+
+bool SaveUserOptions() {
+  std::string strReason;
+  if (SaveOptionData(&strReason)) return true;
+  ShowSaveFailure(g_DataPath[DATAPATH_OPTION], strReason);
+  return false;
+}

@@ -77,6 +77,12 @@ bool TakeLostFlag(DDSURFACEDATA* lpSD);
 // drawn again before each fade-in step).
 bool IsPaletteDisplay();
 
+// The user's saves from the menus: the story into slot n (0-based), the
+// options. A save that fails shows the error box with the file and the
+// reason (the report log has its line); true when saved.
+bool SaveStorySlot(int n);
+bool SaveUserOptions();
+
 // The indices of the shown items of a menu list, in list order; the single
 // item 0 when none is shown. At most nMax.
 template <class Items>

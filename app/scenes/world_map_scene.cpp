@@ -81,7 +81,7 @@ void cWorldMapScene::Init() {
   DrawRanking();
   if (IsStageEntry()) Arrive();
   if (g_PlayData.m_bAutoSave && g_SceneManager.m_nPrevScene == SCENE_PLAY)
-    g_PlayData.SaveSlot(g_PlayData.m_nSlot);
+    SaveStorySlot(g_PlayData.m_nSlot);
   DrawMap();
   m_nSubState = 0;
 }

@@ -8,20 +8,23 @@
 
 #include "app/base/message_box.h"
 #include "testing/game_folder.h"
+#include "testing/wait.h"
 
 namespace {
 
 // A player in another process: it takes the lock when asked, lets it go
-// when asked, and lives on until its pipe closes.
+// when asked, and lives on until its pipe closes. A slow one takes its time
+// to end when asked to (it ignores SIGTERM).
 class cOtherPlayer {
  public:
-  cOtherPlayer() {
+  explicit cOtherPlayer(bool bSlowToEnd = false) {
     if (::pipe(m_toChild) != 0 || ::pipe(m_toParent) != 0) return;
     m_pid = ::fork();
     // Each side keeps only its own ends, so that closing one is seen.
     ::close(m_pid == 0 ? m_toChild[1] : m_toChild[0]);
     ::close(m_pid == 0 ? m_toParent[0] : m_toParent[1]);
     if (m_pid != 0) return;
+    if (bSlowToEnd) ::signal(SIGTERM, SIG_IGN);
     cSingleInstance instance;
     char c = instance.TryAcquire() ? 'L' : 'x';
     if (::write(m_toParent[1], &c, 1) != 1 || ::read(m_toChild[0], &c, 1) != 1) ::_exit(2);
@@ -92,6 +95,36 @@ TEST(SingleInstance, OnlyTheProcessThatHoldsTheLockIsSignalled) {
     const int nStatus = other.End();
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
         << "the other process ended by signal " << (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+  }
+  ::unsetenv("PLAYER_LOCK_DIR");
+}
+
+// The user lets this copy go on beside one that takes longer than the wait
+// to end: this copy starts without the lock and takes it once the other has
+// gone, so that a third start asks again.
+TEST(SingleInstance, ACopyThatWentOnTakesTheLockOnceTheOtherHasGone) {
+  cTestGameFolder folder;
+  ::setenv("PLAYER_LOCK_DIR", folder.NativePath().c_str(), 1);
+  {
+    cOtherPlayer first(true);
+    ASSERT_EQ(first.Answer(), 'L');
+    SetMessageBoxProvider(
+        [](const std::string&, const std::string&, MsgBoxType) { return int{kMsgBoxYes}; });
+    cSingleInstance instance;
+    ASSERT_TRUE(CheckSingleInstance(instance));
+    SetMessageBoxProvider(nullptr);
+    EXPECT_EQ(instance.HolderPid(), first.Pid());  // it still runs
+
+    first.ReleaseLock();
+    ASSERT_EQ(first.Answer(), 'R');
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          instance.TakeWhenFree();
+          return instance.IsHeld();
+        },
+        10000));
+    cOtherPlayer third;
+    EXPECT_EQ(third.Answer(), 'x');
   }
   ::unsetenv("PLAYER_LOCK_DIR");
 }

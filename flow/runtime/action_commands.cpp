@@ -16,6 +16,7 @@
 #include "objects/world.h"
 #include "play/play_scene.h"
 #include "stagedata/item.h"
+#include "stagedata/palettes.h"
 #include "stagedata/stage_globals.h"
 
 namespace {
@@ -279,15 +280,25 @@ void DoGetItem(cChara& chara, const cFlowCommand& cmd) {
   if (g_lpPlayScene == nullptr) return;
   cPlayScene& scene = *g_lpPlayScene;
   cPlayer* lpHero = scene.Hero();
-  // Palette 0 is the common palette (item source 1), 1 the stage's (2).
+  if (lpHero == nullptr) return;
+  // Palette 0 is the common palette, 1 the stage's. A palette or an item
+  // that is not there is a bad index: reported, and no item's list runs in
+  // its place.
   const int nPalette = cmd.Param(0);
-  if (lpHero == nullptr || (nPalette != 0 && nPalette != 1)) return;
-  const cEdItem* lpDef = GetItemDef(nPalette + 1, cmd.Param(1));
-  if (lpDef == nullptr) return;
+  if (nPalette != 0 && nPalette != 1) {
+    ReportBadIndex('V', nPalette, 2, ReportedElementSize<cCheckedVector<cEdItem>>::value);
+    return;
+  }
+  const cCheckedVector<cEdItem>& items = nPalette == 0 ? g_CommonPalette.m_vItem : g_Stage.m_vItem;
+  const int nIndex = cmd.Param(1);
+  if (!IsPaletteIndex(&items, nIndex)) {
+    ReportBadIndex('V', nIndex, items.size(), ReportedElementSize<cEdItem>::value);
+    return;
+  }
   // The list's result is the end request: a stage clear, or a miss when the
   // hero's HP fell below 1. A list that ends without one leaves a request
   // made before it standing.
-  const int r = lpHero->RunItemCommands(lpDef->m_vItemCommand);
+  const int r = lpHero->RunItemCommands(items[static_cast<size_t>(nIndex)].m_vItemCommand);
   if (r != 0) scene.m_nEndRequest = r;
 }
 

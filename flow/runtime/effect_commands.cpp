@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/base/checked_containers.h"
 #include "app/base/close_request.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
@@ -108,7 +109,15 @@ void DoRunEffect(cChara& chara, const cFlowCommand& cmd) {
     scene.m_EffectList.clear();
     return;
   }
-  const cEffectAnimDef& row = g_Database.m_Effect.At(static_cast<int16_t>(nEffect));
+  // The low 16 bits name the row. A row that is not there is reported and
+  // shows nothing, as row 0, which has no frames.
+  const int nRow = static_cast<int16_t>(nEffect);
+  if (nRow < 0 || static_cast<size_t>(nRow) >= g_Database.m_Effect.size()) {
+    ReportBadIndex('V', nRow, g_Database.m_Effect.size(),
+                   ReportedElementSize<cEffectAnimDef>::value);
+    return;
+  }
+  const cEffectAnimDef& row = g_Database.m_Effect[static_cast<size_t>(nRow)];
   const int w = ScaledSize(cmd.Param(EFFPARAM_SIZE), row.m_nCellWidth);
   const int h = ScaledSize(cmd.Param(EFFPARAM_SIZE), row.m_nCellHeight);
   double x, y;
@@ -178,7 +187,13 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
   // unless the settings keep them in video memory.
   const int nSize = cmd.Param(PICPARAM_SIZE);
   const int nDDMemory = !g_bUseD3D && nSize != 100 && !g_SystemIni.DD_VideoStretch ? 1 : 0;
-  const char* pszFile = g_Database.m_Picture.At(nPicture).m_strFile.c_str();
+  // A picture that is not in the table is reported and none is shown.
+  if (nPicture < 0 || static_cast<size_t>(nPicture) >= g_Database.m_Picture.size()) {
+    ReportBadIndex('V', nPicture, g_Database.m_Picture.size(),
+                   ReportedElementSize<cPictureDef>::value);
+    return;
+  }
+  const char* pszFile = g_Database.m_Picture[static_cast<size_t>(nPicture)].m_strFile.c_str();
   DDSURFACEDATA surface;
   if (!DDCheckResult(
           DDCreateSurfaceFromFile(&surface, pszFile, 1, g_nBpp, nDDMemory, 0, 0, 0, 0, 0, 0))) {

@@ -158,9 +158,11 @@ int ChangeFlows(cChara& chara, const cFlowCommand& cmd, int bQueued) {
 
 int DoStageClear(cChara& chara, const cFlowCommand& cmd) {
   cFlowContext& ctx = FlowContext();
+  // The number asked for is a part of the stage being played: the next
+  // stage of a stage in several files is the part after this one.
   switch (cmd.Param(0)) {
     case 0:
-      ctx.m_nNextPart = g_PlayData.m_nStageNo + 1;
+      ctx.m_nNextPart = g_PlayData.m_nPartNo + 1;
       break;
     case 1:
       ctx.m_nNextPart = cmd.Param(1);

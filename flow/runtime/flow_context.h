@@ -47,7 +47,7 @@ class cFlowContext {
 
   cCheckedVector<int32_t> m_vStageVar;  // kStageVars entries
   int32_t m_nEndRequest = 0;            // 0 none, 1 stage clear, 2 miss
-  int32_t m_nNextPart = 0;              // stage number asked for by ステージクリア
+  int32_t m_nNextPart = 0;              // part number asked for by ステージクリア
   int32_t m_nTimeLeft = 0;              // seconds, 0..999
   int32_t m_bNoTimeLimit = 1;
   int32_t m_bCodeKill = 0;  // a command left another character at HP below 1

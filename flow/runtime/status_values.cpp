@@ -124,7 +124,13 @@ void WriteCharaStatus(cChara& chara, int nStatus, int nVarIndex, int32_t nValue)
       break;
     case CHARASTATUS_SIGHT:
       StoreSaturated(def.m_nSight, nValue);
-      if (chara.m_nKind == OBJKIND_PLAYER) chara.m_nSightDots = HblToDots(def.m_nSight);
+      if (chara.m_nKind == OBJKIND_PLAYER) {
+        chara.m_nSightDots = HblToDots(def.m_nSight);
+        // The mask follows the sight (a hero that sees the whole view has
+        // none).
+        const cPlayer* lpHero = g_lpPlayScene ? g_lpPlayScene->Hero() : nullptr;
+        if (lpHero && lpHero->HasLimitedSight()) g_lpPlayScene->CreateSightSurfaces();
+      }
       break;
     case CHARASTATUS_POWER:
       def.m_nPower = nValue;

@@ -102,10 +102,11 @@ int32_t* CharaVarSlot(cChara& chara, int n);
 // its own field (a value beyond that type saturates at its ends), and
 // carries out what follows from the new value: a lower maximum HP or SP
 // lowers HP or SP to it, the sight of a character of player kind sets its
-// sight radius, the stop value its deceleration. HP and SP are stored as
-// they are, without the rules of a change (cChara::ChangeHp). A character
-// variable outside the table is reported (CharaVarSlot) and nothing is
-// written; a status outside the table writes nothing.
+// sight radius (and the play scene makes its sight mask again when the hero
+// has a limited sight), the stop value its deceleration. HP and SP are
+// stored as they are, without the rules of a change (cChara::ChangeHp). A
+// character variable outside the table is reported (CharaVarSlot) and
+// nothing is written; a status outside the table writes nothing.
 void WriteCharaStatus(cChara& chara, int nStatus, int nVarIndex, int32_t nValue);
 // Stores system status n: the time left, the stage's autoscroll speed along
 // x or y (which the play scene's axis then takes up, with the stage's

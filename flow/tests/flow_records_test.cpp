@@ -949,6 +949,8 @@ ValidationContext MakeContext() {
   return ctx;
 }
 
+// Effect and picture numbers (commands 28 to 31) stay as stored: the command
+// reports a number outside its table when it runs and plays no effect.
 TEST(FlowRecords, ValidationClampsDatabaseRows) {
   cFlowGlobalsGuard guard;
   const ValidationContext ctx = MakeContext();
@@ -956,11 +958,21 @@ TEST(FlowRecords, ValidationClampsDatabaseRows) {
     int nSet, nType;
     int32_t p0, nWant;
   } const cases[] = {
-      {0, CMD_CHANGE_ANIMESET, 3, 3}, {0, CMD_CHANGE_ANIMESET, 4, 0}, {0, CMD_RUN_ANIME, 10, 1},
-      {0, CMD_RUN_ANIME, -1, 1},      {0, CMD_RUN_ANIME, 9, 9},       {1, 12, 10, 1},
-      {0, CMD_RUN_EFFECT, 6, 1},      {0, CMD_CHARA_EFFECT, 3, 1},    {1, 15, 3, 1},
-      {0, CMD_SHOW_PICTURE, 5, 1},    {0, CMD_PLAY_SOUND, 8, 1},      {0, CMD_PLAY_BGM, 2, 1},
-      {0, CMD_PLAY_BGM, 0, 0},        {0, CMD_GAME_WAIT, 99, 99},
+      {0, CMD_CHANGE_ANIMESET, 3, 3},
+      {0, CMD_CHANGE_ANIMESET, 4, 0},
+      {0, CMD_RUN_ANIME, 10, 1},
+      {0, CMD_RUN_ANIME, -1, 1},
+      {0, CMD_RUN_ANIME, 9, 9},
+      {1, 12, 10, 1},
+      {0, CMD_RUN_EFFECT, 6, 6},
+      {0, CMD_CHARA_EFFECT, 3, 3},
+      {1, 15, -1, -1},
+      {0, CMD_SHOW_PICTURE, 5, 5},
+      {1, 13, 9, 9},
+      {0, CMD_PLAY_SOUND, 8, 1},
+      {0, CMD_PLAY_BGM, 2, 1},
+      {0, CMD_PLAY_BGM, 0, 0},
+      {0, CMD_GAME_WAIT, 99, 99},
   };
   for (const Case& c : cases) {
     cFlowCommand cmd = MakeCommand(c.nSet, c.nType);

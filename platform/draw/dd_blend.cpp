@@ -25,6 +25,33 @@ bool DDLoadBlendTable(uint8_t* lpBlendTable, const char* szFileName) {
 
 namespace {
 
+// The quad of the tint or the half transparency cut to its target before it
+// is built: the destination (x, y, w, h) to what lies on the render target,
+// the source texels it shows (sx, sy, sw, sh; |sw| = w and |sh| = h, negative
+// when mirrored) moved along with it, and the source start taken modulo the
+// texture's size, in which the quad wraps. Worked out in 64 bits, so that a
+// rectangle however far out overflows nothing and every vertex is a small,
+// exact float. False when nothing lies on the target.
+bool ClipEffectQuad(const DDSURFACEDATA* lpDstSD, const DDSURFACEDATA* lpSrcSD, int& x, int& y,
+                    int& w, int& h, int& sx, int& sy, int& sw, int& sh) {
+  auto axis = [](int64_t nTarget, int64_t nTexture, int& p, int& n, int& s, int& sn) {
+    const int64_t p1 = std::max<int64_t>(p, 0);
+    const int64_t p2 = std::min<int64_t>(int64_t{p} + n, nTarget);
+    if (p1 >= p2 || nTexture <= 0) return false;
+    const int64_t nDir = sn < 0 ? -1 : 1;
+    const int64_t s1 = ((s + nDir * (p1 - p)) % nTexture + nTexture) % nTexture;
+    p = static_cast<int>(p1);
+    n = static_cast<int>(p2 - p1);
+    s = static_cast<int>(s1);
+    sn = static_cast<int>(nDir * n);
+    return true;
+  };
+  return axis(std::max(lpDstSD->nWidth, lpDstSD->nTextureWidth), lpSrcSD->nTextureWidth, x, w, sx,
+              sw) &&
+         axis(std::max(lpDstSD->nHeight, lpDstSD->nTextureHeight), lpSrcSD->nTextureHeight, y, h,
+              sy, sh);
+}
+
 // The fields of a 16-bit format for HalveFields16: each channel's bits but
 // its top one.
 uint32_t HalvingMask(const CHANNELFORMAT& f) {
@@ -193,6 +220,7 @@ bool DDBltTint(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     DDMirrorSourceRect(lpSrcSD, &sx, &sy, &sw, &sh);
     DDPrepareEffect(&lpDstSD, &lpSrcSD);
     if (DDEffectUsesQuad(lpDstSD, lpSrcSD)) {
+      if (!ClipEffectQuad(lpDstSD, lpSrcSD, x, y, nWidth, nHeight, sx, sy, sw, sh)) return true;
       GPUVERTEX v[4];
       BuildQuadVertices(v, x, y, nWidth, nHeight, 0xFFFFFFFF, sx, sy, sw, sh,
                         lpSrcSD->nTextureWidth, lpSrcSD->nTextureHeight);
@@ -229,6 +257,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     DDMirrorSourceRect(lpSrcSD, &sx, &sy, &sw, &sh);
     DDPrepareEffect(&lpDstSD, &lpSrcSD);
     if (DDEffectUsesQuad(lpDstSD, lpSrcSD)) {
+      if (!ClipEffectQuad(lpDstSD, lpSrcSD, x, y, nWidth, nHeight, sx, sy, sw, sh)) return true;
       GPUVERTEX v[4];
       const uint32_t dwAlpha = 255 - static_cast<uint32_t>(std::clamp(nAlpha, 0, 255));
       BuildQuadVertices(v, x, y, nWidth, nHeight, dwAlpha << 24 | 0xFFFFFF, sx, sy, sw, sh,

@@ -70,10 +70,13 @@ void ColorFillDDraw(DDSURFACEDATA* lpSD, int x, int y, int w, int h, uint32_t dw
   pSurface->Blt(&rc, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, dwValue);
 }
 
+// The far edges are summed in 64 bits: a rectangle may reach past the int
+// range.
 void WriteQuad(GPUVERTEX* v, int x, int y, int w, int h, uint32_t dwColor, float u1, float v1,
                float u2, float v2) {
   const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
-  const float r = static_cast<float>(x + w) - 0.5f, b = static_cast<float>(y + h) - 0.5f;
+  const float r = static_cast<float>(int64_t{x} + w) - 0.5f;
+  const float b = static_cast<float>(int64_t{y} + h) - 0.5f;
   v[0] = GPUVERTEX{l, t, 0, 1, dwColor, u1, v1};
   v[1] = GPUVERTEX{l, b, 0, 1, dwColor, u1, v2};
   v[2] = GPUVERTEX{r, t, 0, 1, dwColor, u2, v1};
@@ -136,7 +139,8 @@ void DDEndSourceQuad(DDSURFACEDATA* lpSrcSD) {
 void BuildQuadVertices(GPUVERTEX* v, int x, int y, int w, int h, uint32_t dwColor, int sx, int sy,
                        int sw, int sh, int nTexW, int nTexH) {
   WriteQuad(v, x, y, w, h, dwColor, static_cast<float>(sx) / nTexW, static_cast<float>(sy) / nTexH,
-            static_cast<float>(sx + sw) / nTexW, static_cast<float>(sy + sh) / nTexH);
+            static_cast<float>(int64_t{sx} + sw) / nTexW,
+            static_cast<float>(int64_t{sy} + sh) / nTexH);
 }
 
 bool BuildQuadEdges(GPUEDGEQUAD* q, int x, int y, int w, int h, int sx, int sy, int sw, int sh,

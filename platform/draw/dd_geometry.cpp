@@ -109,8 +109,9 @@ void WithPixelType(int nBytes, F f) {
 
 // ---- lens ---------------------------------------------------------------------------
 
-// Offsets of one row (and of its mirror row's v), kept between calls.
-std::vector<int32_t> g_LensU, g_LensV, g_LensVMirror;
+// Offsets of one row (and of its mirror row's v), kept between calls; one
+// set per thread, as any thread may draw.
+thread_local std::vector<int32_t> g_LensU, g_LensV, g_LensVMirror;
 
 // The disc pixels of row i between columns a and b, from offsets pU, pV.
 template <class T, class Land>

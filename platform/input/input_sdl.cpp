@@ -101,6 +101,47 @@ constexpr ScancodeKey kScancodeKeys[] = {
     {SDL_SCANCODE_APOSTROPHE, vkey::kApostrophe},
 };
 
+// The keypad without NumLock.
+constexpr ScancodeKey kKeypadNavigation[] = {
+    {SDL_SCANCODE_KP_0, vkey::kInsert},      {SDL_SCANCODE_KP_1, vkey::kEnd},
+    {SDL_SCANCODE_KP_2, vkey::kDown},        {SDL_SCANCODE_KP_3, vkey::kPageDown},
+    {SDL_SCANCODE_KP_4, vkey::kLeft},        {SDL_SCANCODE_KP_5, vkey::kClear},
+    {SDL_SCANCODE_KP_6, vkey::kRight},       {SDL_SCANCODE_KP_7, vkey::kHome},
+    {SDL_SCANCODE_KP_8, vkey::kUp},          {SDL_SCANCODE_KP_9, vkey::kPageUp},
+    {SDL_SCANCODE_KP_PERIOD, vkey::kDelete},
+};
+
+// The keys of a Japanese keyboard that a US one lacks.
+constexpr ScancodeKey kJapaneseKeys[] = {
+    {SDL_SCANCODE_INTERNATIONAL1, vkey::kRo},
+    {SDL_SCANCODE_INTERNATIONAL2, vkey::kKana},
+    {SDL_SCANCODE_INTERNATIONAL3, vkey::kBackslash},  // ¥
+    {SDL_SCANCODE_INTERNATIONAL4, vkey::kConvert},
+    {SDL_SCANCODE_INTERNATIONAL5, vkey::kNoConvert},
+};
+
+// Punctuation by the character the key produces (';' depends on the layout).
+struct ProducedKey {
+  int cProduced;
+  int nKey;
+};
+constexpr ProducedKey kPunctuation[] = {
+    {'=', vkey::kEquals},      {',', vkey::kComma},      {'-', vkey::kMinus},
+    {'.', vkey::kPeriod},      {'/', vkey::kSlash},      {'`', vkey::kGrave},
+    {'[', vkey::kLeftBracket}, {'\\', vkey::kBackslash}, {']', vkey::kRightBracket},
+    {'\'', vkey::kApostrophe}, {':', vkey::kSemicolon},  {'@', vkey::kGrave},
+    {'^', vkey::kApostrophe},
+};
+
+int CurrentLayout(int nScancode) {
+  return SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(nScancode));
+}
+
+// The virtual key each held key pressed, so that its release lets go of
+// that one whatever changed meanwhile (NumLock, the layout); 0 when up.
+// Written on the thread that pumps events only.
+int g_anPressedKey[SDL_NUM_SCANCODES] = {};
+
 // Shift, Control and Alt also have one key number for either side.
 void UpdateSideless(cInputDevices& dev) {
   dev.SetKey(vkey::kShift, dev.IsKeyHeld(vkey::kLeftShift) || dev.IsKeyHeld(vkey::kRightShift));
@@ -129,6 +170,40 @@ int ScancodeToVirtualKey(int nScancode) {
   return 0;
 }
 
+void ForgetPressedKeys() {
+  for (int& n : g_anPressedKey) n = 0;
+}
+
+int KeyToVirtualKey(int nScancode, bool bNumLock, KeyLayoutFn layout) {
+  // Without NumLock the keypad gives the keys printed beside its digits.
+  if (!bNumLock) {
+    for (const auto& k : kKeypadNavigation)
+      if (k.scancode == nScancode) return k.nKey;
+  }
+  // The keys only a Japanese keyboard has are known by their place.
+  for (const auto& k : kJapaneseKeys)
+    if (k.scancode == nScancode) return k.nKey;
+  // A Japanese layout: '@' where a US one has '['.
+  const bool bJis = layout(SDL_SCANCODE_LEFTBRACKET) == '@';
+  // Its 半角/全角 key, for which SDL has no keycode of its own.
+  if (bJis && nScancode == SDL_SCANCODE_GRAVE) return vkey::kHalfFull;
+  // Letters and punctuation by what the key produces; the digit row by its
+  // place, as Windows numbers it whatever the layout puts there.
+  const bool bDigitRow = nScancode >= SDL_SCANCODE_1 && nScancode <= SDL_SCANCODE_0;
+  const int nKeycode = layout(nScancode);
+  if (!bDigitRow) {
+    if (nKeycode >= 'a' && nKeycode <= 'z') return vkey::kA + (nKeycode - 'a');
+    if (nKeycode == ';') return bJis ? vkey::kEquals : vkey::kSemicolon;
+    for (const auto& k : kPunctuation)
+      if (k.cProduced == nKeycode) return k.nKey;
+  }
+  return ScancodeToVirtualKey(nScancode);
+}
+
+int KeyToVirtualKey(const SDL_Keysym& keysym) {
+  return KeyToVirtualKey(keysym.scancode, (keysym.mod & KMOD_NUM) != 0, CurrentLayout);
+}
+
 bool OpenInputDevices() {
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
     ReportLog("ジョイスティックを使えません: %s", SDL_GetError());
@@ -150,14 +225,29 @@ void HandleInputEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const int nKey = ScancodeToVirtualKey(event.key.keysym.scancode);
+      const int nScancode = event.key.keysym.scancode;
+      if (nScancode <= SDL_SCANCODE_UNKNOWN || nScancode >= SDL_NUM_SCANCODES) break;
+      int& nPressed = g_anPressedKey[nScancode];
+      // A repeat, or the release, keeps to the key the press gave.
+      const bool bPress = event.type == SDL_KEYDOWN && event.key.repeat == 0;
+      const int nKey = nPressed != 0 && !bPress ? nPressed : KeyToVirtualKey(event.key.keysym);
       if (nKey == 0) break;
-      dev.SetKey(nKey, event.type == SDL_KEYDOWN);
+      if (event.type == SDL_KEYDOWN) {
+        nPressed = nKey;
+        dev.SetKey(nKey, true);
+      } else {
+        nPressed = 0;
+        // Another key held may give the same number (keypad 8 and Up).
+        bool bHeld = false;
+        for (int n : g_anPressedKey) bHeld = bHeld || n == nKey;
+        if (!bHeld) dev.SetKey(nKey, false);
+      }
       UpdateSideless(dev);
       break;
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ForgetPressedKeys();
         dev.ReleaseAllKeys();
         dev.SetMouseButton(0, false);
         dev.SetMouseButton(1, false);

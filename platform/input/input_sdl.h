@@ -3,6 +3,7 @@
 // every event here and the device table (input_devices.h) follows it.
 
 union SDL_Event;
+struct SDL_Keysym;
 
 // Starts SDL's joystick subsystem and attaches the joysticks present (up to
 // eight, in SDL's order). False when the subsystem cannot start; the keyboard
@@ -16,7 +17,26 @@ void CloseInputDevices();
 // (which releases every key, as no release will arrive for keys held then).
 void HandleInputEvent(const SDL_Event& event);
 
-// The virtual-key number of an SDL scancode, 0 when it has none.
+// What each key of a keyboard layout produces: the SDL keycode of a
+// scancode, as SDL_GetKeyFromScancode gives it for the layout in use.
+using KeyLayoutFn = int (*)(int nScancode);
+
+// Forgets which virtual key each held key pressed (tests, with the device
+// table's reset).
+void ForgetPressedKeys();
+
+// The virtual-key number of a key, 0 when it has none, as Windows numbers the
+// key on a layout of the same kind, so that a KeyConfig.dat made there
+// matches: letters and punctuation by what the key produces on the layout
+// (a Japanese layout's punctuation has numbers of its own), the digit row
+// and the rest by their place, the keys only a Japanese keyboard has by
+// theirs, and the keypad without NumLock as the keys printed beside its
+// digits (keypad 8 is Up).
+int KeyToVirtualKey(int nScancode, bool bNumLock, KeyLayoutFn layout);
+// The same for a key of an SDL key event, on the layout in use.
+int KeyToVirtualKey(const SDL_Keysym& keysym);
+// The virtual-key number of a key by its place on a US keyboard, 0 when it
+// has none.
 int ScancodeToVirtualKey(int nScancode);
 // An SDL axis position (-32768..32767) on the 0..65535 scale.
 inline unsigned short SdlAxisToJoyPos(short nValue) {

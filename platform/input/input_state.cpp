@@ -9,6 +9,7 @@
 
 #include "app/base/file_system.h"
 #include "app/base/report_log.h"
+#include "platform/input/input_sdl.h"
 #include "platform/input/virtual_keys.h"
 
 KEYCONFIG g_KeyConfig{};
@@ -95,16 +96,21 @@ void cInputState::SetRepeat(uint32_t nDelay, uint32_t nInterval) {
 }
 
 bool cInputState::ReadJoystick(int nJoystick, int nRetryFrames, JOYREADING& out) {
-  if (!m_bJoyOK && m_nJoyRetry >= 1) {
-    --m_nJoyRetry;
+  if (nJoystick < 0 || nJoystick >= kMaxJoysticks) return false;
+  // Each joystick keeps its own retry count: one that is missing must not
+  // hold back the others.
+  int32_t& bOK = m_abJoyOK[nJoystick];
+  int32_t& nRetry = m_anJoyRetry[nJoystick];
+  if (!bOK && nRetry >= 1) {
+    --nRetry;
     return false;
   }
   if (InputDevices().ReadJoystick(nJoystick, out)) {
-    m_bJoyOK = 1;
+    bOK = 1;
     return true;
   }
-  m_bJoyOK = 0;
-  m_nJoyRetry = int32_t(std::clamp<int64_t>(int64_t(nRetryFrames) * 2, 0, INT32_MAX));
+  bOK = 0;
+  nRetry = int32_t(std::clamp<int64_t>(int64_t(nRetryFrames) * 2, 0, INT32_MAX));
   return false;
 }
 
@@ -372,6 +378,7 @@ int UpdateMouseButtons(MOUSESTATE& state, int nFlags) {
 
 void ResetInputGlobals() {
   InputDevices().Reset();
+  ForgetPressedKeys();
   g_KeyConfig = KEYCONFIG{};
   for (auto& b : g_abMousePressReported) b = false;
   g_InputStates = cInputStateList(1);

@@ -92,8 +92,10 @@ class cInputState {
   uint32_t m_nRepeatInterval = 1;
   int32_t m_bLatch = 0;
   uint16_t m_wJoyButtonMask[8] = {};
-  int32_t m_bJoyOK = 0;
-  int32_t m_nJoyRetry = 0;
+  // Per joystick: its last read succeeded, and the frames left before a
+  // failed one is read again.
+  int32_t m_abJoyOK[kMaxJoysticks] = {};
+  int32_t m_anJoyRetry[kMaxJoysticks] = {};
 
   void InitButtonMasks();
   void SetRepeat(uint32_t nDelay, uint32_t nInterval);  // an interval below 1 becomes 1
@@ -127,8 +129,8 @@ class cInputState {
   void LatchButtons(int nMask);
 
  private:
-  // One joystick read under the retry rule; false also while a failed
-  // joystick waits out its retry frames.
+  // One joystick read under its retry rule; false also while a failed
+  // joystick waits out its retry frames, and for numbers beyond 0..7.
   bool ReadJoystick(int nJoystick, int nRetryFrames, JOYREADING& out);
 };
 
@@ -153,6 +155,7 @@ struct MOUSESTATE {
 // release edges. Returns 1.
 int UpdateMouseButtons(MOUSESTATE& state, int nFlags);
 
-// Puts the input globals back as at start-up (tests): the device table, the
-// key configuration (all zero), the mouse press memory and one fresh player.
+// Puts the input globals back as at start-up (tests): the device table (and
+// the keys each held key pressed), the key configuration (all zero), the
+// mouse press memory and one fresh player.
 void ResetInputGlobals();

@@ -11,6 +11,7 @@ inline constexpr int kCount = 256;  // size of the key table
 
 inline constexpr int kBack = 8;
 inline constexpr int kTab = 9;
+inline constexpr int kClear = 12;  // keypad 5 without NumLock
 inline constexpr int kReturn = 13;
 inline constexpr int kShift = 16;
 inline constexpr int kControl = 17;
@@ -18,6 +19,8 @@ inline constexpr int kAlt = 18;
 inline constexpr int kPause = 19;
 inline constexpr int kCapsLock = 20;
 inline constexpr int kEscape = 27;
+inline constexpr int kConvert = 28;    // 変換 of a Japanese keyboard
+inline constexpr int kNoConvert = 29;  // 無変換
 inline constexpr int kSpace = 32;
 inline constexpr int kPageUp = 33;
 inline constexpr int kPageDown = 34;
@@ -57,16 +60,21 @@ inline constexpr int kLeftControl = 162;
 inline constexpr int kRightControl = 163;
 inline constexpr int kLeftAlt = 164;
 inline constexpr int kRightAlt = 165;
-inline constexpr int kSemicolon = 186;  // the punctuation keys of a US layout
-inline constexpr int kEquals = 187;
+// The punctuation keys, named by what they produce on a US layout; a
+// Japanese layout gives its keys the numbers of the comments.
+inline constexpr int kSemicolon = 186;  // ':' on a Japanese layout
+inline constexpr int kEquals = 187;     // ';'
 inline constexpr int kComma = 188;
 inline constexpr int kMinus = 189;
 inline constexpr int kPeriod = 190;
 inline constexpr int kSlash = 191;
-inline constexpr int kGrave = 192;
-inline constexpr int kLeftBracket = 219;
-inline constexpr int kBackslash = 220;
-inline constexpr int kRightBracket = 221;
-inline constexpr int kApostrophe = 222;
+inline constexpr int kGrave = 192;         // '@'
+inline constexpr int kLeftBracket = 219;   // '['
+inline constexpr int kBackslash = 220;     // ¥
+inline constexpr int kRightBracket = 221;  // ']'
+inline constexpr int kApostrophe = 222;    // '^'
+inline constexpr int kRo = 226;            // ろ of a Japanese keyboard ('\\' and '_')
+inline constexpr int kKana = 242;          // カタカナ/ひらがな
+inline constexpr int kHalfFull = 243;      // 半角/全角
 
 }  // namespace vkey

@@ -4,8 +4,6 @@
 
 #include "platform/ui/dialog_host.h"
 
-#include <algorithm>
-
 #include "app/base/close_request.h"
 #include "app/base/report_log.h"
 #include "imgui_impl_sdl.h"
@@ -92,7 +90,7 @@ bool cHostRun::Pump(cDialogBox* lpBox) {
     if (e.type == SDL_TEXTINPUT) m_bComposing = false;
     ImGui_ImplSDL2_ProcessEvent(&e);
     if (lpBox != nullptr && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
-      const int nKey = ScancodeToVirtualKey(e.key.keysym.scancode);
+      const int nKey = KeyToVirtualKey(e.key.keysym);
       if (nKey != 0) m_keys.push_back({nKey, e.type == SDL_KEYDOWN, m_bComposing});
     }
     // A press and its release may come within one frame: the keys the
@@ -112,18 +110,14 @@ void cHostRun::BeginFrame() {
   // The dialogs live in the 640 x 480 logical area the game's frame is
   // scaled to; the mouse comes in window pixels.
   ImGuiIO& io = ImGui::GetIO();
-  int w = 0, h = 0, mx = 0, my = 0;
-  SDL_GetWindowSize(g_setup.pWindow, &w, &h);
+  int mx = 0, my = 0;
   const Uint32 buttons = SDL_GetMouseState(&mx, &my);
   io.DisplaySize = ImVec2(kDialogClientWidth, kDialogClientHeight);
   io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  // Mapped as the renderer maps its logical area (letterboxed in a window,
+  // by a whole factor in full screen).
   float fx = static_cast<float>(mx), fy = static_cast<float>(my);
-  if (w > 0 && h > 0) {
-    // The same letterboxing as the renderer's logical size.
-    const float fScale = std::min(w / kDialogClientWidth, h / kDialogClientHeight);
-    fx = (mx - (w - kDialogClientWidth * fScale) / 2) / fScale;
-    fy = (my - (h - kDialogClientHeight * fScale) / 2) / fScale;
-  }
+  SDL_RenderWindowToLogical(m_pRenderer, mx, my, &fx, &fy);
   io.MousePos = ImVec2(fx, fy);
   io.MouseDown[0] = io.MouseDown[0] || (buttons & SDL_BUTTON_LMASK) != 0;
   ImGui::NewFrame();

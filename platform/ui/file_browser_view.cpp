@@ -27,6 +27,7 @@ bool RunFileBrowser(cFileBrowser& browser) {
   // The folder is read again only when it or the filter changes, not in
   // every frame the browser shows.
   std::vector<FILEENTRY> entries;
+  const std::vector<FILEPLACE> places = cFileBrowser::Places();
   std::string strListedFolder;
   int nListedFilter = -1;
   for (bool bDone = false; !bDone;) {
@@ -42,9 +43,17 @@ bool RunFileBrowser(cFileBrowser& browser) {
     bool bOpen = true;
     ImGui::Begin((Cp932ToUtf8(browser.m_strTitle) + "###files").c_str(), &bOpen, flags);
     if (!bOpen) bDone = true;
-    ImGui::TextUnformatted(Cp932ToUtf8("\\" + browser.m_strFolder).c_str());
-    ImGui::BeginChild("##list", ImVec2(0, 230), true);
     std::string strEnter;
+    // The places, then where the browser is.
+    for (size_t i = 0; i < places.size(); ++i) {
+      if (i > 0) ImGui::SameLine();
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::SmallButton(Cp932ToUtf8(places[i].strName).c_str()))
+        strEnter = places[i].strFolder;
+      ImGui::PopID();
+    }
+    ImGui::TextUnformatted(browser.NativeFolder().c_str());
+    ImGui::BeginChild("##list", ImVec2(0, 210), true);
     for (const FILEENTRY& entry : entries) {
       // Appended rather than "[" + name + "]", which g++ 12 misreads as an
       // overlapping copy at -O3 (-Wrestrict).

@@ -1,11 +1,16 @@
 #include "platform/ui/file_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
+#include "app/base/encoding.h"
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,15 +34,57 @@ bool WildMatch(const char* p, const char* s) {
 }
 
 std::string Join(const std::string& strFolder, const std::string& strName) {
-  return strFolder.empty() ? strName : strFolder + "\\" + strName;
+  if (strFolder.empty()) return strName;
+  return strFolder == "\\" ? strFolder + strName : strFolder + "\\" + strName;
 }
 
-std::string TrimFolder(std::string strFolder) {
-  while (!strFolder.empty() && (strFolder.back() == '\\' || strFolder.back() == '/'))
-    strFolder.pop_back();
-  // A folder that does not exist shows the game folder instead.
-  if (!strFolder.empty() && !IsDirectory(strFolder)) return std::string();
-  return strFolder;
+// The absolute native path of a browser path (stored form: relative to the
+// game folder, "" the game folder itself, or absolute), without "." and ".."
+// and without a trailing separator (but for the root).
+std::string NativeOf(const std::string& strStored) {
+  fs::path native = fs::path(NativeAbsolutePath(strStored.empty() ? "." : strStored));
+  native = native.lexically_normal();
+  if (!native.has_filename() && native.has_relative_path()) native = native.parent_path();
+  return native.string();
+}
+
+// The browser path of an absolute native path: relative inside the game
+// folder ("" the game folder itself), absolute elsewhere. False when CP932
+// cannot hold it, so that the program could not name it again.
+bool BrowserPathOf(const std::string& strNative, std::string& strOut) {
+  const std::string strGame = NativeOf("");
+  std::string strPart = strNative;
+  if (!strGame.empty() && strNative == strGame) {
+    strPart.clear();
+  } else if (!strGame.empty()) {
+    const std::string strPrefix = strGame.back() == '/' ? strGame : strGame + "/";
+    if (strNative.compare(0, strPrefix.size(), strPrefix) == 0)
+      strPart = strNative.substr(strPrefix.size());
+  }
+  const std::string strStored = ToStoredPath(strPart);
+  std::string strBack = Cp932ToUtf8(strStored);
+  std::replace(strBack.begin(), strBack.end(), '\\', '/');
+  if (strBack != strPart) return false;
+  strOut = strStored;
+  return true;
+}
+
+// The browser path of a folder that can be shown: one the program can name
+// and read.
+bool ShownFolderOf(const std::string& strNative, std::string& strOut) {
+  std::string strFolder;
+  if (!BrowserPathOf(strNative, strFolder) ||
+      !IsReadableDirectory(strFolder.empty() ? "." : strFolder))
+    return false;
+  strOut = strFolder;
+  return true;
+}
+
+// The folder a dialog starts in: the one asked for, or the game folder when
+// it cannot be shown.
+std::string StartFolder(const std::string& strInitialDir) {
+  std::string strFolder;
+  return ShownFolderOf(NativeOf(strInitialDir), strFolder) ? strFolder : std::string();
 }
 
 bool RunBrowser(cFileBrowser& browser) {
@@ -76,58 +123,103 @@ bool cFileBrowser::Matches(const std::string& strName) const {
 
 std::vector<FILEENTRY> cFileBrowser::List() const {
   std::vector<FILEENTRY> folders, files;
-  if (!m_strFolder.empty()) folders.push_back({"..", true});
+  if (NativeOf(m_strFolder) != "/") folders.push_back({"..", true});
   for (const std::string& strName : ListDirectory(m_strFolder.empty() ? "." : m_strFolder)) {
-    if (strName == "." || strName == "..") continue;
-    if (IsDirectory(Join(m_strFolder, strName)))
+    // Hidden entries are left out, as file managers do; a typed path still
+    // reaches them.
+    if (strName.empty() || strName[0] == '.') continue;
+    // A name CP932 cannot hold comes back as another name that does not
+    // exist: nothing the program could not open again is offered.
+    const std::string strPath = Join(m_strFolder, strName);
+    if (IsDirectory(strPath))
       folders.push_back({strName, true});
-    else if (Matches(strName))
+    else if (Matches(strName) && FileExists(strPath))
       files.push_back({strName, false});
   }
   folders.insert(folders.end(), files.begin(), files.end());
   return folders;
 }
 
+std::string cFileBrowser::NativeFolder() const { return NativeOf(m_strFolder); }
+
 bool cFileBrowser::EnterFolder(const std::string& strName) {
+  if (strName.empty()) return false;
+  std::string strNative;
   if (strName == "..") {
-    if (m_strFolder.empty()) return false;
-    const size_t nSep = m_strFolder.rfind('\\');
-    m_strFolder = nSep == std::string::npos ? std::string() : m_strFolder.substr(0, nSep);
-    return true;
+    const std::string strHere = NativeOf(m_strFolder);
+    if (strHere == "/") return false;
+    strNative = fs::path(strHere).parent_path().string();
+  } else {
+    strNative = NativeOf(IsAbsoluteStoredPath(strName) ? strName : Join(m_strFolder, strName));
   }
-  if (strName.empty() || strName.find('\\') != std::string::npos ||
-      !IsDirectory(Join(m_strFolder, strName)))
-    return false;
-  m_strFolder = Join(m_strFolder, strName);
-  return true;
+  return ShownFolderOf(strNative, m_strFolder);
+}
+
+std::vector<FILEPLACE> cFileBrowser::Places() {
+  std::vector<FILEPLACE> places;
+  auto add = [&](const std::string& strName, const std::string& strNative) {
+    std::string strFolder;
+    if (!ShownFolderOf(strNative, strFolder)) return;
+    // Absolute, so that it leads there from any folder shown.
+    places.push_back({strName, strFolder.empty() ? ToStoredPath(strNative) : strFolder});
+  };
+  add("Game", NativeOf(""));
+  if (const char* pszHome = std::getenv("HOME"); pszHome != nullptr && pszHome[0] == '/')
+    add("Home", fs::path(pszHome).lexically_normal().string());
+  add("/", "/");
+  // Removable drives, where desktops mount them for the user.
+  if (const char* pszUser = std::getenv("USER"); pszUser != nullptr && pszUser[0] != '\0') {
+    for (const std::string& strMounts :
+         {std::string("/media/") + pszUser, std::string("/run/media/") + pszUser}) {
+      for (const std::string& strDrive : ListDirectory(ToStoredPath(strMounts)))
+        add(strDrive, strMounts + "/" + Cp932ToUtf8(strDrive));
+    }
+  }
+  return places;
 }
 
 bool cFileBrowser::Choose(const std::vector<std::string>& names) {
   std::vector<std::string> chosen;
   for (const std::string& strGiven : names) {
-    std::string strName = strGiven;
-    if (strName.empty() || strName == "." || strName == ".." ||
-        strName.find_first_of("\\/") != std::string::npos)
-      return false;
+    if (strGiven.empty()) return false;
+    // A name of the shown folder, or a path typed (relative to it, or
+    // absolute).
+    fs::path native =
+        NativeOf(IsAbsoluteStoredPath(strGiven) ? strGiven : Join(m_strFolder, strGiven));
+    if (!native.has_filename() || native == "/") return false;
     if (m_bSave) {
       // A name without an extension takes the default one.
-      if (strName.find('.') == std::string::npos && !m_strDefaultExt.empty() &&
+      if (native.filename().string().find('.') == std::string::npos && !m_strDefaultExt.empty() &&
           m_strDefaultExt.find_first_of("*?;") == std::string::npos)
-        strName += "." + m_strDefaultExt;
-      const std::string strPath = Join(m_strFolder, strName);
-      if (IsDirectory(strPath)) return false;
+        native += "." + Cp932ToUtf8(m_strDefaultExt);
+    }
+    std::string strPath;
+    if (!BrowserPathOf(native.string(), strPath)) return false;
+    // Paths are kept in buffers of kMaxPath bytes: a longer one is refused,
+    // never cut.
+    if (strPath.size() > kMaxPath) {
+      ReportLog("%s: the path is longer than %d bytes: %s", m_strTitle.c_str(),
+                static_cast<int>(kMaxPath), strPath.c_str());
+      ShowMessageBox("パスが長すぎます。\n" + strPath, m_strTitle,
+                     {MsgBoxButtons::Ok, MsgBoxIcon::Error});
+      return false;
+    }
+    if (IsDirectory(strPath)) return false;
+    if (m_bSave) {
+      // The folder of a typed path must be there to write in.
+      std::string strFolder;
+      if (!ShownFolderOf(native.parent_path().string(), strFolder)) return false;
       if (FileExists(strPath)) {
+        const std::string strName = ToStoredPath(native.filename().string());
         std::string strText = strName + " は既に存在します。\n上書きしますか？";
         if (ShowMessageBox(strText, m_strTitle, {MsgBoxButtons::YesNo, MsgBoxIcon::Warning}) !=
             kMsgBoxYes)
           return false;
       }
-      chosen.push_back(strPath);
-    } else {
-      const std::string strPath = Join(m_strFolder, strName);
-      if (!FileExists(strPath) || IsDirectory(strPath)) return false;
-      chosen.push_back(strPath);
+    } else if (!FileExists(strPath)) {
+      return false;
     }
+    chosen.push_back(strPath);
     if (!m_bMultiSelect) break;
   }
   if (chosen.empty()) return false;
@@ -168,7 +260,7 @@ int OpenFileDialog(cWindow*, std::string& strBuffer, const std::string& strIniti
   browser.m_strTitle = strTitle;
   browser.m_Filters = ParseFilterList(strFilter);
   browser.m_strDefaultExt = strDefaultExt;
-  browser.m_strFolder = TrimFolder(strInitialDir);
+  browser.m_strFolder = StartFolder(strInitialDir);
   if (!RunBrowser(browser)) return 0;
   strBuffer = browser.m_Chosen.front();
   if (lpResult != nullptr)
@@ -185,7 +277,7 @@ int SaveFileDialog(cWindow*, std::string& strBuffer, const std::string& strIniti
   browser.m_strTitle = strTitle;
   browser.m_Filters = ParseFilterList(strFilter);
   browser.m_strDefaultExt = strDefaultExt;
-  browser.m_strFolder = TrimFolder(strInitialDir);
+  browser.m_strFolder = StartFolder(strInitialDir);
   browser.m_strName = strBuffer;
   if (!RunBrowser(browser)) return 0;
   strBuffer = browser.m_Chosen.front();

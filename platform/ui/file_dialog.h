@@ -1,11 +1,15 @@
 #pragma once
 // File dialogs: OpenFileDialog chooses one or several existing files (a stage
 // or a replay to load), SaveFileDialog a file name to write (a replay). Both
-// run a file browser of the game folder (cFileBrowser): its folders and the
-// files that the filter lets through, moving between folders below the game
-// folder, the default extension added to a name typed without one, and on
-// saving a question before a file is replaced. Paths are stored paths
-// (CP932, backslashes, relative to the game folder).
+// run a file browser (cFileBrowser): the folders and the files that the
+// filter lets through of any folder the program can read, reached by going
+// up from the game folder, by a place (the game folder, home, the root, a
+// removable drive) or by a path typed in; the default extension added to a
+// name typed without one, and on saving a question before a file is
+// replaced. Paths are stored paths (CP932, backslashes): relative to the
+// game folder inside it, absolute elsewhere. A folder or file whose name
+// CP932 cannot hold, or whose path is longer than kMaxPath, is not offered or
+// is refused, as the program could not name it again.
 //
 // The browser is run by the file-dialog host: the real one draws it over the
 // game (dialog_host.h); tests install one that chooses by script. Without a
@@ -32,6 +36,12 @@ struct FILEENTRY {
   bool bFolder = false;
 };
 
+// A place to jump to: its name as shown and the folder, for EnterFolder.
+struct FILEPLACE {
+  std::string strName;
+  std::string strFolder;
+};
+
 class cFileBrowser {
  public:
   bool m_bSave = false;
@@ -40,26 +50,34 @@ class cFileBrowser {
   std::vector<FILEFILTER> m_Filters;
   int m_nFilter = 0;
   std::string m_strDefaultExt;
-  // The folder shown ("" is the game folder itself), without a trailing
-  // backslash.
+  // The folder shown: "" the game folder itself, a path relative to it inside
+  // it, an absolute one ("\\" the root) elsewhere; no trailing backslash.
   std::string m_strFolder;
   // The name field: the suggested name of a save.
   std::string m_strName;
   // The chosen paths, once chosen.
   std::vector<std::string> m_Chosen;
 
-  // The entries of the shown folder: its folders (with "..", below the game
-  // folder), then the files the current filter lets through, by name.
+  // The entries of the shown folder: its folders (with "..", but at the
+  // root), then the files the current filter lets through, by name; hidden
+  // ones (a name starting with '.') left out.
   std::vector<FILEENTRY> List() const;
   bool Matches(const std::string& strName) const;
-  // Opens a folder of the list ("..": the one above); false when it is no
-  // folder of the list.
+  // The shown folder as a native path (UTF-8), to show where the browser is.
+  std::string NativeFolder() const;
+  // Opens a folder: one of the list ("..": the one above), or a path
+  // relative to the shown folder or absolute. False when it is no folder the
+  // program can read and name.
   bool EnterFolder(const std::string& strName);
-  // Chooses names of the shown folder (several when multi-select is on, else
-  // the first only). Opening: every name must be an existing file. Saving:
-  // the default extension is added to a name without one, and an existing
-  // file is replaced only when the user agrees (a yes-no message box). False,
-  // and nothing chosen, when a name is refused.
+  // The game folder, the home folder, the root and the removable drives
+  // mounted for the user; only those that can be read and named.
+  static std::vector<FILEPLACE> Places();
+  // Chooses names of the shown folder, or paths typed (relative to it, or
+  // absolute); several when multi-select is on, else the first only.
+  // Opening: every name must be an existing file. Saving: the default
+  // extension is added to a name without one, the folder must exist, and an
+  // existing file is replaced only when the user agrees (a yes-no message
+  // box). False, and nothing chosen, when a name is refused.
   bool Choose(const std::vector<std::string>& names);
 };
 

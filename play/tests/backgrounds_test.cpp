@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "objects/world.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "stagedata/stage_globals.h"
 #include "testing/play_world.h"
@@ -65,6 +66,37 @@ TEST(BackgroundTest, AutoscrollWrapsByThePictureAndALayerWithoutOneStaysStill) {
       EXPECT_EQ(layer.m_dOffsetX, 0.0);
       EXPECT_EQ(layer.m_dOffsetY, 0.0);
     }
+  }
+}
+
+// A panorama longer than 4,096 pixels is drawn whole on both back ends: the
+// screen shows its columns beyond 4,096.
+TEST(BackgroundTest, APanoramaOf5000PixelsIsDrawnOnBothBackEnds) {
+  constexpr int kWidth = 5000;
+  // Column x in palette colour 50 + x / 1000.
+  auto colourOf = [](int x) { return 50 + x / 1000; };
+  for (const bool bGpu : {false, true}) {
+    SCOPED_TRACE(bGpu ? "textured" : "surface");
+    cPlayWorld world({.rows = {"H."}, .bGpu = bGpu});
+    ASSERT_TRUE(world.m_bStarted);
+    world.Folder().WriteFile("bmp\\back\\Long.bmp", WorldBitmap(kWidth, 8, [&](int x, int) {
+                               return static_cast<uint32_t>(colourOf(x));
+                             }));
+    g_Stage.m_vBgLayer.clear();
+    g_Stage.m_vBgLayer.push_back(AutoScrollLayer("bmp\\back\\Long.bmp", 0, 0));
+    g_StageStart.CopySettingsFrom(g_Stage);
+    world.Start();
+    ASSERT_TRUE(world.RunUntilPlay());
+    g_Stage.m_vBgLayer[0].m_dOffsetX = 4400;
+    world.Frame(0, 0);
+    // The layer's first column on screen, as the drawing places it.
+    const int nFirst =
+        (TruncInt(world.Scene().m_ScrollX.m_dPos + 4400 - 320) % kWidth + kWidth) % kWidth;
+    ASSERT_GT(nFirst, 4096);
+    int nWrong = 0;
+    for (int x = 0; x < 640; ++x)
+      if (BackBufferRgb(x, 470) != WorldRgb(colourOf((nFirst + x) % kWidth))) ++nWrong;
+    EXPECT_EQ(nWrong, 0);
   }
 }
 

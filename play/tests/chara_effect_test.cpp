@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 
+#include "flow/runtime/tests/flow_test_kit.h"
 #include "play/tests/chara_effect_world.h"
 #include "stagedata/progress/play_data.h"
 #include "testing/play_fixture.h"
@@ -231,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, CharaEffectTest, ::testing::Bool(),
                          });
 
 // The frames the hero lies dead before the miss is settled, by what it dies
-// with: 61 frames after its death effect, however that effect runs, and an
-// effect that ran before its death does not keep it from ending.
+// with: 61 frames after its death effect, however that effect runs; without
+// one, an effect that ran before its death plays once to its end (a looping
+// one too) before the 61 frames.
 TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
   cCharaEffectWorld w(Options({
       {CHARAEFFECT_TINT, {1, 1, 4, 250}},  // 1: ends at its 7th step
@@ -246,7 +248,7 @@ TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
     int nFrames;
   } const cases[] = {
       {0, 0, 0, 61},          // none
-      {0, 0, 4, 61},          // none, but a looping blink was running
+      {0, 0, 4, 61 + 61},     // none, but a looping blink was running
       {1, 0, 4, 7 + 61},      // a blink was running
       {1, 1, 0, 7 + 61},      // reversed
       {1, 2, 0, 7 + 7 + 61},  // there and back
@@ -265,7 +267,7 @@ TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
     if (c.nRunning) hero.m_CharaEffect.StartCharaEffect(c.nRunning, 0, 1);
     scene.HeroDies(nullptr);
     ASSERT_TRUE(hero.m_bDead);
-    EXPECT_EQ(hero.m_CharaEffect.nEffect, c.nDeathEffect);
+    EXPECT_EQ(hero.m_CharaEffect.nEffect, c.nDeathEffect ? c.nDeathEffect : c.nRunning);
     EXPECT_EQ(hero.m_CharaEffect.bLoop, 0);
     int n = 0;
     while (scene.m_nState == 2 && n < 1000) {
@@ -292,6 +294,7 @@ TEST_P(CharaEffectTest, ADeadComputerCharacterLeavesOnlyInAFrameOfPlay) {
     cPlayFixture::SetupChara(c, scene.NewCharaId(), hero.m_dX + 40, hero.m_dY);
     c.m_Def.m_nGraphic = 1;
     c.m_Def.m_nDeathEffect = static_cast<int16_t>(nDeathEffect);
+    c.m_bAppeared = c.m_bOnScreen = 1;  // as the appearance update finds it
     scene.AddCharacter(std::move(lpChara));
     return c;
   };
@@ -319,6 +322,54 @@ TEST_P(CharaEffectTest, ADeadComputerCharacterLeavesOnlyInAFrameOfPlay) {
     scene.DrawFrame(1, 0, 1, 1);
   }
   EXPECT_FALSE(listed(effect));
+}
+
+// Without a death effect of its definition a dead computer character plays
+// the effect that runs, the one its death flows started or one from before,
+// once (a looping one too) and leaves at its end; a death effect replaces it.
+TEST_P(CharaEffectTest, ADeathWithoutADeathEffectPlaysTheRunningEffectOnce) {
+  cCharaEffectWorld w(Options({
+      {CHARAEFFECT_TINT, {1, 1, 4, 250}},  // 1: ends at its 7th step
+      {CHARAEFFECT_ZOOM, {1, 32, 32}},     // 2: its run time and a frame
+  }));
+  ASSERT_TRUE(w.m_bReady);
+  cPlayScene& scene = w.Scene();
+  const cPlayer& hero = *scene.Hero();
+  const struct {
+    const char* name;
+    int nDeathEffect;
+    int nByDeathFlow;  // looping
+    int nRunning;      // looping, from before
+    int nEffect;
+    int nFrames;
+  } cases[] = {
+      {"started by the death flows", 0, 1, 0, 1, 7},
+      {"running from before", 0, 0, 1, 1, 7},
+      {"replaced by the death effect", 2, 1, 0, 2, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto lpChara = std::make_unique<cTestChara>();
+    cTestChara& chara = *lpChara;
+    cPlayFixture::SetupChara(chara, scene.NewCharaId(), hero.m_dX + 40, hero.m_dY);
+    chara.m_Def.m_nGraphic = 1;
+    chara.m_Def.m_nDeathEffect = static_cast<int16_t>(c.nDeathEffect);
+    chara.m_bAppeared = chara.m_bOnScreen = 1;
+    scene.AddCharacter(std::move(lpChara));
+    if (c.nByDeathFlow)
+      InstallFlows(
+          chara, {MakeFlow(3, {MakeCommand(CMD_CHARA_EFFECT, 0, false, {c.nByDeathFlow, 0, 1})})});
+    if (c.nRunning) chara.m_CharaEffect.StartCharaEffect(c.nRunning, 0, 1);
+    ASSERT_EQ(chara.Die(), 0);
+    EXPECT_EQ(chara.m_CharaEffect.nEffect, c.nEffect);
+    EXPECT_EQ(chara.m_CharaEffect.bLoop, 0);
+    int n = 0;
+    while (n < 100 && !scene.CharaList().empty()) {
+      scene.DrawFrame(1, 0, 1, 1);
+      ++n;
+    }
+    EXPECT_EQ(n, c.nFrames);
+  }
 }
 
 // On an 8-bit display the mosaic works on palette indices: each block takes

@@ -10,6 +10,7 @@
 #include "play/play_scene.h"
 #include "stagedata/stage_globals.h"
 #include "testing/game_folder.h"
+#include "testing/play_world.h"
 
 namespace {
 
@@ -328,6 +329,35 @@ TEST(ComCharaTest, TheEdgesOfTheWorldEndACharacter) {
     EXPECT_EQ(chara.StepX(), c.nStepX);
     EXPECT_EQ(chara.StepY(), c.nStepY);
   }
+}
+
+// A character whose appearance conditions do not hold is not drawn where it
+// stands on screen; once they hold it is.
+TEST(ComCharaTest, ACharacterIsDrawnOnlyOnceItHasAppeared) {
+  cPlayWorld world({.rows = {"H.......E...", "############"}});
+  ASSERT_TRUE(world.m_bStarted);
+  cCondition gate;  // appears when S1 is 1
+  gate.m_cKind = CONDKIND_STAGEVAR;
+  gate.m_sVarIndex = 1;
+  gate.m_nConst = 1;
+  for (cEdChara& placement : g_Stage.m_vPlacedChara)
+    if (placement.m_nKind == CHARAKIND_COM) placement.m_vCondition.push_back(gate);
+  world.Start();
+  ASSERT_TRUE(world.RunUntilPlay());
+  ASSERT_EQ(world.Scene().CharaList().size(), 1u);
+  cComChara& c = *world.Scene().CharaList().front();
+  c.UpdateScreenRect();
+  const int x = (c.m_rcScreen.left + c.m_rcScreen.right) / 2;
+  const int y = (c.m_rcScreen.top + c.m_rcScreen.bottom) / 2;
+  const uint32_t nSheet = WorldRgb(31);  // Character1.bmp
+
+  world.Frame(0, 0);
+  EXPECT_EQ(c.m_bAppeared, 0);
+  EXPECT_NE(BackBufferRgb(x, y), nSheet);
+  *StageVarSlot(1) = 1;
+  world.Frame(0, 0);
+  EXPECT_EQ(c.m_bAppeared, 1);
+  EXPECT_EQ(BackBufferRgb(x, y), nSheet);
 }
 
 }  // namespace

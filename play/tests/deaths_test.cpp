@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/runtime/status_values.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "play/play_scene.h"
 #include "stagedata/progress/play_data.h"
@@ -68,6 +69,48 @@ TEST(DeathTest, AVanishedCharacterLeavesWithoutItsDeath) {
     EXPECT_TRUE(scene.FactionCharas(1).empty());
     EXPECT_EQ(g_PlayData.m_nGameScore, 0);
     EXPECT_EQ(scene.m_nEndRequest, 0);
+  }
+}
+
+// Two characters that target each other: the second's flow kills the
+// first, whose death flows in the deaths check then kill or vanish the
+// second, the character whose flow asked for the check. It leaves, and its
+// pass goes on with the character after it; in both passes.
+TEST(DeathTest, TheDeathsCheckMayTakeOffTheCharacterThatAskedForIt) {
+  const cFlowCommand kill =
+      MakeCommand(CMD_STATUS, 0, P, {0, 0, 0, 1, CHARASTATUS_HP, 0, 0, 0});  // target's HP = 0
+  const cFlowCommand vanish = MakeCommand(CMD_STATUS2, 0, P, {1, 0, 0});     // target vanishes
+  const struct {
+    const char* name;
+    bool bBlock;
+    const cFlowCommand& revenge;
+  } cases[] = {
+      {"killed back", false, kill},
+      {"vanished back", false, vanish},
+      {"a block character killed back", true, kill},
+      {"a block character vanished back", true, vanish},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFlowFixture fixture;
+    cPlayScene& scene = fixture.Scene();
+    fixture.AddHero(200, 400).m_nHp = 100;
+    cTestFlowChara& first = AddScoredChara(fixture);
+    cTestFlowChara& second = AddScoredChara(fixture);
+    cTestFlowChara& third = AddScoredChara(fixture);
+    for (cChara* lp : {&first, &second, &third}) lp->m_Def.m_bBlockChara = c.bBlock ? 1 : 0;
+    first.SetTarget(&second);
+    second.SetTarget(&first);
+    InstallFlows(first, {MakeFlow(3, {c.revenge})});
+    InstallFlows(second, {MakeFlow(0, {kill, MakeCommand(CMD_WAIT, 1)})});
+    third.m_dWalkVX = 2;
+    const double x = third.m_dX;
+
+    EXPECT_TRUE(scene.StepComCharas(c.bBlock));
+    EXPECT_FALSE(Listed(scene, &first));
+    EXPECT_FALSE(Listed(scene, &second));
+    ASSERT_TRUE(Listed(scene, &third));
+    EXPECT_EQ(third.m_dX, x + 2);
   }
 }
 

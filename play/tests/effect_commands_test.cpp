@@ -167,6 +167,55 @@ TEST(EffectCommandTest, AnItemsListRunsTheBodiesOnTheHero) {
   EXPECT_EQ(scene.m_ScreenColor.nDuration, 60);
 }
 
+// Effect, character effect, screen effect and picture numbers outside their
+// tables are kept as stored when a flow loads; the command reports one (one
+// bad-index line and a close request) and plays no effect in its place:
+// nothing is shown and a running character or screen effect stops.
+TEST(EffectCommandTest, NumbersOutsideTheTablesAreReportedAndPlayNothing) {
+  cEffectWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  g_Database.m_CharaEffect.assign(3, cCharaEffectDef());
+  g_Database.m_CharaEffect[0].m_nKind = 0;
+  g_Database.m_ScrEffect.assign(2, cScrEffectDef());
+  g_Database.m_ScrEffect[0].m_nKind = 0;
+  BuildDatabaseTables();
+  cPlayScene& scene = w.Scene();
+  cPlayer& hero = w.Hero();
+  cTestGameFolder& folder = w.m_world.Folder();
+  cMessageBoxLog boxes;
+  using BODY = void (*)(cChara&, const cFlowCommand&);
+  struct Case {
+    const char* line;
+    BODY body;
+    cFlowCommand command;
+    bool bCharaEffect, bScreenEffect;  // still running afterwards
+  } const cases[] = {
+      {"err V[9] ( 4 , 100 )", DoRunEffect, Effect(9), true, true},
+      {"err V[-2] ( 4 , 100 )", DoRunEffect, Effect(-2, 100, 1), true, true},
+      {"err V[7] ( 3 , 56 )", DoCharaEffect, Command(CMD_CHARA_EFFECT, {{0, 7}}), false, true},
+      {"err V[5] ( 2 , 56 )", DoScreenEffect, Command(CMD_SCREEN_EFFECT, {{0, 5}, {2, 1}}), true,
+       false},
+      {"err V[8] ( 4 , 72 )", DoShowPicture, Picture(8), true, true},
+      {"err V[4] ( 4 , 72 )", DoShowPicture, Picture(4, {{kStop, 1}}), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    hero.m_CharaEffect.StartCharaEffect(2, 0, 1);
+    scene.m_ScrEffect.StartScrEffect(1, 0, 1);
+    folder.ClearReportLog();
+    ResetCloseRequestCount();
+    c.body(hero, c.command);
+    EXPECT_EQ(folder.ReportLogText(), std::string(c.line) + "\n");
+    EXPECT_EQ(GetCloseRequestCount(), 1);
+    EXPECT_TRUE(scene.m_EffectList.empty());
+    EXPECT_TRUE(scene.m_PictureList.empty());
+    EXPECT_TRUE(boxes.m_Texts.empty());
+    EXPECT_EQ(w.m_world.Presenter().m_nPresents, 0);
+    EXPECT_EQ(hero.m_CharaEffect.IsRunning(), c.bCharaEffect);
+    EXPECT_EQ(scene.m_ScrEffect.IsRunning(), c.bScreenEffect);
+  }
+}
+
 std::vector<int> PictureIds(const cPlayScene& scene) {
   std::vector<int> v;
   for (const cPictureObject& p : scene.m_PictureList) v.push_back(p.m_nId * 10 + p.m_nPicture);

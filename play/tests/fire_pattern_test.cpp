@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/base/random.h"
 #include "flow/command_table.h"
 #include "flow/shot_settings.h"
 #include "objects/shot.h"
@@ -21,6 +22,7 @@
 #include "records/system.h"
 #include "testing/game_folder.h"
 #include "testing/play_fixture.h"
+#include "testing/test_random.h"
 
 namespace {
 
@@ -152,6 +154,36 @@ TEST(FirePatternTest, ThunderRowsStackFromTheScreenEdge) {
   }
 }
 
+// 落雷 with 32,767 columns 32,767 half blocks apart: the columns' half width
+// is far past the int range, and the objects a run makes (the first
+// kMaxSpawnsPerRun columns) all lie far beyond the world across the flight,
+// where each shot is clamped to the edge: toward 下 at the left edge, toward
+// 右 at the top, toward 右下 at the left and the bottom.
+TEST(FirePatternTest, ThunderColumnsFarPastTheIntRangeLieBeyondTheWorld) {
+  cTestGameFolder folder;
+  const struct {
+    int nDirection;
+    bool bLeft, bTop, bBottom;
+  } cases[] = {{7, true, false, false}, {3, false, true, false}, {11, true, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nDirection);
+    cPatternWorld w;
+    cEdShot settings = Pattern(3, 1, c.nDirection);
+    settings.m_nCentre = 2;
+    settings.m_anPatternParam[1] = 32767;  // columns
+    settings.m_anPatternParam[2] = 32767;  // their interval
+    FireShots(w.shooter, settings);
+    const std::vector<const cShot*> shots = Shots(w.scene);
+    ASSERT_EQ(shots.size(), static_cast<size_t>(kMaxSpawnsPerRun));
+    const double dBottom = w.scene.m_ScrollY.m_nOuter - 1;
+    for (const cShot* lpShot : shots) {
+      ASSERT_TRUE(!c.bLeft || lpShot->m_dX == 0.0) << lpShot->m_dX;
+      ASSERT_TRUE(!c.bTop || lpShot->m_dY == 0.0) << lpShot->m_dY;
+      ASSERT_TRUE(!c.bBottom || lpShot->m_dBottom == dBottom) << lpShot->m_dBottom;
+    }
+  }
+}
+
 // The aim at the target from a point: 270 straight down, 90 up, 180 to the
 // right and 360 to the left; without a target straight ahead.
 TEST(FirePatternTest, TheAimAngleFacesTheTarget) {
@@ -202,6 +234,73 @@ TEST(FirePatternTest, VolleysStepTheirSpeedAngleAndOffset) {
     EXPECT_NEAR(dSpeed, 3.0 + i, 1e-9);
     EXPECT_NEAR(AngleDiff(FlightAngle(shot), 190.0 + 5 * i), 0.0, 1e-9);
     EXPECT_EQ(shot.m_dY, 308.0 + 4 + 2 * i);
+  }
+}
+
+// A volley starts from the shooter's screen rectangle. A computer
+// character's is refreshed first (it is drawn only while on screen); the
+// hero's is the one of the frame last drawn, here one drawn with the view 8
+// pixels further left.
+TEST(FirePatternTest, OnlyAComputerShootersScreenRectangleIsRefreshed) {
+  for (bool bHero : {false, true}) {
+    SCOPED_TRACE(bHero ? "hero" : "computer character");
+    cPatternWorld w;
+    cChara& shooter = bHero ? static_cast<cChara&>(w.fixture.AddHero(400, 300, 32, 32)) : w.shooter;
+    shooter.UpdateScreenRect();
+    const int nLeft = shooter.m_rcScreen.left;
+    shooter.m_rcScreen.left += 8;
+    shooter.m_rcScreen.right += 8;
+    FireShots(shooter, Pattern(2, 1, 3));
+    EXPECT_EQ(shooter.m_rcScreen.left, bHero ? nLeft + 8 : nLeft);
+    ASSERT_EQ(w.scene.ShotList().size(), 1u);
+    // Toward 右 a shot starts at the right edge of the box the rectangle gives.
+    EXPECT_EQ(w.scene.ShotList().front().m_dX, bHero ? 440.0 : 432.0);
+  }
+}
+
+// The angle of a volley turns the straight patterns and the spread as it
+// turns the others, also when the settings' own angle is 0: with angle step
+// 15 the volleys toward 右 fly at 180, 195 and 210; with spread 40 each at
+// 180 plus its own draw of -40..40. With the line-rotation switch the shot
+// starts on the circle round the shooter in its direction of flight, its
+// centre 24 pixels from the shooter's.
+TEST(FirePatternTest, TheStraightPatternsTakeEachVolleysAngle) {
+  constexpr uint32_t kSeed = 7;
+  const struct {
+    const char* name;
+    int nPattern;
+    bool bRotated;
+  } patterns[] = {
+      {"line A", 0, false}, {"line A rotated", 0, true}, {"line B", 1, false}, {"spread", 2, true}};
+  const struct {
+    int nStep;
+    int nSpread;
+  } volleys[] = {{15, 0}, {0, 40}};
+  for (const auto& p : patterns) {
+    for (const auto& v : volleys) {
+      SCOPED_TRACE(testing::Message()
+                   << p.name << ", step " << v.nStep << ", spread " << v.nSpread);
+      cPatternWorld w;
+      cEdShot settings = Pattern(p.nPattern, 1, 3);
+      settings.m_nRepeat = 2;
+      settings.m_nAngleStep = static_cast<int16_t>(v.nStep);
+      settings.m_nSpread = static_cast<int16_t>(v.nSpread);
+      settings.m_bAngledRow = p.bRotated ? 1 : 0;
+      SeedRand(kSeed);
+      FireShots(w.shooter, settings);
+      cTestRandom draws(kSeed);
+      const std::vector<const cShot*> shots = Shots(w.scene);
+      ASSERT_EQ(shots.size(), 3u);
+      for (int i = 0; i < 3; ++i) {
+        const cShot& shot = *shots[static_cast<size_t>(i)];
+        const int nSpread = v.nSpread ? draws.Between(-v.nSpread, v.nSpread) : 0;
+        const double a = 180.0 + v.nStep * i + nSpread;
+        EXPECT_NEAR(AngleDiff(FlightAngle(shot), a), 0.0, 1e-9) << i;
+        if (!p.bRotated) continue;
+        EXPECT_NEAR(shot.m_dX + 8, 416 - 24 * std::cos(a * kDegToRad), 1.0) << i;
+        EXPECT_NEAR(shot.m_dY + 8, 316 - 24 * std::sin(a * kDegToRad), 1.0) << i;
+      }
+    }
   }
 }
 

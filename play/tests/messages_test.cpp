@@ -17,6 +17,7 @@
 #include "app/core/surface_tables.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "objects/message.h"
+#include "objects/variable_text.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/font/font.h"
 #include "platform/input/input_devices.h"
@@ -128,6 +129,42 @@ TEST(SubstituteVariablesTest, ReferencesBecomeTheValuesTheyName) {
     SubstituteVariables(s);
     EXPECT_EQ(s, row.result != nullptr ? row.result : row.text) << row.text;
   }
+}
+
+// Char traits that count the bytes a string copies, moves and fills.
+struct cCountingTraits : std::char_traits<char> {
+  using Base = std::char_traits<char>;
+  using Base::assign;
+  static inline size_t s_nBytes = 0;
+  static char* copy(char* d, const char* s, size_t n) {
+    s_nBytes += n;
+    return Base::copy(d, s, n);
+  }
+  static char* move(char* d, const char* s, size_t n) {
+    s_nBytes += n;
+    return Base::move(d, s, n);
+  }
+  static char* assign(char* d, size_t n, char c) {
+    s_nBytes += n;
+    return Base::assign(d, n, c);
+  }
+};
+
+// A text refreshed every frame may be long: the work of rewriting it grows
+// with the text and its result, not with the text once per reference. Here
+// 10,000 references in 30 KB, each replaced by 5 bytes.
+TEST(SubstituteVariablesTest, ALongTextIsRewrittenInWorkLinearInItsLength) {
+  cFlowFixture fixture;
+  g_PlayData.m_CommonVars.At(1) = 12345;
+  constexpr size_t kRefs = 10000;
+  std::basic_string<char, cCountingTraits> text;
+  for (size_t i = 0; i < kRefs; ++i) text.append("#C1");
+  cCountingTraits::s_nBytes = 0;
+  SubstituteVariablesIn(text);
+  ASSERT_EQ(text.size(), 5 * kRefs);
+  EXPECT_EQ(text.substr(0, 10), "1234512345");
+  EXPECT_EQ(text.find('#'), text.npos);
+  EXPECT_LE(cCountingTraits::s_nBytes, 4 * (3 + 5) * kRefs);
 }
 
 // ---- Size, place, time ------------------------------------------------------------------

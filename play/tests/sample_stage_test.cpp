@@ -340,16 +340,24 @@ TEST_F(SampleStage, TheGoalFlagClearsTheStageAndTheWorldMapShowsItCleared) {
   EXPECT_EQ(g_PlayData.m_ClearedFlags.At(1), 1);
 }
 
+// The challenge stage in a story attempt, up to the first frame of play.
+class SampleChallengeStage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_World.m_bStarted);
+    ASSERT_TRUE(m_World.LoadSampleStage("data\\stg4\\c01-1.stg4"));
+    m_World.Start();
+    g_SceneManager.m_nGameKind = GAMEKIND_STORY;
+    ASSERT_TRUE(m_World.RunUntilPlay());
+  }
+
+  cPlayWorld m_World{{.rows = {"H"}}};
+};
+
 // The challenge stage's turret, once in view, fires a fan of three sparks
 // 20 degrees apart ahead of it (it faces left: at 340, 0 and 20 degrees).
-TEST(SampleChallengeStage, TheTurretFiresFansOfSparks) {
-  cPlayWorld world{{.rows = {"H"}}};
-  ASSERT_TRUE(world.m_bStarted);
-  ASSERT_TRUE(world.LoadSampleStage("data\\stg4\\c01-1.stg4"));
-  world.Start();
-  g_SceneManager.m_nGameKind = GAMEKIND_STORY;
-  ASSERT_TRUE(world.RunUntilPlay());
-  cPlayScene& scene = world.Scene();
+TEST_F(SampleChallengeStage, TheTurretFiresFansOfSparks) {
+  cPlayScene& scene = m_World.Scene();
   // The hero on the open ground at column 29, seven cells left of the
   // turret: the view follows it and takes the turret in.
   cPlayer& hero = *scene.Hero();
@@ -357,7 +365,7 @@ TEST(SampleChallengeStage, TheTurretFiresFansOfSparks) {
   hero.ClampX(2);
   int nFrames = 0;
   while (scene.ShotList().empty() && nFrames < 120) {
-    world.Frame(0, 0);
+    m_World.Frame(0, 0);
     ++nFrames;
   }
   ASSERT_EQ(scene.ShotList().size(), 3u) << nFrames;
@@ -368,6 +376,28 @@ TEST(SampleChallengeStage, TheTurretFiresFansOfSparks) {
     const double a = std::atan2(-shot.m_dBaseVY, -shot.m_dBaseVX) * 180 / 3.141592653589793;
     EXPECT_NEAR(a, angles[i++], 1e-9);
   }
+}
+
+// The challenge stage's ghost slime runs its half-transparent effect for as
+// long as it lives and is never hidden by the effect's blink.
+TEST_F(SampleChallengeStage, TheGhostSlimeStaysHalfTransparentWithoutBlinking) {
+  cPlayScene& scene = m_World.Scene();
+  const cComChara* lpGhost = nullptr;
+  for (const auto& lp : scene.CharaList())
+    if (lp->m_Def.m_strName == "おばけスライム") lpGhost = lp.get();
+  ASSERT_NE(lpGhost, nullptr);
+  // The hero five cells left of the ghost's platform, which the view takes in.
+  cPlayer& hero = *scene.Hero();
+  hero.m_dX = (14 + kMapBorderCells) * 32.0 + 8;
+  hero.ClampX(2);
+  int nHidden = 0;
+  for (int i = 0; i < 90; ++i) {
+    m_World.Frame(0, 0);
+    ASSERT_EQ(lpGhost->m_CharaEffect.lpRow->m_nKind, CHARAEFFECT_TRANSLUCENT);
+    if (lpGhost->m_CharaEffect.nB != 0) ++nHidden;
+  }
+  EXPECT_TRUE(lpGhost->m_bOnScreen);
+  EXPECT_EQ(nHidden, 0);
 }
 
 // The hero stands a few steps on; the slime walks into him, and each touch

@@ -191,6 +191,21 @@ TEST(ScreenEffectTest, ABlinkHidesTheStageForElevenFramesThenTenAndTen) {
   EXPECT_EQ(runs, (std::vector<int>{11, 10, 10, 10}));
 }
 
+// As a character's blink, the turn that is due changes in a frozen frame
+// too; the count itself stands still, so the turn after it waits.
+TEST(ScreenEffectTest, ABlinksDueTurnChangesInAFrozenFrame) {
+  cScreenWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  w.StartEffect(SCREFFECT_BLINK, {10, 2, 0, 0, 0});
+  std::vector<bool> hidden;
+  for (int bFrozen : {0, 0, 1, 1, 1}) {
+    w.Run(Quarters, bFrozen);
+    hidden.push_back(BackBufferRgb(100, 100) == Rgb(kBackdrop));
+  }
+  EXPECT_EQ(hidden, (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(w.Scene().m_ScrEffect.nA, 0);
+}
+
 // 拡大: the value / 640 is the zoom. At 2 the half-size rectangle around the
 // hero fills the screen, held inside the frame near its edges; below 1 the
 // whole picture shrinks about the centre, and at 0 or less nothing shows.

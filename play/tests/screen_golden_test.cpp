@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/runtime/tests/flow_test_kit.h"
@@ -98,15 +98,7 @@ std::vector<std::string> RunEffects(bool bGpu, int nBpp) {
   for (cEdChara& chara : g_Stage.m_vPlacedChara) chara.m_vFlow.push_back(EffectFlow());
   world.Start();
   if (!world.RunUntilPlay()) return lines;
-  for (int nFrame = 1; nFrame <= kFrames; ++nFrame) {
-    world.Frame(0, 0);
-    const uint64_t nSum = world.PresentChecksum();
-    if (nFrame % 4 != 0) continue;
-    char szLine[64];
-    std::snprintf(szLine, sizeof(szLine), "frame %d %016" PRIx64, nFrame, nSum);
-    lines.push_back(szLine);
-  }
-  return lines;
+  return world.GoldenFrames(kFrames, 4, [](int) { return std::pair<uint16_t, uint16_t>{0, 0}; });
 }
 
 struct GOLDENRUN {

@@ -196,6 +196,47 @@ TEST(ShotTest, AWideShotTestsEveryCellUnderIt) {
   EXPECT_FALSE(shot.HitsBlock());
 }
 
+// A sword taller or wider than the world (its frame up to 4,096 pixels,
+// times a size factor up to 127) is clamped to one edge and hangs over the
+// other: its block test takes only the cells of the grid. A narrow one tests
+// its corners there, a wide one every cell under it; nothing is reported.
+// The world here is 60 x 40 cells (1,920 x 1,280 pixels).
+TEST(ShotTest, ASwordLargerThanTheWorldTestsTheCellsOfTheGrid) {
+  constexpr int kLargest = 4096 * 127;
+  const struct {
+    const char* name;
+    int w, h;
+    double x, y;
+    int tx, ty;  // a block under it (map cell)
+  } cases[] = {
+      // Hangs above: y = 1,280 - 8,192; its bottom corners lie in row 39.
+      {"narrow and tall", 16, 8192, 392, 330, 2, 29},
+      // Clamped to the top-left edge: x = y = 0, reaching far past the grid.
+      {"the largest, placed at the top-left", kLargest, kLargest, -50, -50, 30, 15},
+      // Pushed back from the far edges: its top-left lies far before the grid.
+      {"the largest, placed at the far edges", kLargest, kLargest, 1800, 1200, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cTestGameFolder folder;
+    cPlayFixture fixture;
+    cPlayer& hero = fixture.AddHero(100, 300);
+    cShot sword = MakeShot(hero, NewSettings(), 0, 0, 0, 0);
+    sword.m_nBoxW = sword.m_nSpriteW = c.w;
+    sword.m_nBoxH = sword.m_nSpriteH = c.h;
+    sword.m_dX = c.x;
+    sword.ClampX();
+    sword.m_dY = c.y;
+    sword.ClampY(2);
+    const int nCloses = GetCloseRequestCount();
+    EXPECT_FALSE(sword.HitsBlock());
+    fixture.PutBlock(c.tx, c.ty);
+    EXPECT_TRUE(sword.HitsBlock());
+    EXPECT_EQ(GetCloseRequestCount(), nCloses);
+    EXPECT_EQ(folder.ReportLogLineCount("err V"), 0);
+  }
+}
+
 // The shot list: a listed shot is a copy with the next id in the list of
 // its faction; the argument is listed nowhere and links to nothing, so
 // destroying it leaves the target's list of aimed shots alone. A removal

@@ -418,30 +418,95 @@ TEST_F(SystemTest, DamagedSystemFilesFailTheLoad) {
   }
 }
 
-// Play data holds a result per stage: a stored count is cut to 0..999.
-TEST_F(SystemTest, StageCountIsClampedWithOneLogLine) {
+// Values the readers cannot take are brought into range at load, each with
+// one log line: the stage count (play data holds a result per stage) to
+// 0..999, the colour step (a channel value is 0..255) to 0..255.
+TEST_F(SystemTest, OutOfRangeValuesAreClampedWithOneLogLine) {
   struct Case {
+    int32_t cSystem::*pField;
+    const char* pszLogged;
     int32_t nStored, nLoaded;
   };
-  const Case cases[] = {{0, 0},          {40, 40},         {999, 999}, {1000, 999},
-                        {10000000, 999}, {INT32_MAX, 999}, {-1, 0},    {INT32_MIN, 0}};
+  const Case cases[] = {
+      {&cSystem::m_nStageCount, "stage count", 0, 0},
+      {&cSystem::m_nStageCount, "stage count", 40, 40},
+      {&cSystem::m_nStageCount, "stage count", 999, 999},
+      {&cSystem::m_nStageCount, "stage count", 1000, 999},
+      {&cSystem::m_nStageCount, "stage count", INT32_MAX, 999},
+      {&cSystem::m_nStageCount, "stage count", -1, 0},
+      {&cSystem::m_nStageCount, "stage count", INT32_MIN, 0},
+      {&cSystem::m_nColourStep, "colour step", 16, 16},
+      {&cSystem::m_nColourStep, "colour step", 255, 255},
+      {&cSystem::m_nColourStep, "colour step", 256, 255},
+      {&cSystem::m_nColourStep, "colour step", INT32_MAX, 255},
+      {&cSystem::m_nColourStep, "colour step", -1, 0},
+      {&cSystem::m_nColourStep, "colour step", INT32_MIN, 0},
+  };
   ASSERT_TRUE(MakeDirectory("data"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.nStored);
+    SCOPED_TRACE(testing::Message() << c.pszLogged << " " << c.nStored);
     cSystem s;
-    s.m_nStageCount = c.nStored;
+    s.*c.pField = c.nStored;
     ASSERT_TRUE(s.SaveToFile(g_DataPath[DATAPATH_SYSTEM]));
-    m_Folder.WriteFile("Report_Game.txt", "");
+    m_Folder.ClearReportLog();
     cSystem loaded;
     ASSERT_TRUE(loaded.LoadFromFile(g_DataPath[DATAPATH_SYSTEM]));
-    EXPECT_EQ(loaded.m_nStageCount, c.nLoaded);
-    const std::string strLog = m_Folder.ReportLogText();
-    EXPECT_EQ(std::count(strLog.begin(), strLog.end(), '\n'), c.nStored == c.nLoaded ? 0 : 1)
-        << strLog;
-    if (c.nStored != c.nLoaded) {
-      EXPECT_NE(strLog.find("stage count"), std::string::npos);
-    }
+    EXPECT_EQ(loaded.*c.pField, c.nLoaded);
+    EXPECT_EQ(m_Folder.ReportLogLineCount(), c.nStored == c.nLoaded ? 0 : 1)
+        << m_Folder.ReportLogText();
+    EXPECT_EQ(m_Folder.ReportLogLineCount(c.pszLogged), c.nStored == c.nLoaded ? 0 : 1);
   }
+}
+
+// Lists shorter than the program reads (a damaged file or another tool's)
+// get a new project's entries for the rest, with one log line per list, so
+// that no menu, text or sound is missing when it is read.
+TEST_F(SystemTest, ShortListsGetTheRestFromANewProjectWithOneLogLineEach) {
+  ASSERT_TRUE(MakeDirectory("data"));
+  const cSystem defaults;
+  {
+    // Every list empty: the record loads as a new project's.
+    cSystem s;
+    s.m_abCarryOver.clear();
+    s.m_abDropOnMiss.clear();
+    s.m_StatusItems.clear();
+    s.m_anLives.clear();
+    s.m_abInfiniteLives.clear();
+    s.m_RankGenres.clear();
+    s.m_Texts.clear();
+    s.m_SystemSounds.clear();
+    s.m_anSceneBgm.clear();
+    s.m_abBgmRepeat.clear();
+    s.m_TitleMenu.clear();
+    s.m_GameMenu.clear();
+    s.m_OptionMenu.clear();
+    s.m_RankModeNames.clear();
+    s.m_IniEntries.clear();
+    ASSERT_TRUE(s.SaveToFile(g_DataPath[DATAPATH_SYSTEM]));
+    m_Folder.ClearReportLog();
+    cSystem loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(g_DataPath[DATAPATH_SYSTEM]));
+    EXPECT_EQ(m_Folder.ReportLogLineCount(), 15) << m_Folder.ReportLogText();
+    EXPECT_EQ(m_Folder.ReportLogLineCount("entries of"), 15);
+    cSystem fresh;
+    ASSERT_TRUE(loaded.SaveToFile("loaded.dat"));
+    ASSERT_TRUE(fresh.SaveToFile("fresh.dat"));
+    EXPECT_TRUE(m_Folder.ReadFile("loaded.dat") == m_Folder.ReadFile("fresh.dat"));
+  }
+  // Short lists keep what the file has.
+  cSystem s;
+  s.m_TitleMenu.resize(3);
+  s.m_TitleMenu.At(2).m_strCaption = "フリー？";
+  s.m_RankGenres.At(1).m_abGenres.resize(2);
+  ASSERT_TRUE(s.SaveToFile(g_DataPath[DATAPATH_SYSTEM]));
+  m_Folder.ClearReportLog();
+  cSystem loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(g_DataPath[DATAPATH_SYSTEM]));
+  EXPECT_EQ(m_Folder.ReportLogLineCount(), 2) << m_Folder.ReportLogText();
+  std::vector<std::string> captions = Captions(defaults.m_TitleMenu);
+  captions[2] = "フリー？";
+  EXPECT_EQ(Captions(loaded.m_TitleMenu), captions);
+  EXPECT_EQ(Ints(loaded.m_RankGenres.At(1).m_abGenres), (std::vector<int>{1, 1, 0, 0, 0}));
 }
 
 TEST_F(SystemTest, RankingGenresAndStatusThresholds) {

@@ -109,7 +109,9 @@ class cPlayData : public cRecord {
   void ClearStageCounters();
 
   // ---- Save slots and challenge progress ----
-  void SaveSlot(int n);
+  // Saves the story into slot n (0-based); false, with the reason in
+  // pstrReason when given, when the file could not be written.
+  bool SaveSlot(int n, std::string* pstrReason = nullptr);
   int LoadSlot(int n);
   int LoadChallenge();
   // The lives rule after loading a slot (mode 0) or the challenge (mode 1).

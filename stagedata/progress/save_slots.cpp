@@ -64,15 +64,16 @@ void cPlayData::ApplyLivesRule(int nMode) {
   }
 }
 
-void cPlayData::SaveSlot(int n) {
+bool cPlayData::SaveSlot(int n, std::string* pstrReason) {
   m_SaveTime = GetLocalSaveTime();
   char szPath[260];
   MakeSlotPath(szPath, n);
   // A slot whose file could not be written stays as it was on screen too,
   // so the player is not told a game was saved when it was not. The record
   // layer has reported the failure.
-  if (!SaveToFile(szPath)) return;
+  if (!SaveToFile(szPath, pstrReason)) return false;
   g_SaveSlots.At(n).SetFromPlayData(*this);
+  return true;
 }
 
 int cPlayData::LoadSlot(int n) {

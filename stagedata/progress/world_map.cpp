@@ -6,6 +6,7 @@
 
 #include "app/base/message_box.h"
 #include "app/base/path_utils.h"
+#include "app/base/report_log.h"
 
 cEdWorldMap g_WorldMap;
 
@@ -214,13 +215,39 @@ void cEdWorldMap::SetDefaults() {
   m_Templates.At(0).m_strName = "デフォルト";
 }
 
+namespace {
+
+// Sizes of a grid the map can hold: 0 to 2^20 cells a side, 2^24 in all.
+bool IsGridSize(int nWidth, int nHeight) {
+  return nWidth >= 0 && nHeight >= 0 && nWidth <= (1 << 20) && nHeight <= (1 << 20) &&
+         static_cast<int64_t>(nHeight) * nWidth <= (1 << 24);
+}
+
+}  // namespace
+
 void cEdWorldMap::Load(cRecordReader& file) {
   cRecord::Load(file);
   ReadRecordVector(m_Chips, file);
   ReadIntVector(m_Cells, file);
   ReadRecordVector(m_Events, file);
   ReadRecordVector(m_Templates, file);
+  RepairSize(file);
   Validate();
+}
+
+void cEdWorldMap::RepairSize(const cRecordReader& file) {
+  if (m_nWidth >= 1 && m_nHeight >= 1) return;
+  int nWidth = std::max(m_nWidth, 1), nHeight = std::max(m_nHeight, 1);
+  // The other side may be as damaged: a grid that could not be held is
+  // one cell.
+  if (!IsGridSize(nWidth, nHeight)) nWidth = nHeight = 1;
+  ReportLog("%s : world map of %d x %d cells, %d x %d used", file.Name().c_str(),
+            static_cast<int>(m_nWidth), static_cast<int>(m_nHeight), nWidth, nHeight);
+  m_nWidth = nWidth;
+  m_nHeight = nHeight;
+  GetPitch(nWidth, &m_nPitch, &m_nPitch_Shift);
+  const size_t nCells = static_cast<size_t>(nHeight) << m_nPitch_Shift;
+  if (m_Cells.size() < nCells) m_Cells.resize(nCells, 0);
 }
 
 void cEdWorldMap::Save(cRecordWriter& file) {
@@ -260,9 +287,7 @@ bool cEdWorldMap::SetSize(int nWidth, int nHeight) {
     return false;
   }
   // A negative size or one whose grid would not fit in an int is no map.
-  if (nWidth < 0 || nHeight < 0 || nWidth > (1 << 20) || nHeight > (1 << 20) ||
-      static_cast<int64_t>(nHeight) * nWidth > (1 << 24))
-    return false;
+  if (!IsGridSize(nWidth, nHeight)) return false;
   const bool bKeep = !m_Cells.empty();
   cCheckedVector<int32_t> oldCells;
   const int nOldWidth = m_nWidth, nOldHeight = m_nHeight, nOldShift = m_nPitch_Shift;

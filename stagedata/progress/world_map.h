@@ -93,6 +93,9 @@ class cEdWorldMap : public cRecord {
   void SetDefaults();
   // Keeps the start inside the map and drops events outside it.
   void Validate();
+  // A size below 1 (a damaged file) becomes 1, with a log line naming the
+  // file; the grid then holds every cell of the map.
+  void RepairSize(const cRecordReader& file);
   // Resizes the grid, keeping every cell that stays inside; false (and no
   // change) for a zero dimension.
   bool SetSize(int nWidth, int nHeight);

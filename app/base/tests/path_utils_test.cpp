@@ -1,9 +1,11 @@
-// Path helpers on stored paths (CP932, backslashes).
+// Path helpers on stored paths (CP932, backslashes) and on paths as the file
+// system and the command line give them (slashes).
 
 #include "app/base/path_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/base/file_system.h"
@@ -44,6 +46,9 @@ TEST(PathUtils, StripDirectoryKeepsDoubleByteNamesWhole) {
       {"data\\ソフト", "ソフト"},
       {"noseparator", "noseparator"},
       {"trailing\\", ""},
+      {"data/stg4/w01.stg4_695", "w01.stg4_695"},
+      {"/home/a\\b/c.txt", "c.txt"},
+      {"data\\x/ソフト", "ソフト"},
   };
   for (auto c : cases) {
     StripDirectory(c.path);
@@ -83,6 +88,24 @@ TEST(PathUtils, FindNewestVersionPicksTheHighestNumber) {
   char szOut[260];
   EXPECT_EQ(FindNewestVersion(szOut, "data\\stg4\\ソフト.stg4", "stg4"), 1);
   EXPECT_STREQ(szOut, "data\\stg4\\ソフト.stg4_001");
+
+  // A path as a shell or a file manager gives it keeps its form.
+  std::string strCwd;
+  ASSERT_TRUE(GetCurrentFolder(strCwd));
+  std::string strNative = strCwd;
+  std::replace(strNative.begin(), strNative.end(), '\\', '/');
+  struct Case {
+    std::string path, expected;
+  } cases[] = {
+      {"data/stg4/x.stg4", "data/stg4/x.stg4_695"},
+      {"data/stg4/x.stg4_100", "data/stg4/x.stg4_695"},
+      {"./data/stg4/ソフト.stg4", "./data/stg4/ソフト.stg4_001"},
+      {strNative + "/data/stg4/x.stg4", strNative + "/data/stg4/x.stg4_695"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindNewestVersion(s, c.path, "stg4"), 1) << c.path;
+    EXPECT_EQ(s, c.expected);
+  }
 }
 
 TEST(PathUtils, RelativeAndAbsolutePaths) {
@@ -90,6 +113,8 @@ TEST(PathUtils, RelativeAndAbsolutePaths) {
   std::string strCwd;
   ASSERT_TRUE(GetCurrentFolder(strCwd));
   ASSERT_EQ(strCwd.front(), '\\');
+  std::string strNative = strCwd;
+  std::replace(strNative.begin(), strNative.end(), '\\', '/');
 
   std::string s = "data\\stg4\\w01.stg4_695";
   EXPECT_EQ(ToRelativePath(s), 1);
@@ -101,6 +126,7 @@ TEST(PathUtils, RelativeAndAbsolutePaths) {
       {strCwd + "\\data\\stg4\\w01.stg4_695", ".\\data\\stg4\\w01.stg4_695"},
       {strCwd + "\\x.txt", ".\\x.txt"},
       {strCwd.substr(0, strCwd.rfind('\\')) + "\\other\\x.txt", "..\\other\\x.txt"},
+      {strNative + "/data/stg4/w01.stg4_695", ".\\data\\stg4\\w01.stg4_695"},
   };
   for (auto c : cases) {
     EXPECT_EQ(ToRelativePath(c.absolute), 1);

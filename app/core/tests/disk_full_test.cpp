@@ -3,6 +3,8 @@
 // file beside it, and say so in one report-log line; the writer returns and
 // the program goes on.
 
+#include "testing/disk_full.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,16 +25,6 @@
 #include "testing/game_folder.h"
 
 namespace {
-
-// Every commit of the atomic-file layer fails as on a full disk while the
-// object lives.
-class cDiskFull {
- public:
-  cDiskFull() { SetAtomicFileDiskFull(true); }
-  ~cDiskFull() { SetAtomicFileDiskFull(false); }
-  cDiskFull(const cDiskFull&) = delete;
-  cDiskFull& operator=(const cDiskFull&) = delete;
-};
 
 TEST(DiskFull, UserFilesKeepTheirOldContentsAndTheFailureIsReportedOnce) {
   struct Writer {

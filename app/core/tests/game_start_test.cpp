@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/base/close_request.h"
 #include "app/base/file_system.h"
+#include "app/core/game_requests.h"
+#include "app/core/tests/shell_test_util.h"
 #include "records/system.h"
 #include "stagedata/progress/play_data.h"
 #include "stagedata/progress/world_map.h"
 #include "stagedata/stage_file.h"
 #include "stagedata/stage_globals.h"
 #include "testing/game_folder.h"
+#include "testing/message_box_log.h"
 #include "testing/progress_guard.h"
 
 namespace {
@@ -18,12 +22,14 @@ namespace {
 class GameStart : public ::testing::Test {
  protected:
   cProgressGlobalsGuard m_guard;
-  void WriteStage(const char* pszPath, const char* pszName) {
+  void WriteStage(const char* pszPath, const char* pszName, bool bHero = true) {
     cEdStage stage;
     stage.m_strName = pszName;
-    cEdChara& hero = stage.m_vPlacedChara.emplace_back();
-    hero.m_nKind = CHARAKIND_PLAYER;
-    hero.m_nGraphic = 1;
+    if (bHero) {
+      cEdChara& hero = stage.m_vPlacedChara.emplace_back();
+      hero.m_nKind = CHARAKIND_PLAYER;
+      hero.m_nGraphic = 1;
+    }
     ASSERT_TRUE(WriteStageFile(stage, pszPath, MakeProjectRefs()));
   }
   cTestGameFolder folder;
@@ -56,6 +62,47 @@ TEST_F(GameStart, FreePlayStartsFromANewGameWithTheFreePlayLives) {
   EXPECT_EQ(g_PlayData.m_strStageKey, "data\\ステージ.");
 
   EXPECT_EQ(StartStageFile("data\\none.stg4", 1), 0);
+}
+
+// A stage chosen for free play from the title's file dialog that cannot be
+// played is refused with its box, and the title stays; the same stage named
+// on the command line ends the program after its box, as a test play does.
+TEST_F(GameStart, AFreePlayStageThatIsRefusedKeepsTheMenuButEndsACommandLineStart) {
+  cShellTestGuard shell;  // its own game folder is the working folder now
+  MakeDirectory("data");
+  MakeDirectory("data\\stg4");
+  WriteStage("data\\stg4\\nohero.stg4_695", "", false);
+  WriteStage("data\\stg4\\damaged.stg4_695", "");
+  std::string strDamaged = shell.m_folder.ReadFile("data\\stg4\\damaged.stg4_695");
+  strDamaged.pop_back();  // the end marker is cut
+  shell.m_folder.WriteFile("data\\stg4\\damaged.stg4_695", strDamaged);
+  struct Case {
+    const char* pszName;
+    const char* pszBox;
+  } const cases[] = {
+      {"nohero.stg4_695", "主人公が配置されていないのでプレイできません！"},
+      {"damaged.stg4_695", "ステージファイル data\\stg4\\damaged.stg4_695 が破損しています！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    ResetCloseRequestCount();
+    cMessageBoxLog boxes;
+    SetFileDialogs(
+        [&](FILEDIALOGPARAMS& p) {
+          p.strPath = p.strFolder + c.pszName;
+          return true;
+        },
+        nullptr);
+    EXPECT_EQ(RequestStageFile(), 0);
+    SetFileDialogs(nullptr, nullptr);
+    EXPECT_EQ(boxes.m_Texts, std::vector<std::string>{c.pszBox});
+    EXPECT_EQ(GetCloseRequestCount(), 0);
+
+    const std::string strPath = std::string("data\\stg4\\") + c.pszName;
+    EXPECT_EQ(StartStageFile(strPath.c_str(), 0, true), 0);
+    EXPECT_EQ(boxes.m_Texts.size(), 2u);
+    EXPECT_EQ(GetCloseRequestCount(), 1);
+  }
 }
 
 TEST_F(GameStart, NewStoryStartsOnTheWorldMapStart) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
+#include <string>
 
 #include "app/base/clock.h"
 #include "app/base/close_request.h"
 #include "app/base/timing.h"
 #include "app/core/tests/shell_test_util.h"
+#include "testing/message_box_log.h"
 
 // The play scene is the game library's; this one only proves how the
 // manager publishes it and hands it the frame rate.
@@ -24,19 +27,40 @@ struct SCENECOUNTS {
 SCENECOUNTS g_counts[kSceneCount];
 // The scene each scene leaves for once its menu has run a frame (-1: stays).
 int g_anNext[kSceneCount];
-bool g_bThrowInInit = false;
+// What Init throws: nothing, or one of the kinds a scene's set-up may meet.
+enum class eThrow { None, LengthError, BadAlloc, Text, String };
+eThrow g_throwInInit = eThrow::None;
+eThrow g_throwInCreate = eThrow::None;
+
+void ThrowKind(eThrow kind) {
+  switch (kind) {
+    case eThrow::None:
+      return;
+    case eThrow::LengthError:
+      throw std::length_error("vector::_M_default_append");
+    case eThrow::BadAlloc:
+      throw std::bad_alloc();
+    case eThrow::Text:
+      throw "a thrown text";
+    case eThrow::String:
+      throw std::string("a thrown string");
+  }
+}
 
 // A scene of the usual pattern: a two-frame fade-in, a menu, a two-frame
 // fade-out that makes the next scene current.
 template <int kNumber>
 class cTestScene : public cScene {
  public:
-  cTestScene() { ++g_counts[kNumber].nCreated; }
+  cTestScene() {
+    ThrowKind(g_throwInCreate);
+    ++g_counts[kNumber].nCreated;
+  }
   ~cTestScene() override { ++g_counts[kNumber].nDeleted; }
   void Run() override { RunStates(kHandlers); }
   void Init() override {
     ++g_counts[kNumber].nInits;
-    if (g_bThrowInInit) throw std::runtime_error("Init failed");
+    ThrowKind(g_throwInInit);
   }
   void FadeIn() override {
     if (++m_nFadeSteps == 2) m_nState = 1;
@@ -65,7 +89,7 @@ class SceneManagerTest : public testing::Test {
   void SetUp() override {
     for (auto& c : g_counts) c = SCENECOUNTS{};
     for (int& n : g_anNext) n = -1;
-    g_bThrowInInit = false;
+    g_throwInInit = g_throwInCreate = eThrow::None;
     RegisterScene<cTestScene<SCENE_TITLE>>(SCENE_TITLE);
     RegisterScene<cTestScene<SCENE_WORLDMAP>>(SCENE_WORLDMAP);
     RegisterScene<cTestScene<SCENE_OPTION>>(SCENE_OPTION);
@@ -153,11 +177,42 @@ TEST_F(SceneManagerTest, ANumberOutsideTheScenesOrWithoutCreatorRunsNothing) {
   EXPECT_NE(m_guard.m_folder.ReportLogText().find("scene 2 has no creator"), std::string::npos);
 }
 
-TEST_F(SceneManagerTest, AFailingInitClosesTheProgramAndTheFrameGoesOn) {
-  g_bThrowInInit = true;
-  RunFrames(2);
-  EXPECT_EQ(GetCloseRequestCount(), 1);
-  // The scene carried on from state 0: its fade-in ran both steps.
-  EXPECT_EQ(g_SceneManager.Scene(SCENE_TITLE)->m_nState, 1);
-  EXPECT_EQ(g_counts[SCENE_TITLE].nInits, 1);
+// A scene whose creation or set-up throws ends the program as the thread
+// boundaries do: one report-log line, one error box, one close request.
+TEST_F(SceneManagerTest, AFailingInitOrCreationIsReportedShownAndClosesTheProgram) {
+  struct Case {
+    eThrow kind;
+    bool bInCreate;
+    const char* pszLogged;  // in the report-log line
+    const char* pszBox;     // in the box
+  } const cases[] = {
+      {eThrow::LengthError, false, "vector::_M_default_append", "vector::_M_default_append"},
+      {eThrow::BadAlloc, false, "out of memory", "メモリが不足しています！"},
+      {eThrow::Text, false, "a thrown text", "a thrown text"},
+      {eThrow::String, false, "a thrown string", "a thrown string"},
+      {eThrow::LengthError, true, "vector::_M_default_append", "vector::_M_default_append"},
+      {eThrow::BadAlloc, true, "out of memory", "メモリが不足しています！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << (c.bInCreate ? " create" : ""));
+    g_SceneManager.DeleteScenes();
+    ResetCloseRequestCount();
+    m_guard.m_folder.ClearReportLog();
+    cMessageBoxLog boxes;
+    (c.bInCreate ? g_throwInCreate : g_throwInInit) = c.kind;
+    // A scene that could not be made is tried again in the next frame, so
+    // that case runs one frame.
+    RunFrames(c.bInCreate ? 1 : 2);
+    g_throwInInit = g_throwInCreate = eThrow::None;
+    EXPECT_EQ(GetCloseRequestCount(), 1);
+    EXPECT_EQ(m_guard.m_folder.ReportLogLineCount(), 1) << m_guard.m_folder.ReportLogText();
+    EXPECT_EQ(m_guard.m_folder.ReportLogLineCount(c.pszLogged), 1);
+    ASSERT_EQ(boxes.m_Texts.size(), 1u);
+    EXPECT_NE(boxes.m_Texts[0].find(c.pszBox), std::string::npos) << boxes.m_Texts[0];
+    if (!c.bInCreate) {
+      // The scene carried on from state 0: its fade-in ran both steps.
+      ASSERT_NE(g_SceneManager.Scene(SCENE_TITLE), nullptr);
+      EXPECT_EQ(g_SceneManager.Scene(SCENE_TITLE)->m_nState, 1);
+    }
+  }
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "app/core/game_start.h"
 #include "app/core/menu_cursor.h"
 #include "app/scenes/tests/scene_world.h"
@@ -12,6 +16,7 @@
 #include "records/system.h"
 #include "stagedata/progress/play_data.h"
 #include "stagedata/progress/save_slots.h"
+#include "testing/disk_full.h"
 
 namespace {
 
@@ -91,6 +96,41 @@ TEST_F(GameMenuScene, AutoSaveNeedsASlotAndSavesWhenTurnedOn) {
   EXPECT_NE(Slot(2), "<missing>");
   EXPECT_EQ(State(), cGameMenuScene::STATE_MENU);
   EXPECT_EQ(Row(), 1);
+}
+
+// A save that fails (a full disk) is not taken for one: no "saved" sound,
+// the slot stays empty and unchosen, and the box names the file and the
+// reason. Turning auto-save on saves at once and says so the same way.
+TEST_F(GameMenuScene, AFailedSaveShowsItsBoxAndNoSavedSound) {
+  const std::string strReason = std::strerror(ENOSPC);
+  const cDiskFull full;
+  world.Tap(scenekey::kDecide);  // セーブ
+  world.Frame();
+  for (int i = 0; i < 3; ++i) world.Tap(vkey::kDown);
+  world.Tap(scenekey::kDecide);
+  world.Tap(vkey::kUp);
+  world.Tap(scenekey::kDecide);  // "yes"
+  EXPECT_EQ(world.Plays(5), 0);
+  EXPECT_EQ(Slot(3), "<missing>");
+  EXPECT_EQ(g_SaveSlots.At(3).m_bUsed, 0);
+  EXPECT_EQ(g_PlayData.m_nSlot, -1);
+  ASSERT_EQ(world.m_Boxes.size(), 1u);
+  EXPECT_NE(world.m_Boxes[0].find("user_data\\story\\Story04.dat"), std::string::npos);
+  EXPECT_NE(world.m_Boxes[0].find(strReason), std::string::npos) << world.m_Boxes[0];
+  EXPECT_EQ(Row(), 3);  // back in the list
+
+  world.Tap(scenekey::kCancel);
+  g_PlayData.m_nSlot = 2;
+  world.Tap(vkey::kDown);
+  world.Tap(scenekey::kDecide);  // オートセーブ
+  world.Frame();
+  world.Tap(vkey::kUp);
+  world.Tap(scenekey::kDecide);  // ON
+  EXPECT_EQ(Slot(2), "<missing>");
+  ASSERT_EQ(world.m_Boxes.size(), 2u);
+  EXPECT_NE(world.m_Boxes[1].find("user_data\\story\\Story03.dat"), std::string::npos);
+  EXPECT_NE(world.m_Boxes[1].find(strReason), std::string::npos) << world.m_Boxes[1];
+  EXPECT_EQ(State(), cGameMenuScene::STATE_MENU);
 }
 
 TEST_F(GameMenuScene, BackToTheTitleAsksFirst) {

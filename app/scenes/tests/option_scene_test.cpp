@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/core/menu_cursor.h"
 #include "app/core/option_data.h"
 #include "app/core/sound_table.h"
@@ -12,6 +15,7 @@
 #include "platform/input/virtual_keys.h"
 #include "platform/sound/bgm_player.h"
 #include "records/system.h"
+#include "testing/disk_full.h"
 
 namespace {
 
@@ -82,6 +86,18 @@ TEST_F(OptionScene, LeavingAppliesTheMusicSwitchAndSavesTheOptions) {
   g_OptionData.m_bBgm = 0;
   cOptionScene::ApplyMusicSwitch();
   EXPECT_EQ(g_BgmPlayer.m_bInit, 0);
+}
+
+TEST_F(OptionScene, OptionsThatCannotBeSavedAreShownInABox) {
+  {
+    const cDiskFull full;
+    world.Tap(scenekey::kCancel);
+    ASSERT_TRUE(world.Enter(SCENE_TITLE));
+  }
+  ASSERT_EQ(world.m_Boxes.size(), 1u);
+  EXPECT_NE(world.m_Boxes[0].find("user_data\\Option.dat"), std::string::npos);
+  EXPECT_NE(world.m_Boxes[0].find(std::strerror(ENOSPC)), std::string::npos) << world.m_Boxes[0];
+  EXPECT_EQ(world.Folder().ReadFile("user_data\\Option.dat"), "<missing>");
 }
 
 TEST_F(OptionScene, HidingTheBackItemLeavesButton2) {

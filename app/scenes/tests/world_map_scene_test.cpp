@@ -20,6 +20,7 @@
 #include "stagedata/progress/save_slots.h"
 #include "stagedata/progress/world_map.h"
 #include "stagedata/stage_globals.h"
+#include "testing/disk_full.h"
 
 namespace {
 
@@ -110,6 +111,22 @@ TEST_F(WorldMapScene, WalkingStopsAtTheEdgesAndAtWalls) {
   EXPECT_TRUE(world.IsFilled(0, 0, 32, 32, 16));
   // Entries of stage 0 count as cleared (flag 0 is always set).
   EXPECT_TRUE(world.IsFilled(288, 96, 32, 32, kColourEventDone + 0));
+}
+
+// A damaged map file with no cells in a direction loads as one cell there:
+// the hero stands and walks on it without a bad cell look-up.
+TEST_F(WorldMapScene, AMapFileWithoutCellsInADirectionStillWalks) {
+  g_WorldMap.m_Events.clear();
+  g_WorldMap.m_nHeight = 0;
+  ASSERT_TRUE(g_WorldMap.SaveToFile("data\\WorldMap.dat"));
+  world.Folder().ClearReportLog();
+  ASSERT_TRUE(g_WorldMap.LoadFromFile("data\\WorldMap.dat"));
+  EnterAt(3, 0);
+  for (int nKey : {vkey::kDown, vkey::kRight, vkey::kUp}) world.Tap(nKey);
+  EXPECT_EQ(Column(), 4);
+  EXPECT_EQ(Row(), 0);
+  EXPECT_EQ(GetCloseRequestCount(), 0);
+  EXPECT_EQ(world.Folder().ReportLogLineCount(), 1) << world.ReportLog();
 }
 
 TEST_F(WorldMapScene, EntriesCountByClearedStagesVariablesAndScore) {
@@ -296,6 +313,21 @@ TEST_F(WorldMapScene, LivesBoxAndAutoSaveAfterAStage) {
   world.Frame();
   EXPECT_NE(world.Folder().ReadFile("user_data\\story\\Story05.dat"), "<missing>");
   EXPECT_EQ(g_SaveSlots.At(4).m_bUsed, 1);
+  EXPECT_TRUE(world.m_Boxes.empty());
+
+  // An auto-save that fails says so.
+  g_PlayData.m_nSlot = 5;
+  g_SceneManager.m_nScene = SCENE_PLAY;
+  world.Frame();
+  g_SceneManager.m_nScene = SCENE_WORLDMAP;
+  {
+    const cDiskFull full;
+    world.Frame();
+  }
+  EXPECT_EQ(world.Folder().ReadFile("user_data\\story\\Story06.dat"), "<missing>");
+  ASSERT_EQ(world.m_Boxes.size(), 1u);
+  EXPECT_NE(world.m_Boxes[0].find("user_data\\story\\Story06.dat"), std::string::npos)
+      << world.m_Boxes[0];
 }
 
 TEST_F(WorldMapScene, Button3ShowsTheRankingOfTheStageUnderTheHero) {

@@ -1,10 +1,11 @@
 // A stage named on the command line, played with the keyboard: the player
-// opens it at once, the arrows move the hero, a coin raises the score, the
-// slime ahead paces, the space bar opens the pause menu, and its quit ends
-// the program. Keys held when the window loses the focus count as let go.
+// opens it at once, whichever form the path has, the arrows move the hero, a coin raises the score,
+// the slime ahead paces, the space bar opens the pause menu, and its quit ends the program. Keys
+// held when the window loses the focus count as let go.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,34 @@ TEST_F(PlayE2E, KeysHeldWhenTheFocusGoesCountAsLetGo) {
                             kJumpHeight + 32),
             0)
       << "the hero stands";
+}
+
+// The stage as a shell, a file manager or an editor's test play names it:
+// with slashes, with its version, as an absolute path. Each opens in play.
+TEST(StagePathE2E, EveryFormOfACommandLineStagePlays) {
+  cXServer server;
+  if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+  const std::string strFolder = MakeSampleGameFolder();
+  ASSERT_FALSE(strFolder.empty());
+  const std::string forms[] = {"data/stg4/w01-1.stg4", "data/stg4/w01-1.stg4_695",
+                               strFolder + "/data/stg4/w01-1.stg4"};
+  bool bFirst = true;
+  for (const std::string& strForm : forms) {
+    SCOPED_TRACE(strForm);
+    // The figures of the last session must not answer for this one.
+    std::filesystem::remove(std::filesystem::path(strFolder) / "stats.txt");
+    cPlayerSession player(server, strFolder, {}, {strForm});
+    // The first start makes the game's data.
+    const uint64_t nWindow =
+        bFirst ? player.AnswerFirstStart(60000) : player.WaitForWindow(kSampleGameTitle, 60000);
+    bFirst = false;
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    EXPECT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+  }
+  RemoveFolder(strFolder);
 }
 
 }  // namespace

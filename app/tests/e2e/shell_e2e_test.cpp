@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/tests/e2e/player_session.h"
@@ -19,6 +20,9 @@ namespace {
 // literals of this program are CP932).
 const std::string kSecondCopyCaption = Utf8(u8"二重起動");
 const std::string kErrorCaption = Utf8(u8"エラー");
+// The face colour of a dialog drawn in the main window, as ImGui's light
+// style fills it.
+constexpr uint32_t kDialogFace = 0xF0F0F0;
 
 class ShellE2E : public testing::Test {
  protected:
@@ -212,10 +216,128 @@ TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
+// Another program's window over the player's, while the player has not the
+// focus (so it runs no frames), goes away: the uncovered window shows the
+// game's last frame again at once, not what lay over it.
+TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToTitle(player);
+  ASSERT_NE(nWindow, 0u);
+  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  const uint64_t nRoot = player.RootWindow();
+  ASSERT_NE(nRoot, 0u);
+  ASSERT_TRUE(player.Focus(nRoot));
+  ASSERT_TRUE(player.WaitForActive(false, 60000));
+  const std::vector<uint8_t> before = player.Screenshot(nWindow);
+  ASSERT_EQ(before.size(), 640u * 480u * 3u);
+  PLAYERSTATS idle;
+  ASSERT_TRUE(player.ReadStats(idle));
+
+  // A red window of ImageMagick's display exactly over the game's.
+  std::string strGeometry;
+  ASSERT_TRUE(
+      m_server.Run("xdotool getwindowgeometry --shell " + std::to_string(nWindow), &strGeometry));
+  auto value = [&](const char* pszKey) {
+    const size_t nAt = strGeometry.find(pszKey);
+    return nAt == std::string::npos ? -1 : std::atoi(strGeometry.c_str() + nAt + 2);
+  };
+  const int x = value("X="), y = value("Y=");
+  ASSERT_GE(x, 0) << strGeometry;
+  ASSERT_GE(y, 0) << strGeometry;
+  std::string strPid;
+  ASSERT_TRUE(m_server.Run("sh -c 'display -geometry +" + std::to_string(x) + "+" +
+                               std::to_string(y) +
+                               " -size 640x480 xc:red >/dev/null 2>&1 & echo $!'",
+                           &strPid));
+  const pid_t nCover = static_cast<pid_t>(std::atoi(strPid.c_str()));
+  ASSERT_GT(nCover, 0);
+  // Seen on the screen (a shot of the game's window while it is covered
+  // shows nothing of the cover).
+  const std::string strCentre = "import -silent -window root -depth 8 -crop 1x1+" +
+                                std::to_string(x + 320) + "+" + std::to_string(y + 240) + " txt:-";
+  const bool bCovered = WaitUntil(
+      [&] {
+        std::string strPixel;
+        return m_server.Run(strCentre, &strPixel) && strPixel.find("#FF0000") != std::string::npos;
+      },
+      60000);
+  ::kill(nCover, SIGTERM);
+  ASSERT_TRUE(bCovered) << "the cover did not show";
+
+  const bool bShownAgain = WaitUntil(
+      [&] {
+        const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+        return shot == before;
+      },
+      10000);
+  EXPECT_TRUE(bShownAgain) << "the uncovered window still shows the cover";
+  PLAYERSTATS after;
+  ASSERT_TRUE(player.ReadStats(after));
+  EXPECT_EQ(after.nFrames, idle.nFrames) << "the frame came back without a new one run";
+
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// A damaged stage chosen for free play from the title's file dialog is
+// refused with its box and the title stays; the same stage named on the
+// command line ends the program after its box, as a test play does.
+TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
+  const fs::path folder(m_strFolder);
+  fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
+  const fs::path damaged = folder / "data" / "stg4" / "broken.stg4_695";
+  fs::copy_file(folder / "data" / "stg4" / "w01-1.stg4_695", damaged);
+  fs::resize_file(damaged, fs::file_size(damaged) - 1);  // the end marker is cut
+
+  {
+    cPlayerSession player(m_server, m_strFolder);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForFrames(60, 60000));
+    // The fourth row of the title is free play; its file dialog opens in
+    // data\stg4 with the name field focused.
+    ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
+    // The browser's face fills (80, 60) to (560, 420).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+          return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
+        },
+        60000))
+        << player.ErrorOutput();
+    ASSERT_TRUE(player.TypeText(nWindow, "broken.stg4_695"));
+    ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+    const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+    ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(kErrorCaption) == 0; }, 60000));
+    // The title runs on once its window has the focus again (there is no
+    // window manager to give it back).
+    ASSERT_TRUE(player.IsRunning()) << player.ErrorOutput();
+    ASSERT_TRUE(player.Focus(nWindow));
+    ASSERT_TRUE(player.WaitForFrames(60, 60000)) << player.ErrorOutput();
+    PLAYERSTATS stats;
+    ASSERT_TRUE(player.ReadStats(stats));
+    EXPECT_EQ(stats.nScene, 0);
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+  }
+
+  cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/broken.stg4_695"});
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.FindWindow(kSampleGameTitle), 0u);
+}
+
 // A game folder on a read-only file system, after a first start made its
-// data: the player says what it cannot write (the report log, the options),
-// plays what it can (the title, the options and back), and ends cleanly;
-// no user file changed and none was left half-written.
+// data: the player says what it cannot write (the report log; the options,
+// also in a box), plays what it can (the title, the options and back), and
+// ends cleanly; no user file changed and none was left half-written.
 TEST_F(ShellE2E, AReadOnlyGameFolderPlaysAndSaysWhatItCannotWrite) {
   {
     cPlayerSession first(m_server, m_strFolder);
@@ -253,6 +375,10 @@ TEST_F(ShellE2E, AReadOnlyGameFolderPlaysAndSaysWhatItCannotWrite) {
   ASSERT_TRUE(player.WaitForScene(5, 60000)) << player.ErrorOutput();
   ASSERT_TRUE(player.WaitForFrames(60, 60000));
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(player.Focus(nWindow));
   ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));

@@ -239,8 +239,10 @@ TEST(SetTargetTest, ChoosesByRule) {
 }
 
 // アイテムの取得 runs the item's list on the hero, whoever runs the command;
-// a stage clear or a miss it ends with becomes the end request.
+// a stage clear or a miss it ends with becomes the end request. An item or
+// a palette that is not there is a bad index: reported, and nothing runs.
 TEST(GetItemTest, RunsTheItemsListOnTheHero) {
+  cTestGameFolder folder;
   cFlowFixture fixture;
   cPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(300, 400);
@@ -264,6 +266,9 @@ TEST(GetItemTest, RunsTheItemsListOnTheHero) {
   get(-1, 1);
   get(2, 1);
   EXPECT_EQ(S(1), 1);
+  EXPECT_EQ(folder.ReportLogText(),
+            "err V[3] ( 3 , 132 )\nerr V[-1] ( 2 , 16 )\nerr V[2] ( 2 , 16 )\n");
+  EXPECT_EQ(GetCloseRequestCount(), 3);
   get(0, 2);
   EXPECT_EQ(scene.m_nEndRequest, 1);
   EXPECT_EQ(scene.m_nNextPart, 6);
@@ -273,7 +278,7 @@ TEST(GetItemTest, RunsTheItemsListOnTheHero) {
   get(1, 1);
   EXPECT_EQ(hero.m_nHp, 0);
   EXPECT_EQ(scene.m_nEndRequest, 2);
-  EXPECT_EQ(GetCloseRequestCount(), 0);
+  EXPECT_EQ(GetCloseRequestCount(), 3);
 }
 
 // An item that takes itself, or items whose lists take each other many

@@ -268,16 +268,19 @@ TEST(FlowRunnerTest, StageStartFlowRunsItsLaterParallelCommandsOnce) {
   EXPECT_EQ(runner.m_bRunning, 0);
 }
 
-TEST(FlowRunnerTest, StageClearAsksForTheNextStageAndTheHeroStart) {
+// "次のステージへ" asks for the part after the one played, whatever the
+// stage's number.
+TEST(FlowRunnerTest, StageClearAsksForTheNextPartAndTheHeroStart) {
   cFlowFixture fixture;
   cTestChara& chara = AddFlowChara(fixture);
   chara.m_nFacing = 1;
   g_PlayData.m_nStageNo = 4;
+  g_PlayData.m_nPartNo = 1;
   g_WorldMap.m_nWidth = 20;
   g_WorldMap.m_nHeight = 15;
   cFlowCommand next = MakeCommand(CMD_STAGE_CLEAR, 0, B, {0, 0, 1, 50, -3, 1, 6, 7, 2});
   EXPECT_EQ(DoStageClear(chara, next), 1);
-  EXPECT_EQ(fixture.Scene().m_nNextPart, 5);
+  EXPECT_EQ(fixture.Scene().m_nNextPart, 2);
   EXPECT_EQ(g_PlayData.m_nMapX, 19);
   EXPECT_EQ(g_PlayData.m_nMapY, 0);
   EXPECT_EQ(g_PlayData.m_bStartOverride, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/draw/devices/surface_limits.h"
 #include "platform/draw/pixels/blit_rows.h"
 #include "platform/draw/pixels/pixel_format.h"
 #include "platform/draw/pixels/pixel_rows.h"
@@ -452,9 +453,8 @@ DDRESULT cDDrawObject::CreateSurface(DDSURFACEDESC2* pDesc, cDDrawSurface** ppSu
       h = 480;
     }
   }
-  // No display surface is larger than the biggest picture the bitmap reader
-  // accepts (32M pixels, 32767 on a side).
-  if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || static_cast<long long>(w) * h > (1LL << 25))
+  if (w <= 0 || h <= 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide ||
+      static_cast<long long>(w) * h > kMaxSurfacePixels)
     return DDERR_INVALIDPARAMS;
   const bool bSystem = (caps & DDSCAPS_SYSTEMMEMORY) != 0;
   const size_t nBytes = static_cast<size_t>((w * (m_nBpp / 8) + 3) & ~3) * h;

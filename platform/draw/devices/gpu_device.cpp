@@ -151,11 +151,15 @@ void cGpuDevice::OnTextureReleased(cGpuTexture* pTexture) {
   }
 }
 
+bool cGpuDevice::SizeAccepted(int w, int h) const {
+  return w > 0 && h > 0 && w <= m_nMaxSide && h <= m_nMaxSide &&
+         static_cast<long long>(w) * h <= kMaxSurfacePixels;
+}
+
 GPURESULT cGpuDevice::CreateTexture(int w, int h, int nLevels, uint32_t dwUsage, GPUFORMAT fmt,
                                     GPUPOOL pool, cGpuTexture** ppTexture) {
   *ppTexture = nullptr;
-  if (w <= 0 || h <= 0 || w > m_nMaxSide || h > m_nMaxSide || nLevels != 1 ||
-      (GpuFormatBytes(fmt) != 4 && GpuFormatBytes(fmt) != 2))
+  if (!SizeAccepted(w, h) || nLevels != 1 || (GpuFormatBytes(fmt) != 4 && GpuFormatBytes(fmt) != 2))
     return GPUERR_INVALIDCALL;
   if ((dwUsage & GPUUSAGE_RENDERTARGET) && pool != GPUPOOL_DEFAULT) return GPUERR_INVALIDCALL;
   size_t nBytes = static_cast<size_t>(((w * GpuFormatBytes(fmt)) + 3) & ~3) * h;
@@ -172,8 +176,7 @@ GPURESULT cGpuDevice::CreateTexture(int w, int h, int nLevels, uint32_t dwUsage,
 GPURESULT cGpuDevice::CreateOffscreenPlainSurface(int w, int h, GPUFORMAT fmt, GPUPOOL pool,
                                                   cGpuSurface** ppSurface) {
   *ppSurface = nullptr;
-  if (w <= 0 || h <= 0 || w > m_nMaxSide || h > m_nMaxSide || GpuFormatBytes(fmt) == 0)
-    return GPUERR_INVALIDCALL;
+  if (!SizeAccepted(w, h) || GpuFormatBytes(fmt) == 0) return GPUERR_INVALIDCALL;
   *ppSurface = new cGpuSurface(w, h, fmt, pool, false);
   return GPU_OK;
 }

@@ -22,6 +22,7 @@
 
 #include "platform/draw/devices/gpu_format.h"
 #include "platform/draw/devices/gpu_shading.h"
+#include "platform/draw/devices/surface_limits.h"
 #include "platform/draw/pixels/pixel_store.h"
 
 class cPresenter;
@@ -228,8 +229,9 @@ struct GPUCAPS {
   uint32_t Caps2 = GPUCAPS2_DYNAMICTEXTURES;
   uint32_t Caps3 = GPUCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD;
   uint32_t TextureCaps = 0;
-  int MaxTextureWidth = 4096;
-  int MaxTextureHeight = 4096;
+  // What the surface device accepts too (surface_limits.h).
+  int MaxTextureWidth = kMaxSurfaceSide;
+  int MaxTextureHeight = kMaxSurfaceSide;
 };
 
 enum GPUSWAPEFFECT : int { GPUSWAP_DISCARD = 1, GPUSWAP_COPY = 3 };
@@ -269,9 +271,10 @@ void ResetGpuAdapterSetup();
 
 class cGpuDevice {
  public:
-  // Textures and surfaces larger than nMaxSide on a side are refused.
+  // Textures and surfaces larger than nMaxSide on a side, or of more than
+  // kMaxSurfacePixels, are refused.
   cGpuDevice(const GPUPRESENTPARAMS& pp, int nClientWidth, int nClientHeight, size_t nVideoMemory,
-             int nMaxSide = 4096);
+             int nMaxSide = kMaxSurfaceSide);
   ~cGpuDevice();
   cGpuDevice(const cGpuDevice&) = delete;
   cGpuDevice& operator=(const cGpuDevice&) = delete;
@@ -363,6 +366,8 @@ class cGpuDevice {
   void BlendRow(uint8_t* pDst, const uint32_t* s, int n, eGpuBlend blend, bool bStream);
   uint32_t Shade(uint32_t texel, uint32_t diffuse) const;
   void BlendPixel(uint8_t* pDst, uint32_t src) const;
+  // A texture or surface of this size may be made.
+  bool SizeAccepted(int w, int h) const;
   // gpu_raster.cpp
   void DrawTriangle(const GPUVERTEX& a, const GPUVERTEX& b, const GPUVERTEX& c);
 

@@ -47,6 +47,26 @@ bool HasSurface(const DDSURFACEDATA& sd) {
   return (sd.lpDT && sd.lpDT->lpTexture) || sd.DDSurface();
 }
 
+// The pixels of img at (x, y) that take ink (any coverage when blended, half
+// when solid), within rcClip; all zero when none do.
+DDRECT InkOf(const GLYPHIMAGE& img, int x, int y, const DDRECT& rcClip) {
+  const uint8_t nMin = lpDTCon ? 1 : 128;
+  DDRECT rc{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int iy = 0; iy < img.nHeight; ++iy)
+    for (int ix = 0; ix < img.nWidth; ++ix)
+      if (img.At(ix, iy) >= nMin) {
+        rc.left = std::min(rc.left, x + ix);
+        rc.top = std::min(rc.top, y + iy);
+        rc.right = std::max(rc.right, x + ix + 1);
+        rc.bottom = std::max(rc.bottom, y + iy + 1);
+      }
+  rc.left = std::max(rc.left, rcClip.left);
+  rc.top = std::max(rc.top, rcClip.top);
+  rc.right = std::min(rc.right, rcClip.right);
+  rc.bottom = std::min(rc.bottom, rcClip.bottom);
+  return rc.left < rc.right && rc.top < rc.bottom ? rc : DDRECT{0, 0, 0, 0};
+}
+
 }  // namespace
 
 int LineLength(const char* pszText) {
@@ -93,35 +113,6 @@ bool Font::EnsureWorkSurface() {
   if (!DDCreateSurface(&m_WorkSD, w, h, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0)) return false;
   std::strncpy(m_WorkSD.szSurfaceType, "Font::Work", sizeof(m_WorkSD.szSurfaceType) - 1);
   return true;
-}
-
-DDSURFACEDATA* Font::QueuedTextSurface(int nWidth, int nHeight) {
-  // The first surface not read by the batch that is on: one that is large
-  // enough, else one to make again at the larger size, else a new one.
-  if (nWidth <= 0 || nHeight <= 0) return nullptr;
-  const unsigned nBatch = DDBatchNumber();
-  QUEUEDTEXT* lpText = nullptr;
-  for (auto& p : m_QueuedTexts) {
-    if (p->nBatch == nBatch) continue;
-    if (HasSurface(p->sd) && p->sd.nWidth >= nWidth && p->sd.nHeight >= nHeight) {
-      lpText = p.get();
-      break;
-    }
-    if (!lpText) lpText = p.get();
-  }
-  if (!lpText) lpText = m_QueuedTexts.emplace_back(std::make_unique<QUEUEDTEXT>()).get();
-  DDSURFACEDATA& sd = lpText->sd;
-  if (!HasSurface(sd) || sd.nWidth < nWidth || sd.nHeight < nHeight) {
-    const int w = std::max(nWidth, sd.nWidth), h = std::max(nHeight, sd.nHeight);
-    DDReleaseSurface(&sd);
-    if (!DDCreateSurface(&sd, w, h, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {
-      TraceLogf("DDCreateSurface Font::Queued %d x %d", w, h);
-      return nullptr;
-    }
-    std::strncpy(sd.szSurfaceType, "Font::Queued", sizeof(sd.szSurfaceType) - 1);
-  }
-  lpText->nBatch = nBatch;
-  return &sd;
 }
 
 bool Font::Create(const char* pszFace, int nCharWidth, int nCharHeight, int nCellWidth,
@@ -259,8 +250,10 @@ void Font::RenderCacheCell(cFastFont* lpCache, int nCell, std::string_view ch) {
   const DDRECT cell{cx, cy, cx + lpCache->m_nCellWidth, cy + lpCache->m_nCellHeight};
   int px, py;
   GlyphPosition(cx, cy, ch, px, py);
-  DDRECT ink;
-  PaintRun(&lpCache->m_SD, px, py, ch, &cell, &ink);
+  GLYPHIMAGE img;
+  if (!RenderRun(ch, img)) return;
+  PaintImage(&lpCache->m_SD, px, py, img, &cell);
+  const DDRECT ink = InkOf(img, px, py, cell);
   lpCache->AddInk(nCell, DDRECT{ink.left - cx, ink.top - cy, ink.right - cx, ink.bottom - cy});
 }
 
@@ -353,6 +346,137 @@ void Font::MeasureTextLines(const char* pszText, int& nWidth, int& nHeight) cons
 // ---------------------------------------------------------------------------
 // Drawing
 
+// A cached glyph is one colour-keyed copy from its cache cell onto the
+// target. Every other glyph (caches off or full, proportional lines) is
+// painted, along one of three routes which Draw chooses once per text from
+// the back end, the target and whether a sprite batch is on (cTextPass):
+//
+//   direct  The textured back end, a video-memory target (DTMEMORYTYPE_
+//           VIDEO_RT), no batch on. The glyphs are painted straight onto the
+//           target.
+//   queued  The textured back end, a video-memory target, a caller's batch
+//           on. A batch reads its sources only when it ends, so the glyphs
+//           go into a surface of the text's own (QueuedTextSurface), which
+//           one queued colour-keyed copy puts on the target.
+//   work    Any other target, and the surface back end. The glyphs go into
+//           the work surface, which one colour-keyed copy puts on the target.
+//
+// The batch: under the textured back end a text drawn while no batch is on
+// gets a batch of its own, begun by cTextPass and ended by its Finish; a
+// text drawn inside a caller's batch joins it and leaves it on, its order
+// and registered sources as the caller set them. The one place that ends a
+// batch early is a glyph on the direct route, where the batch is always the
+// font's own: it is ended and begun again, so that the copies queued so far
+// land before the glyph is painted over them.
+//
+// The surface of the queued and work routes is cleared over the text's
+// extent when the first glyph comes, and copied only if one came: a text of
+// cached glyphs never touches it.
+
+class Font::cTextPass {
+ public:
+  cTextPass(Font& font, DDSURFACEDATA* lpTarget, int x, int y, const char* pszText);
+  // Lets go of the surface the glyphs were painted on, however the call
+  // ends: its owner may release it as soon as the call is over.
+  ~cTextPass() { m_font.ReleasePaintLock(); }
+  cTextPass(const cTextPass&) = delete;
+  cTextPass& operator=(const cTextPass&) = delete;
+
+  // Paints a glyph that is not cached, its top-left at pen position (dx, dy).
+  void Paint(int dx, int dy, const GLYPHIMAGE& img);
+  // Copies the text's surface to the target if a glyph went there, then ends
+  // the font's own batch. Not left to the destructor: a glyph that throws is
+  // an error that closes the program, and nothing is drawn while it unwinds.
+  void Finish();
+
+  // Cached glyphs are copied straight onto the target, the text's top-left
+  // at (m_x, m_y).
+  DDSURFACEDATA* const m_lpTarget;
+  const int m_x, m_y;
+
+ private:
+  enum ROUTE { DIRECT, QUEUED, WORK };
+  Font& m_font;
+  ROUTE m_route = WORK;
+  bool m_bOwnBatch = false;
+  // Queued and work routes: the text's extent on its surface, and the
+  // surface once the first glyph came (null when none could be made: the
+  // glyphs are left out).
+  int m_nWidth = 0, m_nHeight = 0;
+  bool m_bFirstGlyphCame = false;
+  DDSURFACEDATA* m_lpSurface = nullptr;
+};
+
+Font::cTextPass::cTextPass(Font& font, DDSURFACEDATA* lpTarget, int x, int y, const char* pszText)
+    : m_lpTarget(lpTarget), m_x(x), m_y(y), m_font(font) {
+  const bool bCallersBatch = lpDTCon && DDIsBatching();
+  const bool bVideoTarget =
+      lpDTCon && lpTarget->lpDT && lpTarget->lpDT->nMemoryType == DTMEMORYTYPE_VIDEO_RT;
+  m_route = !bVideoTarget ? WORK : bCallersBatch ? QUEUED : DIRECT;
+  m_bOwnBatch = lpDTCon && !bCallersBatch;
+  if (m_bOwnBatch) DDBeginBatch(0);
+  if (m_route != DIRECT) {
+    int w, h;
+    font.MeasureTextLines(pszText, w, h);
+    m_nWidth = std::min(w, font.m_WorkSD.nWidth);
+    m_nHeight = std::min(h, font.m_WorkSD.nHeight);
+  }
+}
+
+void Font::cTextPass::Paint(int dx, int dy, const GLYPHIMAGE& img) {
+  if (m_route == DIRECT) {  // the batch is the font's own
+    m_font.ReleasePaintLock();
+    DDEndBatch();
+    DDBeginBatch(0);
+    m_font.PaintImage(m_lpTarget, m_x + dx, m_y + dy, img, nullptr);
+    return;
+  }
+  if (!m_bFirstGlyphCame) {
+    m_bFirstGlyphCame = true;
+    m_font.ReleasePaintLock();
+    m_lpSurface =
+        m_route == QUEUED ? m_font.QueuedTextSurface(m_nWidth, m_nHeight) : &m_font.m_WorkSD;
+    if (m_lpSurface) DDPalFillRect(m_lpSurface, 0, 0, m_nWidth, m_nHeight, 0);
+  }
+  if (m_lpSurface) m_font.PaintImage(m_lpSurface, dx, dy, img, nullptr);
+}
+
+void Font::cTextPass::Finish() {
+  m_font.ReleasePaintLock();
+  if (m_lpSurface)
+    DDBlt(m_lpTarget, m_x, m_y, m_nWidth, m_nHeight, m_lpSurface, 0, 0, DDBLT_TRANSPARENT);
+  if (m_bOwnBatch) DDEndBatch();
+}
+
+DDSURFACEDATA* Font::QueuedTextSurface(int nWidth, int nHeight) {
+  // The first surface not read by the batch that is on: one that is large
+  // enough, else one to make again at the larger size, else a new one.
+  if (nWidth <= 0 || nHeight <= 0) return nullptr;
+  const unsigned nBatch = DDBatchNumber();
+  QUEUEDTEXT* lpText = nullptr;
+  for (auto& p : m_QueuedTexts) {
+    if (p->nBatch == nBatch) continue;
+    if (HasSurface(p->sd) && p->sd.nWidth >= nWidth && p->sd.nHeight >= nHeight) {
+      lpText = p.get();
+      break;
+    }
+    if (!lpText) lpText = p.get();
+  }
+  if (!lpText) lpText = m_QueuedTexts.emplace_back(std::make_unique<QUEUEDTEXT>()).get();
+  DDSURFACEDATA& sd = lpText->sd;
+  if (!HasSurface(sd) || sd.nWidth < nWidth || sd.nHeight < nHeight) {
+    const int w = std::max(nWidth, sd.nWidth), h = std::max(nHeight, sd.nHeight);
+    DDReleaseSurface(&sd);
+    if (!DDCreateSurface(&sd, w, h, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {
+      TraceLogf("DDCreateSurface Font::Queued %d x %d", w, h);
+      return nullptr;
+    }
+    std::strncpy(sd.szSurfaceType, "Font::Queued", sizeof(sd.szSurfaceType) - 1);
+  }
+  lpText->nBatch = nBatch;
+  return &sd;
+}
+
 void Font::GlyphPosition(int x, int y, std::string_view ch, int& px, int& py) const {
   if (m_bCenter) {
     int gw = 0, gh = 0;
@@ -368,32 +492,12 @@ void Font::GlyphPosition(int x, int y, std::string_view ch, int& px, int& py) co
   }
 }
 
-void Font::PaintRun(DDSURFACEDATA* lpSD, int x, int y, std::string_view run, const DDRECT* lpClip,
-                    DDRECT* lpInk) {
-  if (lpInk) *lpInk = DDRECT{0, 0, 0, 0};
-  if (!m_lpRaster || run.empty()) return;
-  GLYPHIMAGE img;
-  if (!m_lpRaster->Render(run, img)) return;
-  const bool bWork = lpSD == &m_WorkSD;
-  if (bWork) {
-    if (!m_bWorkDirty) {
-      ReleasePaintLock();
-      m_lpWorkTarget = m_bQueueText ? QueuedTextSurface(m_nWorkWidth, m_nWorkHeight) : &m_WorkSD;
-      if (m_lpWorkTarget) DDPalFillRect(m_lpWorkTarget, 0, 0, m_nWorkWidth, m_nWorkHeight, 0);
-      m_bWorkDirty = true;
-    }
-    if (!m_lpWorkTarget) return;
-    lpSD = m_lpWorkTarget;
-  }
-  const bool bCache = (m_lpFastFont_Half && lpSD == &m_lpFastFont_Half->m_SD) ||
-                      (m_lpFastFont_FullAdd && lpSD == &m_lpFastFont_FullAdd->m_SD);
-  if (lpDTCon && DDIsBatching() && !bCache && !bWork) {
-    // Only in the font's own batch, on a render target: the copies queued
-    // for this target so far must land first.
-    ReleasePaintLock();
-    DDEndBatch();
-    DDBeginBatch(0);
-  }
+bool Font::RenderRun(std::string_view run, GLYPHIMAGE& img) {
+  return m_lpRaster && !run.empty() && m_lpRaster->Render(run, img);
+}
+
+void Font::PaintImage(DDSURFACEDATA* lpSD, int x, int y, const GLYPHIMAGE& img,
+                      const DDRECT* lpClip) {
   if (m_lpPaintSD != lpSD) {
     ReleasePaintLock();
     m_lpPaintLock = std::make_unique<cGlyphCanvas>(lpSD);
@@ -403,71 +507,50 @@ void Font::PaintRun(DDSURFACEDATA* lpSD, int x, int y, std::string_view run, con
   paint.dwArgb = m_dwColor | 0xFF000000u;
   paint.dwPixel = PalNumToRGB(static_cast<uint32_t>(m_nColorIndex));
   PaintGlyph(*m_lpPaintLock, x, y, img, paint, lpClip);
-  if (lpInk) {
-    // Pixels that took ink: any coverage when blended, half when solid.
-    const uint8_t nMin = lpDTCon ? 1 : 128;
-    DDRECT rc{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (int iy = 0; iy < img.nHeight; ++iy)
-      for (int ix = 0; ix < img.nWidth; ++ix)
-        if (img.At(ix, iy) >= nMin) {
-          rc.left = std::min(rc.left, x + ix);
-          rc.top = std::min(rc.top, y + iy);
-          rc.right = std::max(rc.right, x + ix + 1);
-          rc.bottom = std::max(rc.bottom, y + iy + 1);
-        }
-    if (lpClip) {
-      rc.left = std::max(rc.left, lpClip->left);
-      rc.top = std::max(rc.top, lpClip->top);
-      rc.right = std::min(rc.right, lpClip->right);
-      rc.bottom = std::min(rc.bottom, lpClip->bottom);
-    }
-    if (rc.left < rc.right && rc.top < rc.bottom) *lpInk = rc;
-  }
 }
 
-void Font::DrawRun(DDSURFACEDATA* lpSD, int x, int y, const char* pszChars, int nCount) {
-  const std::string_view ch(pszChars, nCount == 2 ? 2 : 1);
+void Font::DrawRun(cTextPass& pass, int dx, int dy, std::string_view ch) {
   int px, py;
-  GlyphPosition(x, y, ch, px, py);
-  PaintRun(lpSD, px, py, ch, nullptr);
+  GlyphPosition(dx, dy, ch, px, py);
+  GLYPHIMAGE img;
+  if (RenderRun(ch, img)) pass.Paint(px, py, img);
 }
 
-void Font::DrawChars(DDSURFACEDATA* lpSD, int x, int y, DDSURFACEDATA* lpFinal, int fx, int fy,
-                     const char* pszText, bool bSkipLower) {
-  // The surface is let go however the call ends, a glyph that throws
-  // included: its owner may release it as soon as the call is over.
-  struct cUnlockAtEnd {
-    Font& font;
-    ~cUnlockAtEnd() { font.ReleasePaintLock(); }
-  } unlockAtEnd{*this};
+void Font::DrawChars(cTextPass& pass, const char* pszText, bool bSkipLower) {
   if (m_nCellWidth == 0) {  // proportional: whole lines
+    int dy = 0;
     for (const char* p = pszText; *p;) {
       const int nLength = LineLength(p);
-      PaintRun(lpSD, x, y, std::string_view(p, nLength), nullptr);
-      y += m_nLineHeight;
+      GLYPHIMAGE img;
+      if (RenderRun(std::string_view(p, nLength), img)) pass.Paint(0, dy, img);
+      dy += m_nLineHeight;
       p += nLength;
       if (*p == '\n') ++p;
     }
     return;
   }
-  const bool bCaches = m_bFastFont && m_lpFastFont_Half && m_lpFastFont_FullAdd && lpFinal;
+  const bool bCaches = m_bFastFont && m_lpFastFont_Half && m_lpFastFont_FullAdd;
+  // The cell at pen position (dx, dy) lies at (x + dx, y + dy) of the target.
+  const int x = pass.m_x, y = pass.m_y;
+  DDSURFACEDATA* const lpTarget = pass.m_lpTarget;
   int dx = 0, dy = 0;
   for (const char* p = pszText; *p;) {
     if (CharBytes(p) == 2) {
       if (!IsFullWidthSpace(p)) {
+        const std::string_view ch(p, 2);
         cFastFont* lpCache = m_lpFastFont_FullAdd;
         if (!bCaches) {
-          DrawRun(lpSD, x + dx, y + dy, p, 2);
+          DrawRun(pass, dx, dy, ch);
         } else {
           ReleasePaintLock();
-          if (lpCache->DrawChar(lpFinal, fx + dx, fy + dy, p, DDBLT_TRANSPARENT)) {
+          if (lpCache->DrawChar(lpTarget, x + dx, y + dy, p, DDBLT_TRANSPARENT)) {
             // cached
           } else if (!lpCache->AddGlyph(p)) {
-            DrawRun(lpSD, x + dx, y + dy, p, 2);  // full: drawn directly every time
+            DrawRun(pass, dx, dy, ch);  // full: drawn directly every time
           } else {
-            RenderCacheCell(lpCache, lpCache->m_nCount - 1, std::string_view(p, 2));
+            RenderCacheCell(lpCache, lpCache->m_nCount - 1, ch);
             ReleasePaintLock();
-            lpCache->DrawChar(lpFinal, fx + dx, fy + dy, p, DDBLT_TRANSPARENT);
+            lpCache->DrawChar(lpTarget, x + dx, y + dy, p, DDBLT_TRANSPARENT);
           }
         }
       }
@@ -484,9 +567,9 @@ void Font::DrawChars(DDSURFACEDATA* lpSD, int x, int y, DDSURFACEDATA* lpFinal, 
     } else {
       if (bCaches) {
         ReleasePaintLock();
-        m_lpFastFont_Half->DrawIndex(lpFinal, fx + dx, fy + dy, c, DDBLT_TRANSPARENT);
+        m_lpFastFont_Half->DrawIndex(lpTarget, x + dx, y + dy, c, DDBLT_TRANSPARENT);
       } else {
-        DrawRun(lpSD, x + dx, y + dy, p, 1);
+        DrawRun(pass, dx, dy, std::string_view(p, 1));
       }
       dx += m_nCellWidth;
     }
@@ -515,45 +598,16 @@ void Font::DrawImageText(DDSURFACEDATA* lpTarget, int x, int y, const char* pszT
 
 int Font::Draw(DDSURFACEDATA* lpTarget, int x, int y, const char* pszText, int bLowerCase) {
   if (!lpTarget || !pszText || !*pszText || (!lpDTCon && !lpDDCon)) return 0;
-  const bool bSkipLower = m_bGlyphImage && !bLowerCase;
   if (lpDTCon) {
     DDResolveParentSD(&lpTarget);
     DDRedirectBackBuffer(&lpTarget);
   }
-  // Inside a caller's batch the text's copies join it: its order and its
-  // registered sources stay as they are.
-  const bool bOuterBatch = lpDTCon && DDIsBatching();
-  const bool bRenderTarget =
-      lpDTCon && lpTarget->lpDT && lpTarget->lpDT->nMemoryType == DTMEMORYTYPE_VIDEO_RT;
-  if (lpDTCon && !bOuterBatch) DDBeginBatch(0);
-
-  if (bRenderTarget && !bOuterBatch) {
-    // A render target takes the glyphs directly.
-    DrawChars(lpTarget, x, y, lpTarget, x, y, pszText, bSkipLower);
-  } else {
-    // Glyphs that are not cached go through a work surface, cleared to the
-    // transparent colour when the first one arrives, and then one
-    // colour-keyed copy. Queued in a caller's batch, that copy reads the
-    // surface when the batch ends, so the text gets a surface of its own
-    // which no later text paints over.
-    int w, h;
-    MeasureTextLines(pszText, w, h);
-    m_nWorkWidth = std::min(w, m_WorkSD.nWidth);
-    m_nWorkHeight = std::min(h, m_WorkSD.nHeight);
-    m_bWorkDirty = false;
-    m_bQueueText = bRenderTarget;
-    m_lpWorkTarget = nullptr;
-    DrawChars(&m_WorkSD, 0, 0, lpTarget, x, y, pszText, bSkipLower);
-    if (m_lpWorkTarget)
-      DDBlt(lpTarget, x, y, m_nWorkWidth, m_nWorkHeight, m_lpWorkTarget, 0, 0, DDBLT_TRANSPARENT);
-    m_bWorkDirty = false;
-    m_bQueueText = false;
-    m_lpWorkTarget = nullptr;
-  }
-  if (lpDTCon && !bOuterBatch) DDEndBatch();
+  cTextPass pass(*this, lpTarget, x, y, pszText);
+  DrawChars(pass, pszText, m_bGlyphImage && !bLowerCase);
+  pass.Finish();
   // The pictures go over the glyphs: after the font's own batch, or queued
   // after the glyphs in the caller's.
-  if (m_bGlyphImage && m_lpGlyphSD && m_nCellWidth != 0) DrawImageText(lpTarget, x, y, pszText);
+  DrawImageText(lpTarget, x, y, pszText);
   return 1;
 }
 

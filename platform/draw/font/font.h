@@ -109,7 +109,10 @@ class Font {
   void Release();
 
   // Draws text, several lines when it holds line feeds. bLowerCase 1 draws a
-  // to z with the font even when the glyph picture is on.
+  // to z with the font even when the glyph picture is on. Inside a sprite
+  // batch the text's copies join it and the batch stays on, its order and
+  // registered sources as they were; otherwise the text is on the target
+  // when the call returns.
   int Draw(DDSURFACEDATA* lpTarget, int x, int y, const char* pszText, int bLowerCase);
   // Formats (at most 255 bytes, cut on a character boundary) and draws.
   void Printf(DDSURFACEDATA* lpTarget, int x, int y, const char* pszFormat, ...)
@@ -128,15 +131,6 @@ class Font {
   void MeasureTextLines(const char* pszText, int& nWidth, int& nHeight) const;
   // Extent of a text as the rasteriser draws it (proportional measuring).
   void GetExtent(const char* pszText, int& nWidth, int& nHeight) const;
-
-  // Internal steps, public for the recovery code and tests.
-  void BuildHalfCache();
-  void BuildFullCache(bool bRestore);
-  void DrawChars(DDSURFACEDATA* lpSD, int x, int y, DDSURFACEDATA* lpFinal, int fx, int fy,
-                 const char* pszText, bool bSkipLower);
-  // Leaves the surface locked for the next glyph; DrawChars lets it go.
-  void DrawRun(DDSURFACEDATA* lpSD, int x, int y, const char* pszChars, int nCount);
-  void DrawImageText(DDSURFACEDATA* lpTarget, int x, int y, const char* pszText);
 
   int m_nID = 0;
   std::unique_ptr<cGlyphRasterizer> m_lpRaster;  // the font's device object
@@ -160,28 +154,31 @@ class Font {
  private:
   void DeleteCaches();
   bool EnsureWorkSurface();
-  // Rasterises a run and paints it at (x, y) on lpSD, clipped to lpClip when
-  // given (a cache cell).
-  // lpInk, when given, receives the rectangle of the pixels painted (empty
-  // when none).
-  void PaintRun(DDSURFACEDATA* lpSD, int x, int y, std::string_view run, const DDRECT* lpClip,
-                DDRECT* lpInk = nullptr);
+  void BuildHalfCache();
+  void BuildFullCache(bool bRestore);
   void RenderCacheCell(cFastFont* lpCache, int nCell, std::string_view ch);
+
+  // One Draw call: the route its glyphs take to the target and the sprite
+  // batch its copies go into (font.cpp, the "Drawing" part).
+  class cTextPass;
+  void DrawChars(cTextPass& pass, const char* pszText, bool bSkipLower);
+  // A character that is not cached, in its cell at pen position (dx, dy).
+  void DrawRun(cTextPass& pass, int dx, int dy, std::string_view ch);
+  void DrawImageText(DDSURFACEDATA* lpTarget, int x, int y, const char* pszText);
   // Where a character of a cell at (x, y) is drawn.
   void GlyphPosition(int x, int y, std::string_view ch, int& px, int& py) const;
+  // The glyph image of a run (one character, or a proportional line); false
+  // when nothing is to be painted.
+  bool RenderRun(std::string_view run, GLYPHIMAGE& img);
+  // Paints img with its top-left at (x, y) on lpSD, clipped to lpClip when
+  // given (a cache cell).
+  void PaintImage(DDSURFACEDATA* lpSD, int x, int y, const GLYPHIMAGE& img, const DDRECT* lpClip);
+
   // The surface glyphs are being painted on stays locked until the font
   // copies, fills or returns, so a run of glyphs costs one lock.
   void ReleasePaintLock();
   std::unique_ptr<cGlyphCanvas> m_lpPaintLock;
   DDSURFACEDATA* m_lpPaintSD = nullptr;
-  // The work surface is cleared only when something is drawn into it.
-  int m_nWorkWidth = 0, m_nWorkHeight = 0;
-  bool m_bWorkDirty = false;
-  // Where the glyphs DrawChars sends to the work surface really go: the work
-  // surface itself, or, for text queued in a caller's batch, a surface of that
-  // text's own (null when none could be made: the glyphs are left out).
-  DDSURFACEDATA* m_lpWorkTarget = nullptr;
-  bool m_bQueueText = false;
   // Surfaces of texts queued in a caller's batch. The batch copies from them
   // when it ends, so a surface serves one text per batch and is used again in
   // a later batch (DDBatchNumber).

@@ -124,7 +124,10 @@ bool cSdlPresenter::ShowPendingFrame() {
   if (!bFrame || w <= 0 || h <= 0) return false;
 
   if (!MakeRenderer(bVSync) || !MakeTexture(w, h)) return false;
+  UpdateScaling();
   SDL_UpdateTexture(m_pTexture, nullptr, frame.data(), w * static_cast<int>(sizeof(uint32_t)));
+  // The borders around the frame are black.
+  SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
   SDL_RenderClear(m_pRenderer);
   SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
   SDL_RenderPresent(m_pRenderer);
@@ -155,6 +158,13 @@ void cSdlPresenter::DrawLastFrame() {
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
 }
 
+void cSdlPresenter::ShowLastFrameAgain() {
+  if (m_pRenderer == nullptr || m_pTexture == nullptr || m_nShownCount.load() == 0) return;
+  SDL_RenderClear(m_pRenderer);
+  DrawLastFrame();
+  SDL_RenderPresent(m_pRenderer);
+}
+
 bool cSdlPresenter::MakeRenderer(bool bVSync) {
   if (!m_pRenderer) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -166,6 +176,19 @@ bool cSdlPresenter::MakeRenderer(bool bVSync) {
     m_bRendererVSync = bVSync;
   }
   return true;
+}
+
+void cSdlPresenter::UpdateScaling() {
+  // Full screen: the largest whole factor that fits, so that every pixel of
+  // the frame covers the same square of the screen (at 1920 x 1080 a factor
+  // of 2.25 would make pixels 2 and 3 wide). A window, or a screen smaller
+  // than the frame, is filled as far as the frame's shape allows.
+  int w = 0, h = 0;
+  const bool bFullScreen = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool bWhole = bFullScreen && SDL_GetRendererOutputSize(m_pRenderer, &w, &h) == 0 &&
+                      w >= m_nTextureWidth && h >= m_nTextureHeight;
+  if ((SDL_RenderGetIntegerScale(m_pRenderer) == SDL_TRUE) != bWhole)
+    SDL_RenderSetIntegerScale(m_pRenderer, bWhole ? SDL_TRUE : SDL_FALSE);
 }
 
 bool cSdlPresenter::MakeTexture(int nWidth, int nHeight) {

@@ -1,7 +1,8 @@
 #pragma once
 // The presenter of the real window: finished frames are handed over from the
 // drawing thread and shown by the main thread with SDL (a streaming texture,
-// scaled with nearest sampling to a 640x480 logical size in full screen).
+// scaled with nearest sampling to a 640x480 logical size: in full screen by
+// the largest whole factor that fits, centred on black).
 // The drawing thread never calls SDL; window changes it asks for are queued
 // and applied by the main thread too.
 //
@@ -64,6 +65,9 @@ class cSdlPresenter : public cPresenter {
   // drawn again, not presented (nothing before the first frame).
   SDL_Renderer* Renderer() const { return m_pRenderer; }
   void DrawLastFrame();
+  // Main thread: presents the last frame shown again (a window uncovered
+  // while no frames run); nothing before the first frame.
+  void ShowLastFrameAgain();
   // Frames shown so far.
   uint64_t ShownFrames() const { return m_nShownCount.load(); }
   // Frames are numbered from 1 as they are handed over: the number of the
@@ -77,6 +81,8 @@ class cSdlPresenter : public cPresenter {
   // streaming texture of the size given. False when SDL could not make them.
   bool MakeRenderer(bool bVSync);
   bool MakeTexture(int nWidth, int nHeight);
+  // Main thread: whole-factor scaling in full screen, filling in a window.
+  void UpdateScaling();
 
   SDL_Window* m_pWindow;
   SDL_Renderer* m_pRenderer = nullptr;

@@ -429,14 +429,17 @@ int DDSetTransmit(const char* szFile) {
       TraceLogf("Lock 失敗！");
       nReturn = 0;
     } else if (lpDTCon && (g_nBpp == 16 || g_nBpp == 32)) {
-      // The colour is taken from the picture as an unkeyed texture shows it:
-      // the loaded texel itself would read transparent black once the colour
-      // is already the transparent one, as on a second call.
       cBmpImage image;
       if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) {
         nReturn = 0;
       } else if (g_nBpp == 16) {
-        const uint32_t texel = OpaqueTexel(image.PixelRgb(0, 0), 2);
+        // The 16-bit contract: the transparent pixel is the top-left texel
+        // as the picture loaded, keyed by the key colour of that moment. A
+        // top-left pixel of that colour (black, before a key colour is set)
+        // is the transparent texel 0, which is what keyed pictures hold and
+        // what the locked draws compare with; the key colour itself is
+        // rgbTransmitKey, which a full-colour project sets afterwards.
+        const uint32_t texel = *lock.Row<uint16_t>(0);
         g_dwTransmitPixel = texel;
         if (image.IsIndexed()) {
           const BMPCOLOR& c = image.Colours()[0];
@@ -449,6 +452,8 @@ int DDSetTransmit(const char* szFile) {
             static_cast<uint8_t>(texel >> f.nBlueShift & static_cast<uint32_t>(f.nBlueMax)));
         TraceLogf("SetTrans(filename) lpDTCon->wTransmit_16 = (%x)", lpDTCon->wTransmit_16);
       } else {
+        // The colour of the picture itself: the loaded texel would read
+        // transparent black once the colour is already the transparent one.
         const uint32_t rgb = image.PixelRgb(0, 0);
         DDSetTransmit(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                       static_cast<uint8_t>(rgb));

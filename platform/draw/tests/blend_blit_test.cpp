@@ -46,10 +46,10 @@ void QuadModel(PIXELS& dst, const PIXELS& src, const EFFECTARGS& b, const uint32
                uint32_t dwFactor, uint32_t dwDiffuse, GPUFORMAT dstFmt, GPUFORMAT srcFmt) {
   const auto [i0, i1] = InsideBoth(b.h, b.y, dst.nHeight, b.y, dst.nHeight);
   const auto [j0, j1] = InsideBoth(b.w, b.x, dst.nWidth, b.x, dst.nWidth);
-  for (int i = static_cast<int>(i0); i < i1; ++i) {
-    for (int j = static_cast<int>(j0); j < j1; ++j) {
-      const int tx = ((b.sx + j) % src.nWidth + src.nWidth) % src.nWidth;
-      const int ty = ((b.sy + i) % src.nHeight + src.nHeight) % src.nHeight;
+  for (long long i = i0; i < i1; ++i) {
+    for (long long j = j0; j < j1; ++j) {
+      const int tx = static_cast<int>(((b.sx + j) % src.nWidth + src.nWidth) % src.nWidth);
+      const int ty = static_cast<int>(((b.sy + i) % src.nHeight + src.nHeight) % src.nHeight);
       uint8_t texel[4], pixel[4];
       WritePixelBytes(texel, src.nBytes, src.At(tx, ty));
       WritePixelBytes(pixel, dst.nBytes, dst.At(b.x + j, b.y + i));
@@ -315,33 +315,41 @@ TEST_P(BlendBlitTest, FullFramesFollowTheRules) {
 }
 
 // Positions and sizes far outside the surfaces, and levels and alphas no
-// caller passes: nothing is drawn outside the surfaces, nothing hangs.
+// caller passes, on the locked pixels and, under the textured back ends, on
+// the quad: nothing is drawn outside the surfaces, nothing hangs.
 TEST_P(BlendBlitTest, ExtremeArgumentsDrawOnlyWhatTheRulesGive) {
   const eBackend be = GetParam();
   cDrawLibrary lib(be, 24, 16);
   ASSERT_TRUE(lib.m_bStarted);
-  DDSURFACEDATA src;
-  ASSERT_TRUE(DDCreateSurface(&src, 20, 12, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
-  cTestRandom rnd(9);
-  PaintRandom(&src, rnd);
-  PaintRandom(&g_BackBufferSD, rnd);
-  for (const EFFECTARGS& t : ExtremeEffectArgs(2)) {
-    // Halving toward a colour settles long before 64 steps (the test
-    // table's quarter steps too): the model needs no more.
-    EFFECTARGS m = t;
-    m.nValue = std::min(t.nValue, 64);
-    PIXELS want = ReadPixels(&g_BackBufferSD);
-    TintModel(be, want, ReadPixels(&src), m, g_PaletteShown[5], m_table, 5, false, GPUFMT_UNKNOWN);
-    DDBltTint(&g_BackBufferSD, t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, g_PaletteShown,
-              m_table, 5, t.nValue);
-    ExpectSamePixels(ReadPixels(&g_BackBufferSD), want, Describe("tint", t, &g_BackBufferSD, &src));
-    want = ReadPixels(&g_BackBufferSD);
-    AlphaModel(be, want, ReadPixels(&src), t, m_table, false, GPUFMT_UNKNOWN);
-    DDBltAlpha(&g_BackBufferSD, t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, m_table, t.nValue);
-    ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
-                     Describe("alpha", t, &g_BackBufferSD, &src));
+  for (const int nMemory : {DTMEMORYTYPE_SYSTEM, DTMEMORYTYPE_VIDEO_RT}) {
+    SCOPED_TRACE(nMemory == DTMEMORYTYPE_SYSTEM ? "system source" : "render-target source");
+    DDSURFACEDATA src;
+    ASSERT_TRUE(
+        DDCreateSurface(&src, 20, 12, 1, nMemory == DTMEMORYTYPE_SYSTEM ? 1 : 0, nMemory, 0, 0));
+    cTestRandom rnd(9);
+    PaintRandom(&src, rnd);
+    PaintRandom(&g_BackBufferSD, rnd);
+    const bool bQuad = DrawsQuad(&g_BackBufferSD, &src);
+    const GPUFORMAT fmt = IsGpu(be) ? TargetFormat(be, &g_BackBufferSD) : GPUFMT_UNKNOWN;
+    for (const EFFECTARGS& t : ExtremeEffectArgs(2)) {
+      // Halving toward a colour settles long before 64 steps (the test
+      // table's quarter steps too): the model needs no more.
+      EFFECTARGS m = t;
+      m.nValue = std::min(t.nValue, 64);
+      PIXELS want = ReadPixels(&g_BackBufferSD);
+      TintModel(be, want, ReadPixels(&src), m, g_PaletteShown[5], m_table, 5, bQuad, fmt);
+      DDBltTint(&g_BackBufferSD, t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, g_PaletteShown,
+                m_table, 5, t.nValue);
+      ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
+                       Describe("tint", t, &g_BackBufferSD, &src));
+      want = ReadPixels(&g_BackBufferSD);
+      AlphaModel(be, want, ReadPixels(&src), t, m_table, bQuad, fmt);
+      DDBltAlpha(&g_BackBufferSD, t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, m_table, t.nValue);
+      ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
+                       Describe("alpha", t, &g_BackBufferSD, &src));
+    }
+    DDReleaseSurface(&src);
   }
-  DDReleaseSurface(&src);
 }
 
 INSTANTIATE_TEST_SUITE_P(EffectBackEnds, BlendBlitTest, ::testing::ValuesIn(kEffectBackends),

@@ -268,12 +268,14 @@ TEST_P(ImageTest, TransparentColourFromThePicture) {
     EXPECT_EQ(lpDDCon->rgbTransmit.rgbtGreen, 0x40);
   }
   // Asking again gives the same colour, although the picture now loads with
-  // its top-left pixel transparent.
+  // its top-left pixel transparent; except on the textured back end at 16
+  // bits, which takes the top-left texel as loaded: now the transparent one.
+  const bool bAsLoaded = be.bD3D && be.nBpp == 16;
   const uint32_t dwPixel = g_dwTransmitPixel;
   const uint32_t dwColour = be.bD3D ? lpDTCon->dwTransmitColor : 0;
   ASSERT_EQ(DDSetTransmit(info), 1);
-  EXPECT_EQ(g_dwTransmitPixel, dwPixel);
-  if (be.bD3D) {
+  EXPECT_EQ(g_dwTransmitPixel, bAsLoaded ? 0u : dwPixel);
+  if (be.bD3D && !bAsLoaded) {
     EXPECT_EQ(lpDTCon->dwTransmitColor, dwColour);
   }
   EXPECT_EQ(DDSetTransmit("bmp\\none.bmp"), 0);

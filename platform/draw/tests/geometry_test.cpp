@@ -10,10 +10,12 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/draw/dd_geometry.h"
 #include "platform/draw/pixels/pixel_rows.h"
+#include "platform/draw/surface/dd_surface.h"
 #include "platform/draw/tests/draw_fixture.h"
 
 namespace {
@@ -192,6 +194,53 @@ TEST_P(GeometryTest, LensClearsTheSquareAroundTheDiscOnlyAtThirtyTwoBits) {
     }
   }
   DDReleaseSurface(&work);
+}
+
+// Any thread may draw: two threads drawing lenses of different sizes at the
+// same time, each from and onto surfaces of its own, draw what one thread
+// alone draws, every time.
+TEST(LensThreadsTest, TwoThreadsDrawingLensesAtOnceDrawWhatEachDrawsAlone) {
+  cTestGameFolder folder;
+  cDrawLibrary lib(eBackend::DD32, kW, kH);
+  ASSERT_TRUE(lib.m_bStarted);
+  const LENS lenses[2] = {{30, 22, 6, 4, 12, 10, 1}, {30, 22, 40, 25, 12, 10, 1}};
+  DDSURFACEDATA src[2], dst[2];
+  // The pixels of a surface as they are stored (one lock).
+  auto pixels = [](DDSURFACEDATA* lpSD) {
+    std::vector<uint32_t> v;
+    cSurfaceLock lock(lpSD);
+    for (int y = 0; lock.IsLocked() && y < lock.m_nHeight; ++y)
+      v.insert(v.end(), lock.Row<uint32_t>(y), lock.Row<uint32_t>(y) + lock.m_nWidth);
+    return v;
+  };
+  auto draw = [&](int k) {
+    DDPalFillSurface(&dst[k], kBack - '0');
+    const LENS& l = lenses[k];
+    return DDBltLens(&dst[k], l.cx, l.cy, l.nRadius, l.nDepth, &src[k], l.scx, l.scy, 1, 0);
+  };
+  std::vector<uint32_t> want[2];
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(DDCreateSurface(&src[k], kSrcW, kSrcH, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    PaintRows(&src[k], RandomPicture(kSrcW, kSrcH, 11));
+    ASSERT_TRUE(DDCreateSurface(&dst[k], kW, kH, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    ASSERT_TRUE(draw(k));
+    want[k] = pixels(&dst[k]);
+    ASSERT_EQ(want[k].size(), static_cast<size_t>(kW * kH));
+  }
+  int nDiffering[2] = {0, 0};
+  auto run = [&](int k) {
+    for (int i = 0; i < 2000; ++i)
+      if (!draw(k) || pixels(&dst[k]) != want[k]) ++nDiffering[k];
+  };
+  std::thread other(run, 1);
+  run(0);
+  other.join();
+  EXPECT_EQ(nDiffering[0], 0);
+  EXPECT_EQ(nDiffering[1], 0);
+  for (int k = 0; k < 2; ++k) {
+    DDReleaseSurface(&dst[k]);
+    DDReleaseSurface(&src[k]);
+  }
 }
 
 // ---- rotation ---------------------------------------------------------------------------------

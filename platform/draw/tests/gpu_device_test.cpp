@@ -45,6 +45,34 @@ struct cDevice {
   cGpuVertexBuffer* vb = nullptr;
 };
 
+// Textures are made up to what the surface device accepts: 32,767 pixels on
+// a side, 32M pixels in all; nothing larger is allocated.
+TEST(GpuDeviceTest, TexturesUpToTheSurfaceLimitsAreMade) {
+  cDevice dev;
+  struct CASE {
+    int w, h;
+    GPURESULT hr;
+  };
+  const CASE kCases[] = {{5000, 8, GPU_OK},
+                         {kMaxSurfaceSide, 1, GPU_OK},
+                         {1, kMaxSurfaceSide, GPU_OK},
+                         {kMaxSurfaceSide + 1, 1, GPUERR_INVALIDCALL},
+                         {8192, 4096, GPU_OK},  // exactly 32M pixels
+                         {8192, 4097, GPUERR_INVALIDCALL},
+                         {kMaxSurfaceSide, kMaxSurfaceSide, GPUERR_INVALIDCALL},
+                         {0, 8, GPUERR_INVALIDCALL}};
+  for (const CASE& c : kCases) {
+    cGpuTexture* tex = nullptr;
+    EXPECT_EQ(dev.p->CreateTexture(c.w, c.h, 1, 0, GPUFMT_A1R5G5B5, GPUPOOL_MANAGED, &tex), c.hr)
+        << c.w << "x" << c.h;
+    EXPECT_EQ(tex != nullptr, c.hr == GPU_OK);
+    if (tex) tex->Release();
+  }
+  GPUCAPS caps;
+  EXPECT_EQ(caps.MaxTextureWidth, kMaxSurfaceSide);
+  EXPECT_EQ(caps.MaxTextureHeight, kMaxSurfaceSide);
+}
+
 TEST(GpuDeviceTest, QuadTurnedAQuarterSamplesEveryTexelOnce) {
   cDevice dev;
   cGpuTexture* tex;

@@ -111,3 +111,61 @@ TEST_F(SdlPresenterWindow, APreparedRendererShowsTheFirstFrameAndNothingBefore) 
   presenter.Prepare(8, 8, false);
   EXPECT_EQ(presenter.Renderer(), pRenderer);
 }
+
+// In full screen the 640 x 480 frame is scaled by the largest whole factor
+// that fits the screen and centred on black, so that every pixel of the
+// frame covers the same square of the screen; a window keeps filling its
+// client area.
+TEST_F(SdlPresenterWindow, FullScreenScalesByAWholeFactorCentredOnBlack) {
+  constexpr int kW = 640, kH = 480;
+  // Every pixel of the frame its own colour, none of them black.
+  std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      pixels[static_cast<size_t>(y) * kW + x] = 0xFF000000u | static_cast<uint32_t>(y * kW + x + 1);
+  const PRESENTFRAME frame{pixels.data(), kW, kH, kW};
+  cSdlPresenter presenter(m_pWindow);
+  // What the screen shows once the renderer's scaling is set aside.
+  auto shown = [&](int& w, int& h) {
+    SDL_Renderer* pRenderer = presenter.Renderer();
+    SDL_RenderSetLogicalSize(pRenderer, 0, 0);
+    EXPECT_EQ(SDL_GetRendererOutputSize(pRenderer, &w, &h), 0);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    EXPECT_EQ(SDL_RenderReadPixels(pRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), 4 * w),
+              0);
+    return out;
+  };
+
+  // A 1080p screen: 2.25 times would fit, twice is used (SDL's dummy driver
+  // keeps the window's size in full screen).
+  SDL_SetWindowSize(m_pWindow, 1920, 1080);
+  presenter.SetFullScreen(true, kW, kH, 60);
+  presenter.Present(frame, false);
+  ASSERT_TRUE(presenter.ShowPendingFrame());
+  int w = 0, h = 0;
+  std::vector<uint32_t> out = shown(w, h);
+  ASSERT_EQ(w, 1920);
+  ASSERT_EQ(h, 1080);
+  const int nFactor = 2;
+  const int x0 = (w - nFactor * kW) / 2, y0 = (h - nFactor * kH) / 2;
+  int nWrong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool bInside = x >= x0 && x < x0 + nFactor * kW && y >= y0 && y < y0 + nFactor * kH;
+      const uint32_t dwExpected =
+          bInside ? pixels[static_cast<size_t>((y - y0) / nFactor) * kW + (x - x0) / nFactor]
+                  : 0xFF000000u;
+      if (out[static_cast<size_t>(y) * w + x] != dwExpected) ++nWrong;
+    }
+  }
+  EXPECT_EQ(nWrong, 0);
+
+  // Back in a window of the same size: the frame fills it.
+  presenter.SetFullScreen(false, kW, kH, 60);
+  presenter.Present(frame, false);
+  ASSERT_TRUE(presenter.ShowPendingFrame());
+  out = shown(w, h);
+  ASSERT_EQ(w, 1920);
+  EXPECT_EQ(out[0], pixels[0]);
+  EXPECT_EQ(out[static_cast<size_t>(h - 1) * w + (w - 1)], pixels.back());
+}

@@ -96,8 +96,8 @@ TEST_F(InputPoll, FixedJoystickTakesPrecedencePerGroup) {
 TEST_F(InputPoll, FailedJoystickIsRetriedAfterTwiceTheRetryFrames) {
   cInputState s = NewState();
   s.PollFixed(0, 3, 60);  // nothing attached: the read fails
-  EXPECT_EQ(s.m_bJoyOK, 0);
-  EXPECT_EQ(s.m_nJoyRetry, 120);
+  EXPECT_EQ(s.m_abJoyOK[0], 0);
+  EXPECT_EQ(s.m_anJoyRetry[0], 120);
 
   Dev().AttachJoystick(0, true);
   Dev().SetJoystickAxes(0, 0, 32767);
@@ -107,7 +107,33 @@ TEST_F(InputPoll, FailedJoystickIsRetriedAfterTwiceTheRetryFrames) {
   }
   s.PollFixed(0, 3, 60);
   EXPECT_EQ(s.m_wDir, kDirLeft);
-  EXPECT_EQ(s.m_bJoyOK, 1);
+  EXPECT_EQ(s.m_abJoyOK[0], 1);
+}
+
+// Each joystick waits out its own failures: a configured pad that is not
+// plugged in neither silences the one that is nor is read every frame.
+TEST_F(InputPoll, ConfiguredJoysticksAreRetriedEachOnItsOwn) {
+  // Left on joystick 1, right on joystick 0; only joystick 1 is plugged in.
+  UseConfiguredMap({{1, kAxisXLow, 0}, {0, kAxisXHigh, 0}}, 2);
+  Dev().AttachJoystick(1, true);
+  Dev().SetJoystickAxes(1, 0, 32767);
+  cInputState s = NewState();
+  for (int i = 0; i < 240; ++i) {
+    s.PollConfigured(1, 60);
+    ASSERT_EQ(s.m_wDir, kDirLeft) << "frame " << i;
+  }
+
+  // Joystick 0 arrives pushed right: it is read again once the 120 frames
+  // after its last failed read have passed, not before.
+  Dev().SetJoystickAxes(1, 32767, 32767);
+  Dev().AttachJoystick(0, true);
+  Dev().SetJoystickAxes(0, 65535, 32767);
+  int nFrames = 0;
+  for (; nFrames <= 120 && s.m_wDir != kDirRight; ++nFrames) s.PollConfigured(1, 60);
+  EXPECT_EQ(s.m_wDir, kDirRight);
+  // Its failed reads were in frames 0 and 121 (each followed by 120 frames
+  // of waiting); the next is frame 242, the third from here.
+  EXPECT_EQ(nFrames, 3);
 }
 
 TEST_F(InputPoll, AxisThresholds) {

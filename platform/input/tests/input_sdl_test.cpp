@@ -46,6 +46,152 @@ TEST_F(InputSdl, ScancodesMapToVirtualKeys) {
   for (const auto& c : cases) EXPECT_EQ(ScancodeToVirtualKey(c.code), c.nKey) << c.code;
 }
 
+namespace {
+
+// What the keys produce on a US layout (SDL's default keymap).
+int UsLayout(int nScancode) {
+  if (nScancode >= SDL_SCANCODE_A && nScancode <= SDL_SCANCODE_Z)
+    return 'a' + (nScancode - SDL_SCANCODE_A);
+  if (nScancode >= SDL_SCANCODE_1 && nScancode <= SDL_SCANCODE_9)
+    return '1' + (nScancode - SDL_SCANCODE_1);
+  switch (nScancode) {
+    case SDL_SCANCODE_0:
+      return '0';
+    case SDL_SCANCODE_MINUS:
+      return '-';
+    case SDL_SCANCODE_EQUALS:
+      return '=';
+    case SDL_SCANCODE_LEFTBRACKET:
+      return '[';
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return ']';
+    case SDL_SCANCODE_BACKSLASH:
+      return '\\';
+    case SDL_SCANCODE_SEMICOLON:
+      return ';';
+    case SDL_SCANCODE_APOSTROPHE:
+      return '\'';
+    case SDL_SCANCODE_GRAVE:
+      return '`';
+    case SDL_SCANCODE_COMMA:
+      return ',';
+    case SDL_SCANCODE_PERIOD:
+      return '.';
+    case SDL_SCANCODE_SLASH:
+      return '/';
+    case SDL_SCANCODE_KP_8:
+      return SDLK_KP_8;
+    case SDL_SCANCODE_UP:
+      return SDLK_UP;
+    default:
+      return SDLK_UNKNOWN;
+  }
+}
+
+// A Japanese layout: its punctuation keys in the US places, ろ and ¥ both
+// producing a backslash, and the 半角/全角 key SDL has no keycode for, so
+// it keeps the US one.
+int JisLayout(int nScancode) {
+  switch (nScancode) {
+    case SDL_SCANCODE_EQUALS:
+      return '^';
+    case SDL_SCANCODE_LEFTBRACKET:
+      return '@';
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return '[';
+    case SDL_SCANCODE_BACKSLASH:
+      return ']';
+    case SDL_SCANCODE_APOSTROPHE:
+      return ':';
+    case SDL_SCANCODE_INTERNATIONAL1:
+    case SDL_SCANCODE_INTERNATIONAL3:
+      return '\\';
+    default:
+      return UsLayout(nScancode);
+  }
+}
+
+}  // namespace
+
+// Keys give the virtual-key numbers a Windows layout of the same kind gives,
+// so that a KeyConfig.dat made there matches.
+TEST_F(InputSdl, KeysMapByWhatTheyProduceOnTheLayout) {
+  struct Case {
+    SDL_Scancode code;
+    bool bNumLock;
+    int nUs, nJis;
+  } const cases[] = {
+      {SDL_SCANCODE_A, true, 'A', 'A'},
+      {SDL_SCANCODE_Z, true, 'Z', 'Z'},
+      {SDL_SCANCODE_1, true, '1', '1'},
+      {SDL_SCANCODE_UP, true, vkey::kUp, vkey::kUp},
+      {SDL_SCANCODE_RETURN, true, vkey::kReturn, vkey::kReturn},
+      {SDL_SCANCODE_MINUS, true, 0xBD, 0xBD},         // - / -
+      {SDL_SCANCODE_EQUALS, true, 0xBB, 0xDE},        // = / ^
+      {SDL_SCANCODE_LEFTBRACKET, true, 0xDB, 0xC0},   // [ / @
+      {SDL_SCANCODE_RIGHTBRACKET, true, 0xDD, 0xDB},  // ] / [
+      {SDL_SCANCODE_BACKSLASH, true, 0xDC, 0xDD},     // \ / ]
+      {SDL_SCANCODE_SEMICOLON, true, 0xBA, 0xBB},     // ; / ;
+      {SDL_SCANCODE_APOSTROPHE, true, 0xDE, 0xBA},    // ' / :
+      {SDL_SCANCODE_GRAVE, true, 0xC0, 0xF3},         // ` / 半角/全角
+      {SDL_SCANCODE_COMMA, true, 0xBC, 0xBC},
+      {SDL_SCANCODE_PERIOD, true, 0xBE, 0xBE},
+      {SDL_SCANCODE_SLASH, true, 0xBF, 0xBF},
+      // The keys of a Japanese keyboard, on either layout.
+      {SDL_SCANCODE_INTERNATIONAL1, true, 0xE2, 0xE2},  // ろ
+      {SDL_SCANCODE_INTERNATIONAL3, true, 0xDC, 0xDC},  // ¥
+      {SDL_SCANCODE_INTERNATIONAL4, true, 0x1C, 0x1C},  // 変換
+      {SDL_SCANCODE_INTERNATIONAL5, true, 0x1D, 0x1D},  // 無変換
+      {SDL_SCANCODE_INTERNATIONAL2, true, 0xF2, 0xF2},  // かな
+      // The keypad: digits with NumLock, the keys printed beside them without.
+      {SDL_SCANCODE_KP_8, true, 104, 104},
+      {SDL_SCANCODE_KP_8, false, vkey::kUp, vkey::kUp},
+      {SDL_SCANCODE_KP_2, false, vkey::kDown, vkey::kDown},
+      {SDL_SCANCODE_KP_4, false, vkey::kLeft, vkey::kLeft},
+      {SDL_SCANCODE_KP_6, false, vkey::kRight, vkey::kRight},
+      {SDL_SCANCODE_KP_7, false, vkey::kHome, vkey::kHome},
+      {SDL_SCANCODE_KP_9, false, vkey::kPageUp, vkey::kPageUp},
+      {SDL_SCANCODE_KP_1, false, vkey::kEnd, vkey::kEnd},
+      {SDL_SCANCODE_KP_3, false, vkey::kPageDown, vkey::kPageDown},
+      {SDL_SCANCODE_KP_0, false, vkey::kInsert, vkey::kInsert},
+      {SDL_SCANCODE_KP_PERIOD, false, vkey::kDelete, vkey::kDelete},
+      {SDL_SCANCODE_KP_5, false, 12, 12},  // Clear
+      {SDL_SCANCODE_KP_PLUS, false, vkey::kAdd, vkey::kAdd},
+      {SDL_SCANCODE_UNKNOWN, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyToVirtualKey(c.code, c.bNumLock, UsLayout), c.nUs) << "US " << c.code;
+    EXPECT_EQ(KeyToVirtualKey(c.code, c.bNumLock, JisLayout), c.nJis) << "JIS " << c.code;
+  }
+}
+
+// A key lets go of the virtual key it pressed, whatever changed meanwhile,
+// and a virtual key two keys give stays down while either is held.
+TEST_F(InputSdl, AKeyReleasesWhatItPressed) {
+  auto key = [](SDL_Scancode code, bool bDown, bool bNumLock) {
+    SDL_Event e = Key(code, bDown);
+    e.key.keysym.mod = bNumLock ? KMOD_NUM : KMOD_NONE;
+    return e;
+  };
+  // Keypad 8 without NumLock is the up arrow, for the game's poll as well.
+  HandleInputEvent(key(SDL_SCANCODE_KP_8, true, false));
+  cInputState s;
+  s.InitButtonMasks();
+  s.PollFixed(0, 3, 60);
+  EXPECT_EQ(s.m_wDir, kDirUp);
+  // NumLock goes on while it is held: its release still lets go of Up.
+  HandleInputEvent(key(SDL_SCANCODE_KP_8, false, true));
+  EXPECT_FALSE(Dev().IsKeyHeld(vkey::kUp));
+
+  // Keypad 8 and the arrow both hold Up until both are up.
+  HandleInputEvent(key(SDL_SCANCODE_KP_8, true, false));
+  HandleInputEvent(key(SDL_SCANCODE_UP, true, false));
+  HandleInputEvent(key(SDL_SCANCODE_KP_8, false, false));
+  EXPECT_TRUE(Dev().IsKeyHeld(vkey::kUp));
+  HandleInputEvent(key(SDL_SCANCODE_UP, false, false));
+  EXPECT_FALSE(Dev().IsKeyHeld(vkey::kUp));
+}
+
 TEST_F(InputSdl, KeyEventsDriveThePoll) {
   cInputDevices& dev = Dev();
   HandleInputEvent(Key(SDL_SCANCODE_RIGHT, true));

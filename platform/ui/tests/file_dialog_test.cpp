@@ -1,23 +1,41 @@
 #include "platform/ui/file_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "testing/game_folder.h"
 
 namespace {
 
 using namespace std::string_literals;
+namespace fs = std::filesystem;
 
 const std::string kStageFilter = "StageFile ( *.stg4_*;*.rpl4_* )\0stg4_*;rpl4_*\0\0"s;
 const std::string kReplayFilter = "ReplayFile ( *.rpl4_695 )\0*.rpl4_695\0\0"s;
 
+// A path in stored form (CP932, backslashes).
+std::string Stored(const std::string& strNative) { return ToStoredPath(strNative); }
+
 class FileDialogTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A folder beside the game folder, with a file in a folder of a Japanese
+    // name and a folder whose name CP932 cannot hold.
+    m_elsewhere = fs::path(m_folder.NativePath()).string() + "_elsewhere";
+    fs::create_directories(m_elsewhere / reinterpret_cast<const char*>(u8"リプレイ"));
+    fs::create_directories(m_elsewhere / reinterpret_cast<const char*>(u8"リプレイ") /
+                           reinterpret_cast<const char*>(u8"café"));
+    std::ofstream(m_elsewhere / reinterpret_cast<const char*>(u8"リプレイ") / "a.stg4_695") << "a";
+    m_folder.WriteFile("data\\stg4\\ソフト\\ソード.stg4_695", "so");
     m_folder.WriteFile("data\\stg4\\c01.stg4_695", "s");
     m_folder.WriteFile("data\\stg4\\c02.RPL4_695", "r");
     m_folder.WriteFile("data\\stg4\\note.txt", "t");
@@ -27,8 +45,11 @@ class FileDialogTest : public testing::Test {
   void TearDown() override {
     SetFileDialogHost(nullptr);
     SetMessageBoxProvider(nullptr);
+    std::error_code ec;
+    fs::remove_all(m_elsewhere, ec);
   }
   cTestGameFolder m_folder;
+  fs::path m_elsewhere;
 };
 
 std::vector<std::string> Names(const std::vector<FILEENTRY>& entries) {
@@ -49,7 +70,7 @@ TEST_F(FileDialogTest, OpenListsFoldersAndFilteredFilesAndWalksTheGameFolder) {
     EXPECT_TRUE(browser.EnterFolder(".."));
     EXPECT_TRUE(browser.EnterFolder(".."));
     top = Names(browser.List());
-    EXPECT_FALSE(browser.EnterFolder(".."));  // nothing above the game folder
+    EXPECT_EQ(browser.m_strFolder, "");
     EXPECT_TRUE(browser.EnterFolder("data"));
     EXPECT_TRUE(browser.EnterFolder("stg4"));
     EXPECT_FALSE(browser.Choose({"missing.stg4_695"}));
@@ -59,11 +80,153 @@ TEST_F(FileDialogTest, OpenListsFoldersAndFilteredFilesAndWalksTheGameFolder) {
   std::vector<std::string> result = {"kept"};
   EXPECT_EQ(OpenFileDialog(nullptr, strPath, "data\\stg4\\", "open", kStageFilter, "", 0, &result),
             1);
-  EXPECT_EQ(shown, (std::vector<std::string>{"[..", "[ステージ", "c01.stg4_695", "c02.RPL4_695"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"[..", "[ステージ", "[ソフト", "c01.stg4_695",
+                                             "c02.RPL4_695"}));
   EXPECT_EQ(inner, (std::vector<std::string>{"[..", "d01.stg4_695"}));
-  EXPECT_EQ(top, (std::vector<std::string>{"[data", "[user_data"}));
+  EXPECT_EQ(top, (std::vector<std::string>{"[..", "[data", "[user_data"}));
   EXPECT_EQ(strPath, "data\\stg4\\c01.stg4_695");
   EXPECT_EQ(result, (std::vector<std::string>{"kept", "data\\stg4\\c01.stg4_695"}));
+}
+
+// The browser goes above the game folder and into any folder the program can
+// read and name: paths outside the game folder are absolute, paths inside it
+// stay relative however they were reached.
+TEST_F(FileDialogTest, TheBrowserGoesAnywhereAndKeepsGameFolderPathsRelative) {
+  const fs::path game = m_folder.NativePath();
+  const std::string strGameName = game.filename().string();
+  const std::string strElsewhere = Stored(m_elsewhere.string());
+  const std::string strGame = Stored(game.string());
+  std::vector<std::string> parent;
+  std::string strParentFolder, strReplayFolder;
+  SetFileDialogHost([&](cFileBrowser& browser) {
+    // Up from the game folder to the folder that holds it.
+    EXPECT_TRUE(browser.EnterFolder(".."));
+    EXPECT_TRUE(browser.EnterFolder(".."));
+    EXPECT_TRUE(browser.EnterFolder(".."));
+    strParentFolder = browser.m_strFolder;
+    parent = Names(browser.List());
+    // Over into a folder beside it and down.
+    EXPECT_TRUE(browser.EnterFolder(m_elsewhere.filename().string()));
+    EXPECT_TRUE(browser.EnterFolder("リプレイ"));
+    strReplayFolder = browser.m_strFolder;
+    // A folder whose name CP932 cannot hold is neither listed nor entered.
+    EXPECT_EQ(Names(browser.List()), (std::vector<std::string>{"[..", "a.stg4_695"}));
+    EXPECT_FALSE(browser.EnterFolder("caf?"));
+    return browser.Choose({"a.stg4_695"});
+  });
+  std::string strPath;
+  ASSERT_EQ(OpenFileDialog(nullptr, strPath, "data\\stg4", "open", kStageFilter, "", 0, nullptr),
+            1);
+  EXPECT_EQ(strParentFolder, Stored(game.parent_path().string()));
+  EXPECT_NE(std::find(parent.begin(), parent.end(), "[" + strGameName), parent.end());
+  EXPECT_EQ(strReplayFolder, strElsewhere + "\\リプレイ");
+  EXPECT_EQ(strPath, strElsewhere + "\\リプレイ\\a.stg4_695");
+  EXPECT_EQ(m_folder.ReadFile(strPath), "a");
+
+  // Typed paths: absolute ones, as typed with '/' or stored with '\', and
+  // relative ones; a file inside the game folder comes back relative. A name
+  // whose second byte is a backslash (ソ) is no separator.
+  std::string strElsewhereTyped = strElsewhere;
+  std::replace(strElsewhereTyped.begin(), strElsewhereTyped.end(), '\\', '/');  // ASCII
+  struct CASE {
+    std::string strFolder;  // typed into the name field and entered first ("" none)
+    std::string strName;    // then typed and chosen
+    std::string strChosen;
+  } const kCases[] = {
+      {strElsewhereTyped + "/リプレイ", "a.stg4_695", strElsewhere + "\\リプレイ\\a.stg4_695"},
+      {"", strElsewhere + "\\リプレイ\\a.stg4_695", strElsewhere + "\\リプレイ\\a.stg4_695"},
+      {strElsewhere, "..\\" + strGameName + "\\data\\stg4\\c01.stg4_695",
+       "data\\stg4\\c01.stg4_695"},
+      {"", strGame + "\\data\\stg4\\c01.stg4_695", "data\\stg4\\c01.stg4_695"},
+      {"ソフト", "ソード.stg4_695", "data\\stg4\\ソフト\\ソード.stg4_695"},
+      {"", "ソフト\\ソード.stg4_695", "data\\stg4\\ソフト\\ソード.stg4_695"},
+  };
+  for (const CASE& c : kCases) {
+    SCOPED_TRACE(c.strFolder + " | " + c.strName);
+    SetFileDialogHost([&](cFileBrowser& browser) {
+      if (!c.strFolder.empty()) {
+        EXPECT_TRUE(browser.EnterFolder(c.strFolder));
+      }
+      return browser.Choose({c.strName});
+    });
+    EXPECT_EQ(OpenFileDialog(nullptr, strPath, "data\\stg4", "open", kStageFilter, "", 0, nullptr),
+              1);
+    EXPECT_EQ(strPath, c.strChosen);
+  }
+
+  // Up to the root of the file system, and no further.
+  SetFileDialogHost([&](cFileBrowser& browser) {
+    int nUp = 0;
+    while (browser.EnterFolder("..") && nUp < 100) ++nUp;
+    EXPECT_EQ(browser.m_strFolder, "\\");
+    const std::vector<std::string> root = Names(browser.List());
+    EXPECT_EQ(std::find(root.begin(), root.end(), "[.."), root.end());
+    return false;
+  });
+  EXPECT_EQ(OpenFileDialog(nullptr, strPath, "", "open", kStageFilter, "", 0, nullptr), 0);
+}
+
+TEST_F(FileDialogTest, AReplayIsSavedOutsideTheGameFolder) {
+  SetFileDialogHost([&](cFileBrowser& browser) {
+    EXPECT_TRUE(browser.EnterFolder(Stored(m_elsewhere.string())));
+    return browser.Choose({"mine"});
+  });
+  std::string strPath = "c01_00.rpl4_695";
+  ASSERT_EQ(
+      SaveFileDialog(nullptr, strPath, "user_data\\rpl4\\", "save", kReplayFilter, "rpl4_695", 1),
+      1);
+  EXPECT_EQ(strPath, Stored(m_elsewhere.string()) + "\\mine.rpl4_695");
+  ASSERT_TRUE(WriteFileAtomically(strPath, "replay"));
+  EXPECT_TRUE(fs::exists(m_elsewhere / "mine.rpl4_695"));
+}
+
+TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRoot) {
+  const char* pszHome = std::getenv("HOME");
+  const std::string strHome = pszHome != nullptr ? pszHome : "";
+  ::setenv("HOME", m_elsewhere.c_str(), 1);
+  const std::vector<FILEPLACE> places = cFileBrowser::Places();
+  if (pszHome != nullptr)
+    ::setenv("HOME", strHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  ASSERT_GE(places.size(), 3u);
+  const std::string strGame = Stored(m_folder.NativePath());
+  EXPECT_EQ(places[0].strFolder, strGame);
+  EXPECT_EQ(places[1].strFolder, Stored(m_elsewhere.string()));
+  EXPECT_EQ(places[2].strFolder, "\\");
+  cFileBrowser browser;
+  browser.m_strFolder = "data\\stg4";
+  EXPECT_TRUE(browser.EnterFolder(places[1].strFolder));
+  EXPECT_EQ(browser.NativeFolder(), m_elsewhere.string());
+  EXPECT_TRUE(browser.EnterFolder(places[0].strFolder));
+  EXPECT_EQ(browser.m_strFolder, "");  // back inside: relative again
+}
+
+// A path the program could not keep whole is refused with a reason, never
+// cut; a save into a folder that is not there is refused.
+TEST_F(FileDialogTest, PathsThatCannotBeKeptOrWrittenAreRefused) {
+  int nBoxes = 0;
+  SetMessageBoxProvider([&](const std::string&, const std::string&, MsgBoxType type) {
+    EXPECT_EQ(type.buttons, MsgBoxButtons::Ok);
+    ++nBoxes;
+    return static_cast<int>(kMsgBoxOk);
+  });
+  SetFileDialogHost([&](cFileBrowser& browser) {
+    EXPECT_FALSE(browser.Choose({std::string(300, 'x')}));
+    EXPECT_FALSE(browser.Choose({"missing\\new.rpl4_695"}));
+    if (::geteuid() != 0) {  // root reads every folder
+      fs::permissions(m_elsewhere, fs::perms::none);
+      EXPECT_FALSE(browser.EnterFolder(Stored(m_elsewhere.string())));
+      fs::permissions(m_elsewhere, fs::perms::owner_all);
+    }
+    return false;
+  });
+  std::string strPath;
+  EXPECT_EQ(
+      SaveFileDialog(nullptr, strPath, "user_data\\rpl4\\", "save", kReplayFilter, "rpl4_695", 0),
+      0);
+  EXPECT_EQ(nBoxes, 1);
+  EXPECT_EQ(m_folder.ReportLogLineCount("save: the path is longer than 259 bytes"), 1);
 }
 
 TEST_F(FileDialogTest, MultiSelectGivesEveryPathInOrderAndSingleSelectOne) {

@@ -89,6 +89,39 @@ TEST(WorldMap, ValidateClampsTheStartAndDropsEventsOutside) {
   EXPECT_EQ(map.m_nStartY, 0);
 }
 
+// A file whose map has no cells in a direction (a damaged one: the editor
+// makes none) loads as a map one cell wide or high there, with one log line,
+// so that every cell look-up of the world map scene has a cell to find.
+TEST(WorldMap, SizesBelowOneLoadAsOneCellWithOneLogLine) {
+  cTestGameFolder folder;
+  MakeDirectory("data");
+  struct Case {
+    int32_t nWidth, nHeight;
+    int nLoadedWidth, nLoadedHeight;
+  } const cases[] = {
+      {0, 15, 1, 15},        {20, 0, 20, 1},
+      {-3, INT32_MIN, 1, 1}, {0, INT32_MAX, 1, 1},  // no grid holds the other side either
+      {20, 15, 20, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nWidth << " x " << c.nHeight);
+    cEdWorldMap map;
+    map.m_nWidth = c.nWidth;
+    map.m_nHeight = c.nHeight;
+    ASSERT_TRUE(map.SaveToFile("data\\WorldMap.dat"));
+    folder.ClearReportLog();
+    cEdWorldMap loaded;
+    ASSERT_TRUE(loaded.LoadFromFile("data\\WorldMap.dat"));
+    EXPECT_EQ(loaded.m_nWidth, c.nLoadedWidth);
+    EXPECT_EQ(loaded.m_nHeight, c.nLoadedHeight);
+    const bool bRepaired = c.nWidth != c.nLoadedWidth || c.nHeight != c.nLoadedHeight;
+    EXPECT_EQ(folder.ReportLogLineCount(), bRepaired ? 1 : 0) << folder.ReportLogText();
+    EXPECT_EQ(folder.ReportLogLineCount("world map"), bRepaired ? 1 : 0);
+    loaded.CellAt(loaded.m_nWidth - 1, loaded.m_nHeight - 1) = 1;
+    EXPECT_EQ(GetCloseRequestCount(), 0);
+  }
+}
+
 TEST(WorldMap, FindEventAtAndHasStage) {
   cEdWorldMap map;
   cEdWorldEvent a, b;
