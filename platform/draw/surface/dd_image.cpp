@@ -124,19 +124,38 @@ bool CopyImage(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, 
     const int nCols = MirrorLimit(image.Width(), nMirrorW);
     const int nRows = MirrorLimit(image.Height(), nMirrorH);
     const bool bKeyed16 = nBpp == 16 && (image.BitCount() == 24 || image.BitCount() == 32);
+    // An indexed picture has at most 256 colours: each is converted once
+    // and a pixel is a look-up (the play scene loads a dozen sheets).
+    std::array<uint32_t, 256> table{};
+    if (image.IsIndexed() && nBpp != 8) {
+      for (size_t i = 0; i < table.size(); ++i) {
+        const BMPCOLOR& c = image.Colours()[i];
+        table[i] = ColourToDisplayPixel(Rgb(c.rgbRed, c.rgbGreen, c.rgbBlue), nBpp);
+      }
+    }
+    // The column each source column goes to, worked out once for all rows.
+    std::vector<int> columns(static_cast<size_t>(std::max(nCols, 0)));
+    for (int x = 0; x < nCols; ++x) columns[static_cast<size_t>(x)] = MirrorPos(x, nMirrorW);
     for (int y = 0; y < nRows; ++y) {
       uint8_t* lpDst = lock.Row<uint8_t>(MirrorPos(y, nMirrorH));
       if (nBpp == 8) {
         const uint8_t* lpSrc = image.IndexRow(y);
-        for (int x = 0; x < nCols; ++x) lpDst[MirrorPos(x, nMirrorW)] = lpSrc[x];
+        for (int x = 0; x < nCols; ++x) lpDst[columns[x]] = lpSrc[x];
       } else if (bKeyed16) {
         const uint32_t* lpSrc = image.RgbRow(y);
         for (int x = 0; x < nCols; ++x)
-          WritePixel(lpDst, MirrorPos(x, nMirrorW), 2, FullColourToPixel16(lpSrc[x]));
-      } else {
+          WritePixel(lpDst, columns[x], 2, FullColourToPixel16(lpSrc[x]));
+      } else if (image.IsIndexed() && nBytes == 4) {
+        const uint8_t* lpSrc = image.IndexRow(y);
         for (int x = 0; x < nCols; ++x)
-          WritePixel(lpDst, MirrorPos(x, nMirrorW), nBytes,
-                     ColourToDisplayPixel(image.PixelRgb(x, y), nBpp));
+          std::memcpy(lpDst + static_cast<size_t>(columns[x]) * 4, &table[lpSrc[x]], 4);
+      } else if (image.IsIndexed()) {
+        const uint8_t* lpSrc = image.IndexRow(y);
+        for (int x = 0; x < nCols; ++x) WritePixel(lpDst, columns[x], nBytes, table[lpSrc[x]]);
+      } else {
+        const uint32_t* lpSrc = image.RgbRow(y);
+        for (int x = 0; x < nCols; ++x)
+          WritePixel(lpDst, columns[x], nBytes, ColourToDisplayPixel(lpSrc[x], nBpp));
       }
     }
   }
