@@ -8,8 +8,10 @@
 # (default 60 s), as many targets at once as there are cores for their
 # instances (FUZZ_JOBS).
 # FUZZ_INSTANCES runs that many afl-fuzz processes on each target (default
-# 1): a main one and secondaries sharing the target's output folder, each on
-# a core of its own, trading what they find. FUZZ_EXECS ends each target's
+# 1), each on a core of its own, sharing the target's output folder and
+# trading what they find. All are secondaries (-S): a main instance (-M)
+# walks its queue in order without trimming and made a third of a
+# secondary's executions on the play target. FUZZ_EXECS ends each target's
 # run once it has made that many executions (summed over its instances, each
 # making its share), when that comes before the time.
 # A run goes on from the queue the last run of its target left in
@@ -19,7 +21,7 @@
 #
 # Prints the executions (summed over the instances), afl-fuzz's stability
 # (the share of edges that an input takes the same way every time it runs;
-# the lowest of the instances), the edges found (the main instance's), crashes
+# the lowest of the instances), the edges found (the most of an instance), crashes
 # and hangs of each target. Crashing and hanging inputs are copied to
 # build/fuzz/findings/<target>/; once the reader is fixed, put each in
 # fuzz/corpus/<target>/ so that it stays a test. Exits with 1 when any target
@@ -56,9 +58,9 @@ export AFL_NO_UI=1 AFL_NO_AFFINITY=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MI
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 instances=${FUZZ_INSTANCES:-1}
-# The instances of a target: "main" first, then "s1", "s2"...
-names=(main)
-for ((i = 1; i < instances; i++)); do names+=("s$i"); done
+# The instances of a target: "i0", "i1"...
+names=()
+for ((i = 0; i < instances; i++)); do names+=("i$i"); done
 execs=()
 [ -n "${FUZZ_EXECS:-}" ] && execs=(-E "$(((FUZZ_EXECS + instances - 1) / instances))")
 
@@ -80,12 +82,10 @@ run() {
   fi
   local dict=()
   [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-x "$root/fuzz/dict/$t.dict")
-  local name role pids=()
+  local name pids=()
   for name in "${names[@]}"; do
-    role=-S
-    [ "$name" = main ] && role=-M
     # 2 s for one input is a hang; -m none because ASan reserves terabytes.
-    afl-fuzz -i "$dir/in" -o "$dir/out" "$role" "$name" -V "$seconds" "${execs[@]}" -m none \
+    afl-fuzz -i "$dir/in" -o "$dir/out" -S "$name" -V "$seconds" "${execs[@]}" -m none \
       -t 2000 "${dict[@]}" -- "$bin/fuzz_$t" >"$dir/afl-$name.log" 2>&1 &
     pids+=($!)
   done
@@ -116,8 +116,8 @@ stat() { sed -n "s/^$1 *: //p" "$2"; }
 printf '%-20s %12s %8s %9s %8s %8s %8s\n' target executions per-sec stability edges crashes hangs
 for t in "${targets[@]}"; do
   out=$work/$t/out
-  [ -f "$out/main/fuzzer_stats" ] || { printf '%-20s %s\n' "$t" "no statistics"; failed=1; continue; }
-  execs_done=0 per_sec=0 stability= crashes=0 hangs=0
+  [ -f "$out/i0/fuzzer_stats" ] || { printf '%-20s %s\n' "$t" "no statistics"; failed=1; continue; }
+  execs_done=0 per_sec=0 stability= edges=0 crashes=0 hangs=0
   for name in "${names[@]}"; do
     s=$out/$name/fuzzer_stats
     [ -f "$s" ] || { echo "$t: no statistics of $name"; failed=1; continue; }
@@ -127,11 +127,12 @@ for t in "${targets[@]}"; do
     if [ -z "$stability" ] || awk -v a="${st%\%}" -v b="${stability%\%}" 'BEGIN { exit !(a < b) }'; then
       stability=$st
     fi
+    edges=$((edges > $(stat edges_found "$s") ? edges : $(stat edges_found "$s")))
     crashes=$((crashes + $(stat saved_crashes "$s")))
     hangs=$((hangs + $(stat saved_hangs "$s")))
   done
   printf '%-20s %12s %8s %9s %8s %8s %8s\n' "$t" "$execs_done" "$per_sec" "$stability" \
-    "$(stat edges_found "$out/main/fuzzer_stats")" "$crashes" "$hangs"
+    "$edges" "$crashes" "$hangs"
   if [ "$crashes" != 0 ] || [ "$hangs" != 0 ]; then
     failed=1
     mkdir -p "$findings/$t"
