@@ -43,6 +43,12 @@ void WriteFuzzInput(std::string_view storedPath, const uint8_t* lpData, size_t n
 // Marks the start of one input for the heap limit (WriteFuzzInput does it).
 void BeginFuzzInput();
 
+// While bPaused, the code that runs adds no edges to afl-fuzz's coverage
+// (fuzz/afl_coverage.cpp; outside afl++ nothing is counted). A target
+// pauses it for a part of its input that another target fuzzes, so that
+// its queue keeps only the inputs that reach its own part.
+void PauseFuzzCoverage(bool bPaused);
+
 // Puts a global back to a newly made object, destroyed and made again in
 // place: an assignment would leave it the capacity of the lists an input
 // filled, and the next input would take another path through them.

@@ -22,20 +22,25 @@
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/core/ranking.h"
+#include "fuzz/play_keys.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/input/input_state.h"
 #include "platform/sound/tests/ogg_fixture.h"
 #include "platform/sound/tests/sound_test_support.h"
+#include "play/tests/play_stages.h"
+#include "records/data_path.h"
 #include "records/database.h"
 #include "records/system.h"
 #include "records/tests/table_files.h"
 #include "sample/sample_game.h"
+#include "soak/stress_stage.h"
 #include "stagedata/progress/play_data.h"
 #include "stagedata/progress/replay.h"
 #include "stagedata/progress/world_map.h"
 #include "stagedata/stage_globals.h"
 #include "stagedata/tests/stage_generator.h"
 #include "stagedata/tests/stage_test_util.h"
+#include "testing/world_stage.h"
 
 namespace fs = std::filesystem;
 using namespace soundtest;
@@ -310,12 +315,9 @@ void MessageSeeds() {
   for (const char* pszText : texts) Seed("message", "text" + std::to_string(++n), pszText);
 }
 
-// The files of the sample game, each given to the target of its form: up to
-// four a target, in name order, and no large picture or song (afl++ mutates
-// small files best).
-void SampleGameSeeds() {
-  constexpr uintmax_t kMaxSeedBytes = 20 << 10;
-  constexpr int kMaxSeedsPerTarget = 4;
+// The sample game written into the folder "sample" of the working folder;
+// its path.
+fs::path WriteSampleGameFolder() {
   const fs::path game = fs::current_path() / "sample";
   fs::create_directories(game);
   fs::current_path(game);
@@ -325,6 +327,15 @@ void SampleGameSeeds() {
     std::fprintf(stderr, "make_fuzz_seeds: the sample game could not be written\n");
     std::exit(1);
   }
+  return game;
+}
+
+// The files of the sample game, each given to the target of its form: up to
+// four a target, in name order, and no large picture or song (afl++ mutates
+// small files best).
+void SampleGameSeeds(const fs::path& game) {
+  constexpr uintmax_t kMaxSeedBytes = 20 << 10;
+  constexpr int kMaxSeedsPerTarget = 4;
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game))
     if (entry.is_regular_file() && entry.file_size() <= kMaxSeedBytes)
@@ -364,6 +375,117 @@ void SampleGameSeeds() {
   }
 }
 
+// ---- The play target's seeds ----------------------------------------------
+
+// The keys of a scripted run, at most nMaxFrames frames of it, after the
+// display byte.
+std::string ScriptKeys(uint8_t nDisplay, const std::vector<SCRIPTSTEP>& script, int nMaxFrames) {
+  std::string keys(kPlayKeysMarker);
+  keys.push_back(static_cast<char>(nDisplay));
+  for (const SCRIPTSTEP& step : script) {
+    const int nFrames = std::min(step.nFrames, nMaxFrames);
+    AppendPlayKeys(keys, nFrames, step.wDir, step.wButtons);
+    nMaxFrames -= nFrames;
+  }
+  return keys;
+}
+
+// A few seconds of everything a hero's flows may listen to: walking both
+// ways, jumping, the four buttons one after another, a pause and its resume
+// (decide) and the arrows up and down.
+std::string RoamingKeys(uint8_t nDisplay) {
+  std::string keys(kPlayKeysMarker);
+  keys.push_back(static_cast<char>(nDisplay));
+  AppendPlayKeys(keys, 24, kKeyRight, 0);
+  AppendPlayKeys(keys, 16, kKeyRight, kButtonJump);
+  for (uint16_t wButton = 2; wButton <= 8; wButton <<= 1) {
+    AppendPlayKeys(keys, 4, 0, wButton);
+    AppendPlayKeys(keys, 4, 0, 0);
+  }
+  AppendPlayKeys(keys, 1, 0, 0, true);
+  AppendPlayKeys(keys, 3, 0, 0);
+  AppendPlayKeys(keys, 2, 0, kButtonJump);
+  AppendPlayKeys(keys, 16, kKeyLeft, 0);
+  AppendPlayKeys(keys, 8, kKeyUp, 0);
+  AppendPlayKeys(keys, 8, kKeyDown, 2);
+  AppendPlayKeys(keys, 16, kKeyRight, 1);
+  return keys;
+}
+
+// A definition that copies nothing from a palette entry any more: the
+// stage keeps what its links gave it when it was loaded.
+template <class Def>
+void DropLink(Def& def) {
+  def.m_nLinkSrc = LINKSRC_NONE;
+  def.m_nLinkNo = 0;
+}
+
+// The stages of the play target: the golden stages of the tests (the plain
+// one and the fight) with their scripts, and each stage of the sample game
+// and the stress stage of the soak, loaded as the sample's project loads
+// them, with a few seconds of every key. The target plays them against the
+// fuzz project: the stages of the sample keep what their links to the
+// sample's common palette gave them, and their references to the sample's
+// database rows meet the fuzz project's eight rows (some beyond them).
+void PlaySeeds(const fs::path& game) {
+  constexpr int kSeedFrames = 160;
+  cCommonPalette common;
+  GenerateCommonPalette(common);
+  const cStageRefs refs = GeneratorRefs(&common, nullptr);
+  ResetStageGlobals();
+  BuildWorldStage(kGoldenStage);
+  Seed("play", "golden",
+       StageFileBytes(g_Stage, refs) + ScriptKeys(PLAYDISPLAY_SURFACE, kGoldenScript, kSeedFrames));
+  ResetStageGlobals();
+  BuildWorldStage(kFightStage);
+  AddFightCast(g_Stage);
+  Seed("play", "fight",
+       StageFileBytes(g_Stage, refs) + ScriptKeys(PLAYDISPLAY_TEXTURED, kFightScript, kSeedFrames));
+  ResetStageGlobals();
+
+  const fs::path outer = fs::current_path();
+  fs::current_path(game);
+  if (!CopyTree("default", "data") || g_Database.LoadAll() != 1 ||
+      !g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE])) {
+    std::fprintf(stderr, "make_fuzz_seeds: the sample project could not be loaded\n");
+    std::exit(1);
+  }
+  BuildDatabaseTables();
+  if (!WriteStressStage()) {
+    std::fprintf(stderr, "make_fuzz_seeds: the stress stage could not be written\n");
+    std::exit(1);
+  }
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(game / "data" / "stg4"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  uint8_t nDisplay = PLAYDISPLAY_SURFACE;
+  for (const std::string& strName : names) {
+    if (LoadStageForPlay(("data\\stg4\\" + strName).c_str(), 0, nullptr) != 1) {
+      std::fprintf(stderr, "make_fuzz_seeds: %s could not be loaded\n", strName.c_str());
+      std::exit(1);
+    }
+    cEdStage& stage = g_Stage;
+    for (auto* list : {&stage.m_vBlock, &stage.m_vPlacedBlock})
+      for (cEdBlock& def : *list) DropLink(def);
+    for (auto* list : {&stage.m_vChara, &stage.m_vPlacedChara})
+      for (cEdChara& def : *list) DropLink(def);
+    for (auto* list : {&stage.m_vItem, &stage.m_vPlacedItem})
+      for (cEdItem& def : *list) DropLink(def);
+    // Play starts at once, as on the golden stages: the banners would take
+    // the seed's keys.
+    stage.m_bShowStageNo = 0;
+    stage.m_bShowStart = 0;
+    // The three displays in turn.
+    Seed("play", "sample_" + fs::path(strName).stem().string(),
+         StageFileBytes(stage, MakeProjectRefs()) + RoamingKeys(nDisplay));
+    nDisplay = static_cast<uint8_t>((nDisplay + 1) % 3);
+  }
+  fs::current_path(outer);
+  ResetStageGlobals();
+  ResetDatabaseGlobals();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,7 +516,9 @@ int main(int argc, char** argv) {
   OggSeeds();
   CodeSeeds();
   MessageSeeds();
-  SampleGameSeeds();
+  const fs::path game = WriteSampleGameFolder();
+  SampleGameSeeds(game);
+  PlaySeeds(game);
 
   fs::current_path(g_out);
   fs::remove_all(strScratch);

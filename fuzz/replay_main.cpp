@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
+
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -36,6 +38,9 @@ std::vector<fs::path> InputsOf(const fs::path& arg) {
 }
 
 }  // namespace
+
+// Outside afl++ no coverage is counted.
+void PauseFuzzCoverage(bool) {}
 
 int main(int argc, char** argv) {
   // Paths are taken before the initialiser makes another folder the working one.

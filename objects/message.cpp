@@ -332,9 +332,10 @@ int cMessage::Update(DDSURFACEDATA* lpTarget, int bFrozen) {
         if (m_dOpening < 10.0) {
           if (m_bWindowFrame) {
             const double f = 0.1 * m_dOpening;
-            const int nHalfW = m_nWidth >> 1, nHalfH = m_nHeight >> 1;
-            MessageFont().DrawWindow(lpTarget, TruncInt(x + nHalfW - f * nHalfW),
-                                     TruncInt(y + nHalfH - f * nHalfH), TruncInt(f * m_nWidth),
+            // In doubles: a window far off the screen stands at the int's end.
+            const double dHalfW = m_nWidth >> 1, dHalfH = m_nHeight >> 1;
+            MessageFont().DrawWindow(lpTarget, TruncInt(x + dHalfW - f * dHalfW),
+                                     TruncInt(y + dHalfH - f * dHalfH), TruncInt(f * m_nWidth),
                                      TruncInt(f * m_nHeight));
           }
           return 0;

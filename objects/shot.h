@@ -69,15 +69,16 @@ enum : int {
   SHOTMOVE_COUNT = 10,
 };
 
-// Faults of shots and fire patterns, each reported once an attempt (bits of
-// the play scene's m_nShotReports).
+// Faults of shots, fire patterns and the objects they make, each reported
+// once an attempt (bits of the play scene's m_nShotReports).
 enum : uint32_t {
-  kShotReportCap = 1,      // the stage holds kMaxLiveShots shots
-  kShotReportSpawns = 2,   // a command run reached its limit of objects
-  kShotReportPattern = 4,  // a fire pattern number past the table
-  kShotReportCentre = 8,   // an aim object number past the list
-  kShotReportMove = 16,    // a movement type past the table
-  kShotReportSword = 32,   // a sword type without a frame
+  kShotReportCap = 1,        // the stage holds kMaxLiveShots shots
+  kShotReportSpawns = 2,     // a command run reached its limit of objects
+  kShotReportPattern = 4,    // a fire pattern number past the table
+  kShotReportCentre = 8,     // an aim object number past the list
+  kShotReportMove = 16,      // a movement type past the table
+  kShotReportSword = 32,     // a sword type without a frame
+  kShotReportCharaCap = 64,  // the stage holds kMaxLiveCharas characters
 };
 
 // Command types that make shot objects.

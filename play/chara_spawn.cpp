@@ -3,8 +3,10 @@
 // copies one by one; a copy that would not lie inside the world (or, when
 // summoned, would stand in a solid cell or a block character) is dropped
 // before it is listed and uses no object id, so the ids of the copies kept
-// follow one another. A character is built on the heap and listed as it is:
-// it is never copied, and nothing refers to it before it sits in the list.
+// follow one another; so is a copy that would make the stage hold more than
+// kMaxLiveCharas characters. A character is built on the heap and listed as
+// it is: it is never copied, and nothing refers to it before it sits in the
+// list.
 
 #include <memory>
 
@@ -18,10 +20,18 @@ constexpr int kBorderPixels = kMapBorderCells * 32;
 
 }  // namespace
 
+bool cPlayScene::HasRoomForCharacter() {
+  if (m_CharaList.size() < kMaxLiveCharas) return true;
+  ReportShotFault(kShotReportCharaCap,
+                  "the stage holds %d characters: further characters are left out",
+                  static_cast<int>(kMaxLiveCharas));
+  return false;
+}
+
 int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                                      const cItem* lpCarried) {
   int nMade = 0;
-  for (int n = 0; n <= placement.m_nCopies; ++n) {
+  for (int n = 0; n <= placement.m_nCopies && HasRoomForCharacter(); ++n) {
     auto lpChara = std::make_unique<cComChara>();
     cComChara& c = *lpChara;
     c.Init(-1, placement, (tx + kMapBorderCells) * 32 + 16, (ty + kMapBorderCells) * 32 + 16,
@@ -40,12 +50,14 @@ int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
 
 int cPlayScene::SpawnCharacterAt(double x, double y, int nFaction, int nFacing,
                                  const cEdShot& settings, const cEdChara& def) {
+  // Before the definition is copied: a summon of a pattern tries thousands.
+  if (!HasRoomForCharacter()) return 0;
   cEdChara copy = def;
   copy.m_nDir = static_cast<int8_t>(nFacing);
   copy.m_nFaction = static_cast<int8_t>(nFaction);
   if (settings.m_bNoScore) copy.m_nScore = 0;
   int nMade = 0;
-  for (int n = 0; n <= copy.m_nCopies; ++n) {
+  for (int n = 0; n <= copy.m_nCopies && HasRoomForCharacter(); ++n) {
     auto lpChara = std::make_unique<cComChara>();
     cComChara& c = *lpChara;
     c.Init(-1, copy, x + kBorderPixels + 16, y + kBorderPixels + 16, static_cast<int16_t>(n));

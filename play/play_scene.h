@@ -60,6 +60,9 @@ inline constexpr int kActivationGroups = 60;
 // Shots a stage holds at most: a volley that would make more leaves the
 // rest out (one report-log line an attempt).
 inline constexpr size_t kMaxLiveShots = 8192;
+// Computer characters a stage holds at most: a copy of a placement or of a
+// summon that would make more is left out (one report-log line an attempt).
+inline constexpr size_t kMaxLiveCharas = 256;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -133,7 +136,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // faction and facing (no score on defeat when the settings say so), the
   // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
   // that would not lie inside the world, or whose box is blocked by a solid
-  // cell or a block character, is dropped and uses no object id. With the
+  // cell or a block character, is dropped and uses no object id, and so is
+  // every copy once the stage holds kMaxLiveCharas characters. With the
   // settings' lifetime switch each lives that many tenths of a second. The
   // number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
@@ -288,10 +292,14 @@ class cPlayScene : public cScene, public cFlowContext {
   int SetStage(int bRestore, int bRestartBgm);
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
-  // inside the world is dropped and uses no object id. Each copy carries a
+  // inside the world is dropped and uses no object id, and so is every copy
+  // once the stage holds kMaxLiveCharas characters. Each copy carries a
   // copy of lpCarried, when given. The number made.
   int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                            const cItem* lpCarried = nullptr);
+  // False, with one report-log line an attempt, when the stage holds
+  // kMaxLiveCharas computer characters.
+  bool HasRoomForCharacter();
   // The item of a placement on stage map cell (tx, ty), shifted by its
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.

@@ -22,10 +22,12 @@ inline constexpr int kViewCellsY = 15;
 
 // Limits that keep a stage playable: the map grid the play scene builds
 // ((height + 20) rows of a power-of-two pitch not below width + 20) stays
-// within kMaxMapGridCells, and the sub-steps per frame within reach.
-inline constexpr int kMaxStageWidth = 8192;
+// within kMaxMapGridCells, and the sub-steps per frame within reach. A cell
+// holds a whole block (168 bytes), so the grid takes at most 44 MB; the
+// widest stage has the pitch 8192, which leaves 12 rows between the borders.
+inline constexpr int kMaxStageWidth = 8192 - 2 * kMapBorderCells;
 inline constexpr int kMaxStageHeight = 8192;
-inline constexpr int64_t kMaxMapGridCells = int64_t{1} << 22;
+inline constexpr int64_t kMaxMapGridCells = int64_t{1} << 18;
 inline constexpr int kMaxCollisionLevel = 100;
 inline constexpr int kMaxFrameRate = 1000;
 

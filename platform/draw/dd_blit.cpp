@@ -50,13 +50,17 @@ uint32_t PalNumToRGB(uint32_t dwPalNum) {
 namespace {
 
 // Clips a rectangle to a surface of the given size; false when nothing is left.
+// The far edges are worked out in 64 bits: a rectangle may reach past the
+// ends of the int range.
 bool ClipRect(int nSurfW, int nSurfH, int& x, int& y, int& w, int& h) {
-  int x2 = std::min(x + w, nSurfW), y2 = std::min(y + h, nSurfH);
+  const int64_t x2 = std::min<int64_t>(int64_t{x} + w, nSurfW);
+  const int64_t y2 = std::min<int64_t>(int64_t{y} + h, nSurfH);
   x = std::max(x, 0);
   y = std::max(y, 0);
-  w = x2 - x;
-  h = y2 - y;
-  return w > 0 && h > 0;
+  if (x2 <= x || y2 <= y) return false;
+  w = static_cast<int>(x2 - x);
+  h = static_cast<int>(y2 - y);
+  return true;
 }
 
 void ColorFillDDraw(DDSURFACEDATA* lpSD, int x, int y, int w, int h, uint32_t dwValue) {

@@ -9,6 +9,7 @@
 #include "flow/shot_settings.h"
 #include "play/play_scene.h"
 #include "stagedata/stage_globals.h"
+#include "testing/game_folder.h"
 #include "testing/play_world.h"
 
 namespace {
@@ -144,6 +145,34 @@ TEST(ComCharaTest, ASummonedCharacterIsDroppedWhereItIsBlocked) {
   EXPECT_EQ(c.m_Def.m_nScore, 0);
   EXPECT_EQ(c.m_nLifetime, NO_LIFETIME);
   EXPECT_EQ(scene.FactionCharas(3).size(), 1u);
+}
+
+// Placements and summons together make at most kMaxLiveCharas characters
+// at once (a summoned character's copies each carry its flows, so a flow
+// that summons in every sub-step would soon hold all memory): the copies
+// beyond are left out and use no id, with one report-log line an attempt.
+// A character that leaves makes room for one.
+TEST(ComCharaTest, AStageHoldsAtMostItsLimitOfCharacters) {
+  cTestGameFolder folder;
+  cPlayFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  fixture.AddHero(400, 400);
+  cEdChara placement;
+  placement.m_nCopies = 99;
+  while (scene.CharaList().size() + 100 <= kMaxLiveCharas)
+    ASSERT_EQ(scene.SpawnStageCharacters(5, 5, placement), 100);
+  const size_t nRoom = kMaxLiveCharas - scene.CharaList().size();
+  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, placement), static_cast<int>(nRoom));
+  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, placement), 0);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), placement), 0);
+  ASSERT_EQ(scene.CharaList().size(), kMaxLiveCharas);
+  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(kMaxLiveCharas));
+  EXPECT_EQ(folder.ReportLogLineCount("further characters are left out"), 1);
+
+  scene.RemoveCharacter(scene.CharaList().begin());
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), placement), 1);
+  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(kMaxLiveCharas) + 1);
+  EXPECT_EQ(scene.CharaList().size(), kMaxLiveCharas);
 }
 
 // A lifetime of 10 tenths is one second: 60 N sub-steps.

@@ -253,6 +253,24 @@ TEST(MessageTest, AKeyWaitWindowOpensForNineFramesUnlessChained) {
   }
 }
 
+// A window as far off the screen as its stored offsets reach opens without
+// the arithmetic of its growing box overflowing.
+TEST(MessageTest, AWindowAtTheFarthestPlaceOpensWithoutOverflow) {
+  cMessageWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  MESSAGESETUP setup = Text("AB");
+  setup.bWindowFrame = 1;
+  setup.nPosition = MSGPOS_SCREEN_CELL;
+  setup.bFixOnScreen = 1;
+  for (const int nOffset : {INT_MAX, INT_MIN}) {
+    setup.nOffsetX = setup.nOffsetY = nOffset;
+    cMessage message(setup);
+    for (int n = 0; n < 10; ++n) ASSERT_EQ(message.Update(&g_BackBufferSD, 0), 0);
+    EXPECT_EQ(message.m_nScreenX, nOffset);
+    EXPECT_EQ(message.m_nScreenY, nOffset);
+  }
+}
+
 TEST(MessageTest, PlacesKeepOnScreenAndFollowTheirCharacter) {
   cMessageWorld w;
   ASSERT_TRUE(w.m_bReady);

@@ -41,7 +41,7 @@ void RecordAndPlayBack(cPlayWorld& world, size_t nFrames, const std::vector<SCRI
 
   // Another stage, another seed and an empty replay record: everything the
   // playback needs comes from the file.
-  cPlayWorld::BuildStage({"#.H.#", "#####"}, 3);
+  BuildWorldStage({"#.H.#", "#####"}, 3);
   SetAttemptSeedSource([] { return 99u; });
   g_Replay.Clear();
   ASSERT_TRUE(g_Replay.LoadReplayFile(kReplayPath, &g_Stage, &g_StageStart, &g_PlayData));

@@ -115,7 +115,8 @@ TEST(StageTest, CollisionLevelSetsTheSubSteps) {
 
 // Validation keeps what play builds from a stage within reach: no level
 // without sub-steps (division by zero) or with countless ones, no map grid
-// larger than play can allocate.
+// larger than play can allocate: the widest and the tallest stage keep at
+// least a row (a column) and their grid within 64 MB.
 TEST(StageTest, ValidationBoundsLevelAndMapSize) {
   struct Case {
     int nLevel, nWidth, nHeight;
@@ -126,6 +127,9 @@ TEST(StageTest, ValidationBoundsLevelAndMapSize) {
       {2000000000, 30, 15, kMaxCollisionLevel, 30},
       {10, -5, -5, 10, 0},
       {10, 2000000000, 20, 10, kMaxStageWidth},
+      {10, 8192, 15, 10, kMaxStageWidth},
+      {10, 2000000000, 2000000000, 10, kMaxStageWidth},
+      {10, 1, 2000000000, 10, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nLevel << " " << c.nWidth << "x" << c.nHeight);
@@ -137,9 +141,10 @@ TEST(StageTest, ValidationBoundsLevelAndMapSize) {
     EXPECT_EQ(stage.m_nCollisionLevel, c.nLevelAfter);
     EXPECT_GE(stage.m_nSubStep, 1);
     EXPECT_EQ(stage.m_nWidth, c.nWidthAfter);
-    EXPECT_GE(stage.m_nHeight, 0);
+    EXPECT_GE(stage.m_nHeight, c.nHeight > 0 ? 1 : 0);
     const int64_t nCells = (int64_t{stage.m_nHeight} + 20) << MapPitchShift(stage.m_nWidth);
     EXPECT_LE(nCells, kMaxMapGridCells);
+    EXPECT_LE(nCells * static_cast<int64_t>(sizeof(cMapCell)), int64_t{64} << 20);
   }
 }
 

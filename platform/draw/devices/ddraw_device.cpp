@@ -151,9 +151,16 @@ DDRESULT cDDrawSurface::Blt(const DDRECT* pDstRect, cDDrawSurface* pSrc, const D
   }
   if (dwFlags & DDBLT_COLORFILL) {
     if (!ClipToClipper(dst)) return DD_OK;
+    // The first row is filled pixel by pixel, the others are copies of it.
+    const int n = dst.right - dst.left;
+    const size_t nRowBytes = static_cast<size_t>(n) * static_cast<size_t>(m_nBytes);
+    const uint8_t* pFirst = nullptr;
     for (int y = dst.top; y < dst.bottom; ++y) {
       uint8_t* p = Row(y) + dst.left * m_nBytes;
-      int n = dst.right - dst.left;
+      if (pFirst) {
+        std::memcpy(p, pFirst, nRowBytes);
+        continue;
+      }
       switch (m_nBytes) {
         case 1:
           FillRow<1>(p, n, dwFillColor);
@@ -168,6 +175,7 @@ DDRESULT cDDrawSurface::Blt(const DDRECT* pDstRect, cDDrawSurface* pSrc, const D
           FillRow<4>(p, n, dwFillColor);
           break;
       }
+      pFirst = p;
     }
     PresentIfPrimary();
     return DD_OK;

@@ -628,10 +628,15 @@ void Font::DrawWindow(DDSURFACEDATA* lpTarget, int x, int y, int nWidth, int nHe
   const int f = m_nWindowBorder;
   if (f <= 0) return;
   const uint32_t c = static_cast<uint32_t>(std::clamp(m_nWindowBorderColor, 0, 255));
-  DDPalFillRect(lpTarget, x - f, y - f, nWidth + 2 * f, f, c);
-  DDPalFillRect(lpTarget, x - f, y + nHeight, nWidth + 2 * f, f, c);
-  DDPalFillRect(lpTarget, x - f, y, f, nHeight, c);
-  DDPalFillRect(lpTarget, x + nWidth, y, f, nHeight, c);
+  // The frame's edges in 64 bits, saturated: a window may stand at the ends
+  // of the int range (the fill clips what reaches past them).
+  auto edge = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  const int nLeft = edge(int64_t{x} - f), nTop = edge(int64_t{y} - f);
+  const int nFrameW = edge(int64_t{nWidth} + 2 * int64_t{f});
+  DDPalFillRect(lpTarget, nLeft, nTop, nFrameW, f, c);
+  DDPalFillRect(lpTarget, nLeft, edge(int64_t{y} + nHeight), nFrameW, f, c);
+  DDPalFillRect(lpTarget, nLeft, y, f, nHeight, c);
+  DDPalFillRect(lpTarget, edge(int64_t{x} + nWidth), y, f, nHeight, c);
 }
 
 void Font::DrawBoxEx(DDSURFACEDATA* lpTarget, int x, int y, int nWidth, int nHeight,

@@ -1,7 +1,11 @@
 // Pictures into surfaces of the surface back end: made from a file, filled
 // again on a reload, mirrored by cells while they are copied.
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/base/report_log.h"
 #include "platform/draw/surface/bmp_file.h"
@@ -36,19 +40,38 @@ void CopyPixels(const cSurfaceLock& lock, const cBmpImage& image, int nBpp, int 
   const int nCols = MirrorLimit(image.Width(), nMirrorW);
   const int nRows = MirrorLimit(image.Height(), nMirrorH);
   const bool bKeyed16 = nBpp == 16 && (image.BitCount() == 24 || image.BitCount() == 32);
+  // An indexed picture has at most 256 colours: each is converted once
+  // and a pixel is a look-up (the play scene loads a dozen sheets).
+  std::array<uint32_t, 256> table{};
+  if (image.IsIndexed() && nBpp != 8) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      const BMPCOLOR& c = image.Colours()[i];
+      table[i] = ColourToDisplayPixel(ImageRgb(c.rgbRed, c.rgbGreen, c.rgbBlue), nBpp);
+    }
+  }
+  // The column each source column goes to, worked out once for all rows.
+  std::vector<int> columns(static_cast<size_t>(std::max(nCols, 0)));
+  for (int x = 0; x < nCols; ++x) columns[static_cast<size_t>(x)] = MirrorPos(x, nMirrorW);
   for (int y = 0; y < nRows; ++y) {
     uint8_t* lpDst = lock.Row<uint8_t>(MirrorPos(y, nMirrorH));
     if (nBpp == 8) {
       const uint8_t* lpSrc = image.IndexRow(y);
-      for (int x = 0; x < nCols; ++x) lpDst[MirrorPos(x, nMirrorW)] = lpSrc[x];
+      for (int x = 0; x < nCols; ++x) lpDst[columns[x]] = lpSrc[x];
     } else if (bKeyed16) {
       const uint32_t* lpSrc = image.RgbRow(y);
       for (int x = 0; x < nCols; ++x)
-        WriteImagePixel(lpDst, MirrorPos(x, nMirrorW), 2, DDSurfacePixel16(lpSrc[x]));
-    } else {
+        WriteImagePixel(lpDst, columns[x], 2, DDSurfacePixel16(lpSrc[x]));
+    } else if (image.IsIndexed() && nBytes == 4) {
+      const uint8_t* lpSrc = image.IndexRow(y);
       for (int x = 0; x < nCols; ++x)
-        WriteImagePixel(lpDst, MirrorPos(x, nMirrorW), nBytes,
-                        ColourToDisplayPixel(image.PixelRgb(x, y), nBpp));
+        std::memcpy(lpDst + static_cast<size_t>(columns[x]) * 4, &table[lpSrc[x]], 4);
+    } else if (image.IsIndexed()) {
+      const uint8_t* lpSrc = image.IndexRow(y);
+      for (int x = 0; x < nCols; ++x) WriteImagePixel(lpDst, columns[x], nBytes, table[lpSrc[x]]);
+    } else {
+      const uint32_t* lpSrc = image.RgbRow(y);
+      for (int x = 0; x < nCols; ++x)
+        WriteImagePixel(lpDst, columns[x], nBytes, ColourToDisplayPixel(lpSrc[x], nBpp));
     }
   }
 }

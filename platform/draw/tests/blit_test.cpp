@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -46,6 +47,9 @@ TEST_P(BlitTest, FillClipsToTheSurface) {
   DDPalFillRect(&g_BackBufferSD, -3, 10, 6, 5, 2);
   DDPalFillRect(&g_BackBufferSD, 14, -2, 9, 3, 3);
   DDPalFillRect(&g_BackBufferSD, 20, 20, 4, 4, 1);  // wholly outside
+  // At the ends of the int range: right and bottom edges past them.
+  DDPalFillRect(&g_BackBufferSD, INT_MAX - 2, INT_MAX - 2, 9, 9, 1);
+  DDPalFillRect(&g_BackBufferSD, INT_MIN, INT_MIN, -1, -1, 1);
   EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int x, int y) {
               if (x < 3 && y >= 10) return '2';
               if (x >= 14 && y < 1) return '3';

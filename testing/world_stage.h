@@ -1,0 +1,36 @@
+#pragma once
+// The stages of the test world, built in code from rows of text into
+// g_Stage (and g_StageStart): a new stage record with its size, blocks,
+// hero, characters and items, and the collision level when given. Nothing
+// here draws or needs a test framework, so the fuzz seeds build the same
+// stages.
+//
+// Stage rows: '#' a solid block, 'X' a block that is fatal to the hero,
+// 'H' the hero (with flows: the arrows walk while held, button 1 jumps,
+// higher while held, and stage variable 1 counts the jumps), '$' a coin
+// (an item taken on touch that adds kCoinScore to the score), 'E' a pacer
+// (a harmless computer character that paces its ground at a pixel a frame),
+// 'L' a lift (a flying block character that goes right for a second at a
+// pixel a frame, then left as long), '.' nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class cEdChara;
+
+inline constexpr int kCoinScore = 100;
+
+// Player 1's input words.
+inline constexpr uint16_t kKeyLeft = 1;
+inline constexpr uint16_t kKeyRight = 2;
+inline constexpr uint16_t kKeyUp = 4;
+inline constexpr uint16_t kKeyDown = 8;
+inline constexpr uint16_t kButtonJump = 1;
+
+// The hero's flows as the world gives them (also for other tests' heroes).
+void AddWorldHeroFlows(cEdChara& hero);
+// g_Stage (and g_StageStart) built from rows: a new stage record with its
+// size, blocks and hero, and the collision level when given.
+void BuildWorldStage(const std::vector<std::string>& rows, std::optional<int> nLevel = {});
