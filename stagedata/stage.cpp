@@ -265,14 +265,13 @@ void cEdStage::ValidateMapSize() {
 void cEdStage::HoldBoxSizes() {
   // Play adds sizes and offsets to positions in ints, scaled for giants.
   for (int32_t* lpSize :
-       {&m_nHeroWalkW,     &m_nHeroWalkH,     &m_nHeroFlyW,      &m_nHeroFlyH,
-        &m_nHeroBox0WalkW, &m_nHeroBox0WalkH, &m_nHeroBox0FlyW,  &m_nHeroBox0FlyH,
-        &m_nHeroBox1W,     &m_nHeroBox1H,     &m_nHeroBoxExW,    &m_nHeroBoxExH,
-        &m_nComWalkW,      &m_nComWalkH,      &m_nComFlyW,       &m_nComFlyH,
-        &m_nComBox0WalkW,  &m_nComBox0WalkH,  &m_nComBox0FlyW,   &m_nComBox0FlyH,
-        &m_nComBox1W,      &m_nComBox1H,      &m_nItemBoxW,      &m_nItemBoxH,
-        &m_nBox2W,         &m_nBox2H,         &m_nReserved3,     &m_nReserved4,
-        &m_nComBox2W,      &m_nComBox2H,      &m_nReserved5,     &m_nReserved6})
+       {&m_nHeroWalkW,     &m_nHeroWalkH,    &m_nHeroFlyW,     &m_nHeroFlyH,    &m_nHeroBox0WalkW,
+        &m_nHeroBox0WalkH, &m_nHeroBox0FlyW, &m_nHeroBox0FlyH, &m_nHeroBox1W,   &m_nHeroBox1H,
+        &m_nHeroBoxExW,    &m_nHeroBoxExH,   &m_nComWalkW,     &m_nComWalkH,    &m_nComFlyW,
+        &m_nComFlyH,       &m_nComBox0WalkW, &m_nComBox0WalkH, &m_nComBox0FlyW, &m_nComBox0FlyH,
+        &m_nComBox1W,      &m_nComBox1H,     &m_nItemBoxW,     &m_nItemBoxH,    &m_nBox2W,
+        &m_nBox2H,         &m_nReserved3,    &m_nReserved4,    &m_nComBox2W,    &m_nComBox2H,
+        &m_nReserved5,     &m_nReserved6})
     *lpSize = std::clamp(*lpSize, -kMaxBoxSide, kMaxBoxSide);
 }
 
