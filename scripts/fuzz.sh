@@ -66,9 +66,11 @@ execs=()
 
 run() {
   local t=$1 dir=$work/$1
-  mkdir -p "$dir/in"
-  cp -f "$seeds/$t"/* "$dir/in/" 2>/dev/null || true
-  cp -f "$root/fuzz/corpus/$t"/* "$dir/in/" 2>/dev/null || true
+  rm -rf "$dir/seeds"
+  mkdir -p "$dir/in" "$dir/seeds"
+  cp -f "$seeds/$t"/* "$dir/seeds/" 2>/dev/null || true
+  cp -f "$root/fuzz/corpus/$t"/* "$dir/seeds/" 2>/dev/null || true
+  cp -f "$dir/seeds"/* "$dir/in/" 2>/dev/null || true
   # The queues of the last run join the seeds.
   if [ -d "$dir/out" ]; then
     local q f
@@ -82,10 +84,15 @@ run() {
   fi
   local dict=()
   [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-x "$root/fuzz/dict/$t.dict")
-  local name pids=()
+  local name in pids=()
   for name in "${names[@]}"; do
+    # The first instance starts from the last run's queues as well; the
+    # others start from the seeds and take the rest from it, each input run
+    # once instead of calibrated again by every instance.
+    in=$dir/seeds
+    [ "$name" = i0 ] && in=$dir/in
     # 2 s for one input is a hang; -m none because ASan reserves terabytes.
-    afl-fuzz -i "$dir/in" -o "$dir/out" -S "$name" -V "$seconds" "${execs[@]}" -m none \
+    afl-fuzz -i "$in" -o "$dir/out" -S "$name" -V "$seconds" "${execs[@]}" -m none \
       -t 2000 "${dict[@]}" -- "$bin/fuzz_$t" >"$dir/afl-$name.log" 2>&1 &
     pids+=($!)
   done

@@ -262,6 +262,19 @@ void cEdStage::ValidateMapSize() {
     m_nHeight = static_cast<int32_t>(nMaxRows - 2 * kMapBorderCells);
 }
 
+void cEdStage::HoldBoxSizes() {
+  // Play adds sizes and offsets to positions in ints, scaled for giants.
+  for (int32_t* lpSize :
+       {&m_nHeroWalkW,     &m_nHeroWalkH,    &m_nHeroFlyW,     &m_nHeroFlyH,    &m_nHeroBox0WalkW,
+        &m_nHeroBox0WalkH, &m_nHeroBox0FlyW, &m_nHeroBox0FlyH, &m_nHeroBox1W,   &m_nHeroBox1H,
+        &m_nHeroBoxExW,    &m_nHeroBoxExH,   &m_nComWalkW,     &m_nComWalkH,    &m_nComFlyW,
+        &m_nComFlyH,       &m_nComBox0WalkW, &m_nComBox0WalkH, &m_nComBox0FlyW, &m_nComBox0FlyH,
+        &m_nComBox1W,      &m_nComBox1H,     &m_nItemBoxW,     &m_nItemBoxH,    &m_nBox2W,
+        &m_nBox2H,         &m_nReserved3,    &m_nReserved4,    &m_nComBox2W,    &m_nComBox2H,
+        &m_nReserved5,     &m_nReserved6})
+    *lpSize = std::clamp(*lpSize, -kMaxBoxSide, kMaxBoxSide);
+}
+
 void cEdStage::Validate(const cStageRefs& refs) { ValidateParts(refs, false); }
 
 void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated) {
@@ -279,6 +292,7 @@ void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated)
   if (!std::isfinite(m_dGravity)) m_dGravity = 0.4;
   for (cEdBgLayer& layer : m_vBgLayer) layer.RepairNumbers();
   SetCollisionLevel(m_nCollisionLevel);
+  HoldBoxSizes();
   if (!IsRow(m_nBgm, outer.Tables().nBgmRows)) m_nBgm = 0;
 
   PadPalette(m_vBlock);

@@ -26,6 +26,9 @@ inline constexpr int kViewCellsY = 15;
 // holds a whole block (168 bytes), so the grid takes at most 44 MB; the
 // widest stage has the pitch 8192, which leaves 12 rows between the borders.
 inline constexpr int kMaxStageWidth = 8192 - 2 * kMapBorderCells;
+// The widest (and, negated, narrowest) hit box a stage may give its hero,
+// characters, items or shots, in pixels.
+inline constexpr int32_t kMaxBoxSide = 32767;
 inline constexpr int kMaxStageHeight = 8192;
 inline constexpr int64_t kMaxMapGridCells = int64_t{1} << 18;
 inline constexpr int kMaxCollisionLevel = 100;
@@ -208,6 +211,8 @@ class cEdStage : public cRecord {
 
  private:
   void ValidateMapSize();
+  // Holds the stored hit-box sizes within -kMaxBoxSide..kMaxBoxSide.
+  void HoldBoxSizes();
   // Validate; with bPlacementsValidated the placements are left out (the load
   // has just checked each of them against the palettes as they are now).
   void ValidateParts(const cStageRefs& refs, bool bPlacementsValidated);

@@ -166,6 +166,25 @@ TEST(StageTest, ValidationRepairsValuesPlayDividesByOrTruncates) {
   EXPECT_EQ(stage.m_nSubStep, 1);
 }
 
+// Play adds a box's size and offsets to positions in ints (scaled by up to
+// 127 for a giant): a stored size far beyond any sprite is held at the
+// widest play can take, and every other size stays as stored.
+TEST(StageTest, ValidationHoldsBoxSizesWithinReach) {
+  cEdStage stage;
+  stage.m_nHeroWalkH = std::numeric_limits<int32_t>::max();
+  stage.m_nHeroBox1W = std::numeric_limits<int32_t>::min();
+  stage.m_nComBox1H = 40000;
+  stage.m_nItemBoxW = -5;
+  stage.m_nComBox2W = kMaxBoxSide;
+  stage.Validate(GeneratorRefs(nullptr, nullptr));
+  EXPECT_EQ(stage.m_nHeroWalkH, kMaxBoxSide);
+  EXPECT_EQ(stage.m_nHeroBox1W, -kMaxBoxSide);
+  EXPECT_EQ(stage.m_nComBox1H, kMaxBoxSide);
+  EXPECT_EQ(stage.m_nItemBoxW, -5);
+  EXPECT_EQ(stage.m_nComBox2W, kMaxBoxSide);
+  EXPECT_EQ(stage.m_nHeroWalkW, 16);
+}
+
 TEST(StageTest, MapPitchIsTheSmallestPowerOfTwoForTheRow) {
   EXPECT_EQ(1 << MapPitchShift(12), 32);
   EXPECT_EQ(1 << MapPitchShift(13), 64);
