@@ -25,6 +25,15 @@ void AddWorldHeroFlows(cEdChara& hero) {
       Flow(0, {Keys({kListButton1}, 0)}, {CountVariable(VARKIND_STAGE, 1), jump}, 0));
 }
 
+cEdChara& PlaceWorldChara(cEdStage& stage, int nKind, size_t x, size_t y) {
+  cEdChara& c = stage.m_vPlacedChara.emplace_back();
+  c.m_nKind = static_cast<int8_t>(nKind);
+  c.m_nGraphic = 1;
+  c.m_nTileX = static_cast<int16_t>(x);
+  c.m_nTileY = static_cast<int16_t>(y);
+  return c;
+}
+
 void BuildWorldStage(const std::vector<std::string>& rows, std::optional<int> nLevel) {
   cEdStage& stage = g_Stage;
   stage.SetDefaults();
@@ -45,19 +54,11 @@ void BuildWorldStage(const std::vector<std::string>& rows, std::optional<int> nL
         b.m_nTileX = static_cast<int16_t>(x);
         b.m_nTileY = static_cast<int16_t>(y);
       } else if (ch == 'H') {
-        cEdChara& hero = stage.m_vPlacedChara.emplace_back();
-        hero.m_nKind = CHARAKIND_PLAYER;
+        cEdChara& hero = PlaceWorldChara(stage, CHARAKIND_PLAYER, size_t(x), size_t(y));
         hero.m_nFaction = 0;  // the hero's, not a computer character's 1
-        hero.m_nGraphic = 1;
-        hero.m_nTileX = static_cast<int16_t>(x);
-        hero.m_nTileY = static_cast<int16_t>(y);
         AddWorldHeroFlows(hero);
       } else if (ch == 'E' || ch == 'L') {
-        cEdChara& c = stage.m_vPlacedChara.emplace_back();
-        c.m_nKind = CHARAKIND_COM;
-        c.m_nGraphic = 1;
-        c.m_nTileX = static_cast<int16_t>(x);
-        c.m_nTileY = static_cast<int16_t>(y);
+        cEdChara& c = PlaceWorldChara(stage, CHARAKIND_COM, size_t(x), size_t(y));
         if (ch == 'E') {
           AddPacerFlows(c);
         } else {

@@ -13,12 +13,14 @@
 // 'L' a lift (a flying block character that goes right for a second at a
 // pixel a frame, then left as long), '.' nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 class cEdChara;
+class cEdStage;
 
 inline constexpr int kCoinScore = 100;
 
@@ -29,6 +31,9 @@ inline constexpr uint16_t kKeyUp = 4;
 inline constexpr uint16_t kKeyDown = 8;
 inline constexpr uint16_t kButtonJump = 1;
 
+// A character of the kind (CHARAKIND_*) placed on map cell (x, y) with
+// picture 1, the rest as a new record has it.
+cEdChara& PlaceWorldChara(cEdStage& stage, int nKind, size_t x, size_t y);
 // The hero's flows as the world gives them (also for other tests' heroes).
 void AddWorldHeroFlows(cEdChara& hero);
 // g_Stage (and g_StageStart) built from rows: a new stage record with its

@@ -130,11 +130,7 @@ inline void AddFightCast(cEdStage& stage) {
     for (size_t x = 0; x < kFightStage[y].size(); ++x) {
       const char ch = kFightStage[y][x];
       if (ch != 'k' && ch != 'w' && ch != 't') continue;
-      cEdChara& c = stage.m_vPlacedChara.emplace_back();
-      c.m_nKind = CHARAKIND_COM;
-      c.m_nGraphic = 1;
-      c.m_nTileX = static_cast<int16_t>(x);
-      c.m_nTileY = static_cast<int16_t>(y);
+      cEdChara& c = PlaceWorldChara(stage, CHARAKIND_COM, x, y);
       if (ch == 'k') {
         c.m_nMaxHp = kTargetHp;
         c.m_nScore = kTargetScore;
