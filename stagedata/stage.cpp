@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/report_log.h"
 #include "stagedata/palettes.h"
 
 namespace {
@@ -262,8 +263,10 @@ void cEdStage::ValidateMapSize() {
     m_nHeight = static_cast<int32_t>(nMaxRows - 2 * kMapBorderCells);
 }
 
-void cEdStage::HoldBoxSizes() {
+void cEdStage::HoldBoxSizes(bool bReport) {
   // Play adds sizes and offsets to positions in ints, scaled for giants.
+  int nHeldSizes = 0;
+  int32_t nFirst = 0;
   for (int32_t* lpSize :
        {&m_nHeroWalkW,     &m_nHeroWalkH,    &m_nHeroFlyW,     &m_nHeroFlyH,    &m_nHeroBox0WalkW,
         &m_nHeroBox0WalkH, &m_nHeroBox0FlyW, &m_nHeroBox0FlyH, &m_nHeroBox1W,   &m_nHeroBox1H,
@@ -271,13 +274,20 @@ void cEdStage::HoldBoxSizes() {
         &m_nComFlyH,       &m_nComBox0WalkW, &m_nComBox0WalkH, &m_nComBox0FlyW, &m_nComBox0FlyH,
         &m_nComBox1W,      &m_nComBox1H,     &m_nItemBoxW,     &m_nItemBoxH,    &m_nBox2W,
         &m_nBox2H,         &m_nReserved3,    &m_nReserved4,    &m_nComBox2W,    &m_nComBox2H,
-        &m_nReserved5,     &m_nReserved6})
-    *lpSize = std::clamp(*lpSize, -kMaxBoxSide, kMaxBoxSide);
+        &m_nReserved5,     &m_nReserved6}) {
+    const int32_t nHeld = std::clamp(*lpSize, -kMaxBoxSide, kMaxBoxSide);
+    if (nHeld != *lpSize && nHeldSizes++ == 0) nFirst = *lpSize;
+    *lpSize = nHeld;
+  }
+  if (bReport && nHeldSizes > 0)
+    ReportLog("stage: %d hit-box sizes out of range (the first %d), held within -%d..%d",
+              nHeldSizes, static_cast<int>(nFirst), static_cast<int>(kMaxBoxSide),
+              static_cast<int>(kMaxBoxSide));
 }
 
 void cEdStage::Validate(const cStageRefs& refs) { ValidateParts(refs, false); }
 
-void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated) {
+void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated, bool bReportHeld) {
   // A hostile or damaged file must not make play allocate a giant grid or
   // run no (or countless) physics sub-steps.
   ValidateMapSize();
@@ -292,7 +302,7 @@ void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated)
   if (!std::isfinite(m_dGravity)) m_dGravity = 0.4;
   for (cEdBgLayer& layer : m_vBgLayer) layer.RepairNumbers();
   SetCollisionLevel(m_nCollisionLevel);
-  HoldBoxSizes();
+  HoldBoxSizes(bReportHeld);
   if (!IsRow(m_nBgm, outer.Tables().nBgmRows)) m_nBgm = 0;
 
   PadPalette(m_vBlock);

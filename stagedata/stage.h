@@ -211,11 +211,14 @@ class cEdStage : public cRecord {
 
  private:
   void ValidateMapSize();
-  // Holds the stored hit-box sizes within -kMaxBoxSide..kMaxBoxSide.
-  void HoldBoxSizes();
+  // Holds the stored hit-box sizes within -kMaxBoxSide..kMaxBoxSide, with a
+  // report-log line when bReport is set and any was beyond.
+  void HoldBoxSizes(bool bReport);
   // Validate; with bPlacementsValidated the placements are left out (the load
   // has just checked each of them against the palettes as they are now).
-  void ValidateParts(const cStageRefs& refs, bool bPlacementsValidated);
+  // bReportHeld is cleared for a file being refused: its fault is the one
+  // line it leaves.
+  void ValidateParts(const cStageRefs& refs, bool bPlacementsValidated, bool bReportHeld = true);
 };
 
 // List resets: n freshly constructed elements with their class's defaults.

@@ -203,7 +203,7 @@ void cEdStage::Load(cRecordReader& file) {
     if (v < 225) m_bShowStart = 0;
   }
   // After a fault the placements not read are defaults and get the full pass.
-  ValidateParts(refs, bCheckPlacements && !file.Failed());
+  ValidateParts(refs, bCheckPlacements && !file.Failed(), !file.Failed());
 }
 
 void cEdStage::Save(cRecordWriter& file) {

@@ -280,7 +280,8 @@ TEST_F(StageFileTest, HostileCountsAreRefusedBeforeAllocating) {
 }
 
 // Random damage anywhere in a file: every load ends, with the stage either
-// read (and then within its bounds, nothing logged) or refused with one fault
+// read (and then within its bounds, nothing logged but hit-box sizes held
+// within reach) or refused with one fault
 // in the report log and no box; the sanitizers watch for reads out of bounds
 // and the count checks for giant allocations.
 TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
@@ -306,7 +307,10 @@ TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
     const eStageRead result = ReadBytes(loaded, damaged);
     if (result == eStageRead::Ok) {
       ++nRead;
-      EXPECT_EQ(m_folder.ReportLogLineCount(), 0) << m_folder.ReportLogText();
+      EXPECT_EQ(m_folder.ReportLogLineCount(),
+                m_folder.ReportLogLineCount("hit-box sizes out of range"))
+          << m_folder.ReportLogText();
+      EXPECT_LE(m_folder.ReportLogLineCount(), 1);
       EXPECT_GE(loaded.m_nSubStep, 1);
       EXPECT_LE(loaded.m_nWidth, kMaxStageWidth);
       EXPECT_LE(loaded.m_nHeight, kMaxStageHeight);

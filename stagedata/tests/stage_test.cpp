@@ -7,6 +7,7 @@
 
 #include "stagedata/tests/stage_generator.h"
 #include "stagedata/tests/stage_test_util.h"
+#include "testing/game_folder.h"
 #include "testing/record_bytes.h"
 
 namespace {
@@ -170,6 +171,7 @@ TEST(StageTest, ValidationRepairsValuesPlayDividesByOrTruncates) {
 // 127 for a giant): a stored size far beyond any sprite is held at the
 // widest play can take, and every other size stays as stored.
 TEST(StageTest, ValidationHoldsBoxSizesWithinReach) {
+  cTestGameFolder folder;
   cEdStage stage;
   stage.m_nHeroWalkH = std::numeric_limits<int32_t>::max();
   stage.m_nHeroBox1W = std::numeric_limits<int32_t>::min();
@@ -183,6 +185,12 @@ TEST(StageTest, ValidationHoldsBoxSizesWithinReach) {
   EXPECT_EQ(stage.m_nItemBoxW, -5);
   EXPECT_EQ(stage.m_nComBox2W, kMaxBoxSide);
   EXPECT_EQ(stage.m_nHeroWalkW, 16);
+  // One line for the sizes held, none once they are within reach.
+  EXPECT_EQ(folder.ReportLogLineCount(), 1) << folder.ReportLogText();
+  EXPECT_EQ(folder.ReportLogLineCount("3 hit-box sizes out of range (the first 2147483647)"), 1)
+      << folder.ReportLogText();
+  stage.Validate(GeneratorRefs(nullptr, nullptr));
+  EXPECT_EQ(folder.ReportLogLineCount(), 1);
 }
 
 TEST(StageTest, MapPitchIsTheSmallestPowerOfTwoForTheRow) {
