@@ -51,6 +51,11 @@ fi
 # replay tests. One allocation over 100 MB is refused outright here, the
 # heap held by an input is counted by the targets themselves.
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:max_allocation_size_mb=100:allocator_may_return_null=0:quarantine_size_mb=64
+# ASan reads LSAN_OPTIONS after its own, common flags included: the default
+# afl-fuzz gives it (fast_unwind_on_malloc=0) walks the stack through the
+# unwinder at every allocation and free, which made inputs that allocate
+# much (a stage played) eight times slower under afl than alone.
+export LSAN_OPTIONS=detect_leaks=0:fast_unwind_on_malloc=1:symbolize=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 export AFL_NO_UI=1 AFL_NO_AFFINITY=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 # Each target works in a throw-away folder: in memory where there is room.
