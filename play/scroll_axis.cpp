@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/base/report_log.h"
 #include "stagedata/stage.h"
 #include "stagedata/stage_globals.h"
 
@@ -55,6 +56,14 @@ int cScrollAxis::SetAutoScroll(int bOn, int nSpeed) {
 }
 
 void cScrollAxis::SetLimits(int nFirstCell, int nLastCell, int bFirst, int bLast) {
+  // A limit cell this far out lies beyond any map; holding it keeps the
+  // range, and the play that adds a view's size to it, within ints.
+  for (int* lpCell : {&nFirstCell, &nLastCell}) {
+    const int nHeld = std::clamp(*lpCell, -kMaxLimitCell, kMaxLimitCell);
+    if (nHeld != *lpCell)
+      ReportLog("stage: scroll limit cell %d out of range, %d used", *lpCell, nHeld);
+    *lpCell = nHeld;
+  }
   m_nScrollMin = bFirst ? m_nStageMin + 32 * nFirstCell : m_nStageMin;
   m_nScrollMax = bLast ? std::max(m_nStageMin + 32 * (nLastCell + 1), m_nScrollMin) : m_nStageMax;
 }

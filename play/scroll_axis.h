@@ -22,8 +22,10 @@ class cScrollAxis {
   // nSpeed in tenths of a pixel per frame; stored per sub-step of the stage
   // being played (g_Stage). Returns 0.
   int SetAutoScroll(int bOn, int nSpeed);
-  // The scroll range from the stage's limit cells.
+  // The scroll range from the stage's limit cells, each held within
+  // -kMaxLimitCell..kMaxLimitCell (with a report-log line).
   void SetLimits(int nFirstCell, int nLastCell, int bFirst, int bLast);
+  static constexpr int kMaxLimitCell = 1 << 20;
 
   double m_dPos = 0.0;       // scroll position in world pixels
   int32_t m_bClamped = 0;    // the last Clamp had to move the position

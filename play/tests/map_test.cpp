@@ -46,6 +46,15 @@ TEST(ScrollAxisTest, LimitsAndAutoscrollFromTheStage) {
   EXPECT_EQ(x.m_nScrollMax, 480);
   x.SetLimits(0, 0, 0, 0);
   EXPECT_EQ(x.m_nScrollMax, (60 + 10) * 32);
+  // Stored cells far beyond any map are held, each with a report-log line,
+  // so that the range and a view's size added to it stay within ints.
+  {
+    cTestGameFolder folder;
+    x.SetLimits(-184549349, std::numeric_limits<int>::max(), 1, 1);
+    EXPECT_EQ(x.m_nScrollMin, 320 - 32 * cScrollAxis::kMaxLimitCell);
+    EXPECT_EQ(x.m_nScrollMax, 320 + 32 * (cScrollAxis::kMaxLimitCell + 1));
+    EXPECT_EQ(folder.ReportLogLineCount("scroll limit cell"), 2) << folder.ReportLogText();
+  }
 
   EXPECT_EQ(x.SetAutoScroll(1, 15), 0);
   EXPECT_EQ(x.m_dAutoSpeed, 15 * 0.1 / 10);
