@@ -37,6 +37,7 @@ namespace {
 // when freed without having been added.
 std::atomic<int64_t> g_nHeld{0};
 std::atomic<int64_t> g_nHeldAtStart{0};
+std::atomic<int64_t> g_nAllocated{0};
 
 void Fail(const char* pszText) {
   ssize_t n = ::write(2, pszText, std::char_traits<char>::length(pszText));
@@ -45,6 +46,7 @@ void Fail(const char* pszText) {
 }
 
 void OnMalloc(const volatile void* /*ptr*/, size_t nSize) {
+  g_nAllocated.fetch_add(static_cast<int64_t>(nSize), std::memory_order_relaxed);
   const int64_t nHeld = g_nHeld.fetch_add(static_cast<int64_t>(nSize), std::memory_order_relaxed) +
                         static_cast<int64_t>(nSize);
   if (nHeld - g_nHeldAtStart.load(std::memory_order_relaxed) > static_cast<int64_t>(kFuzzHeapLimit))
@@ -87,6 +89,14 @@ void MakeGameFolder() {
 void BeginFuzzInput() {
 #if defined(__SANITIZE_ADDRESS__)
   g_nHeldAtStart.store(g_nHeld.load(std::memory_order_relaxed), std::memory_order_relaxed);
+#endif
+}
+
+int64_t FuzzAllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return g_nAllocated.load(std::memory_order_relaxed);
+#else
+  return 0;
 #endif
 }
 

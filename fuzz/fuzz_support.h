@@ -43,6 +43,11 @@ void WriteFuzzInput(std::string_view storedPath, const uint8_t* lpData, size_t n
 // Marks the start of one input for the heap limit (WriteFuzzInput does it).
 void BeginFuzzInput();
 
+// The bytes allocated since the program started, under AddressSanitizer
+// (0 otherwise): a measure of work that counts copies and churn, which cost
+// most under the sanitizer.
+int64_t FuzzAllocatedBytes();
+
 // While bPaused, the code that runs adds no edges to afl-fuzz's coverage
 // (fuzz/afl_coverage.cpp; outside afl++ nothing is counted). A target
 // pauses it for a part of its input that another target fuzzes, so that

@@ -10,7 +10,8 @@
 // nested loops together, and fewer when the stage is crowded (kMaxWork); a
 // nested loop that is still running when the steps or the frames run out is
 // ended as the close box ends it. Play ends earlier when the scene leaves
-// the play scene.
+// the play scene, or when the game asked to close (a bad index does), as the
+// program would end there.
 //
 // Each input starts from the same state: the headless play scene (its
 // drawing library, globals and project) is made for it and put back after
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include "app/base/clock.h"
+#include "app/base/close_request.h"
 #include "app/base/timing.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
@@ -42,12 +44,16 @@ constexpr int kMaxFrames = 240;
 // The work of the frames played, counted as the sub-steps times what a
 // sub-step works on (one for the frame, each character, item and shot, and
 // the pairs of active characters that the hit tests may meet: an eighth of
-// their square, as crowded on one spot every pair meets), and the pixels
-// drawn in units of 1024. A stage crowded up to the play scene's limits
-// (256 characters on one spot, a hundred sub-steps a frame, giant sprites)
-// plays fewer frames, so that no input outlasts afl-fuzz's time limit; the
-// stress stage plays about 90 frames of it.
-constexpr int64_t kMaxWork = 400000;
+// their square, as crowded on one spot every pair meets), the pixels drawn
+// in units of 1024, and the bytes allocated in units of 64 (characters
+// summoned and dying by the dozen a frame copy their definitions, flows and
+// all; a plain frame allocates nothing). A stage crowded up to the play
+// scene's limits (256 characters on one spot, a hundred sub-steps a frame,
+// giant sprites, summons without end) plays fewer frames, so that no input
+// comes near afl-fuzz's time limit on a loaded machine; the stress stage
+// plays about 40 frames of it.
+constexpr int64_t kMaxWork = 200000;
+constexpr int64_t kAllocatedBytesPerWork = 64;
 
 int64_t SubStepWork(const cPlayScene& scene) {
   int64_t nActive = 0;
@@ -92,6 +98,7 @@ class cKeyScript {
   explicit cKeyScript(std::string_view steps) : m_steps(steps) { Load(); }
 
   bool Done() const { return m_nFrames >= kMaxFrames || m_nStep * 2 + 1 >= m_steps.size(); }
+  int Frames() const { return m_nFrames; }
   uint16_t Dir() const { return m_wDir; }
   uint16_t Buttons() const { return m_wButtons; }
 
@@ -136,17 +143,19 @@ class cKeyScript {
 };
 
 cKeyScript* g_lpScript = nullptr;  // the input's, while it plays
+int g_nCloses = 0;                 // close requests made before it
 
 // The clock the frame pacing of the nested loops reads: each reading is a
 // frame later, so that no loop waits.
 std::atomic<uint32_t> g_nClock{0};
 
 // A frame of a nested loop has been presented: the keys move on for the
-// next one, and a loop that outlasts the keys is ended.
+// next one, and a loop that outlasts the keys, or runs after a close
+// request, is ended.
 void OnNestedFrame(int) {
   cKeyScript& script = *g_lpScript;
   script.Next();
-  if (script.Done()) {
+  if (script.Done() || GetCloseRequestCount() != g_nCloses) {
     RequestPlayQuit();
     return;
   }
@@ -213,13 +222,18 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
       host.Presenter().m_onPresent = OnNestedFrame;
       host.Start();
       int64_t nWork = 0;
+      g_nCloses = GetCloseRequestCount();
       while (!script.Done() && nWork < kMaxWork && g_SceneManager.m_nScene == SCENE_PLAY &&
-             !IsPlayQuitRequested()) {
+             !IsPlayQuitRequested() && GetCloseRequestCount() == g_nCloses) {
         script.Press();
+        const int64_t nAllocated = FuzzAllocatedBytes();
         host.Frame(script.Dir(), script.Buttons());
         script.Next();
         const cPlayScene& scene = host.Scene();
         nWork += SubStepWork(scene) * g_Stage.m_nSubStep + DrawWork(scene);
+        // The first frame sets the scene up.
+        if (script.Frames() > 1)
+          nWork += (FuzzAllocatedBytes() - nAllocated) / kAllocatedBytesPerWork;
       }
       host.Presenter().m_onPresent = nullptr;
       g_lpScript = nullptr;
