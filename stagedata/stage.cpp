@@ -254,13 +254,18 @@ void cEdStage::SetCollisionLevel(int nLevel) {
   m_dAccelPerStep = m_dGravity / m_dSubStepSq;
 }
 
-void cEdStage::ValidateMapSize() {
+void cEdStage::ValidateMapSize(bool bReport) {
+  const int32_t nStoredWidth = m_nWidth, nStoredHeight = m_nHeight;
   m_nWidth = std::clamp(m_nWidth, 0, kMaxStageWidth);
   m_nHeight = std::clamp(m_nHeight, 0, kMaxStageHeight);
   const int64_t nPitch = int64_t{1} << MapPitchShift(m_nWidth);
   const int64_t nMaxRows = kMaxMapGridCells / nPitch;
   if (m_nHeight + 2 * kMapBorderCells > nMaxRows)
     m_nHeight = static_cast<int32_t>(nMaxRows - 2 * kMapBorderCells);
+  if (bReport && (m_nWidth != nStoredWidth || m_nHeight != nStoredHeight))
+    ReportLog("stage: map size %d x %d out of range, %d x %d used", static_cast<int>(nStoredWidth),
+              static_cast<int>(nStoredHeight), static_cast<int>(m_nWidth),
+              static_cast<int>(m_nHeight));
 }
 
 void cEdStage::HoldBoxSizes(bool bReport) {
@@ -290,7 +295,7 @@ void cEdStage::Validate(const cStageRefs& refs) { ValidateParts(refs, false); }
 void cEdStage::ValidateParts(const cStageRefs& outer, bool bPlacementsValidated, bool bReportHeld) {
   // A hostile or damaged file must not make play allocate a giant grid or
   // run no (or countless) physics sub-steps.
-  ValidateMapSize();
+  ValidateMapSize(bReportHeld);
   m_nScrollLimitL = std::min(m_nScrollLimitL, m_nWidth - kViewCellsX);
   m_nScrollLimitR = std::min(m_nScrollLimitR, m_nWidth - 1);
   m_nScrollLimitT = std::min(m_nScrollLimitT, m_nHeight - kViewCellsY);

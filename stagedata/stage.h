@@ -210,14 +210,16 @@ class cEdStage : public cRecord {
   int32_t m_nComInvincible = 0;   // 98
 
  private:
-  void ValidateMapSize();
+  // Holds the map's size within what play can allocate (kMaxMapGridCells),
+  // with a report-log line when bReport is set and it was beyond.
+  void ValidateMapSize(bool bReport);
   // Holds the stored hit-box sizes within -kMaxBoxSide..kMaxBoxSide, with a
   // report-log line when bReport is set and any was beyond.
   void HoldBoxSizes(bool bReport);
   // Validate; with bPlacementsValidated the placements are left out (the load
   // has just checked each of them against the palettes as they are now).
-  // bReportHeld is cleared for a file being refused: its fault is the one
-  // line it leaves.
+  // bReportHeld (a line for each size held) is cleared for a file being
+  // refused: its fault is the one line it leaves.
   void ValidateParts(const cStageRefs& refs, bool bPlacementsValidated, bool bReportHeld = true);
 };
 

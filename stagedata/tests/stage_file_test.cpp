@@ -280,8 +280,8 @@ TEST_F(StageFileTest, HostileCountsAreRefusedBeforeAllocating) {
 }
 
 // Random damage anywhere in a file: every load ends, with the stage either
-// read (and then within its bounds, nothing logged but hit-box sizes held
-// within reach) or refused with one fault
+// read (and then within its bounds, nothing logged but a map size or hit-box
+// sizes held within reach) or refused with one fault
 // in the report log and no box; the sanitizers watch for reads out of bounds
 // and the count checks for giant allocations.
 TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
@@ -307,10 +307,9 @@ TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
     const eStageRead result = ReadBytes(loaded, damaged);
     if (result == eStageRead::Ok) {
       ++nRead;
-      EXPECT_EQ(m_folder.ReportLogLineCount(),
-                m_folder.ReportLogLineCount("hit-box sizes out of range"))
+      EXPECT_EQ(m_folder.ReportLogLineCount(), m_folder.ReportLogLineCount("out of range"))
           << m_folder.ReportLogText();
-      EXPECT_LE(m_folder.ReportLogLineCount(), 1);
+      EXPECT_LE(m_folder.ReportLogLineCount(), 2);
       EXPECT_GE(loaded.m_nSubStep, 1);
       EXPECT_LE(loaded.m_nWidth, kMaxStageWidth);
       EXPECT_LE(loaded.m_nHeight, kMaxStageHeight);
@@ -381,7 +380,12 @@ TEST_F(StageFileTest, HostileSettingsAreBoundedOnLoad) {
   PutI32(bytes, 8 + 12, -50);  // height
   PutI32(bytes, 8 + 88, 0);    // collision level
   cEdStage loaded;
+  m_folder.ClearReportLog();
   ASSERT_EQ(ReadBytes(loaded, bytes), eStageRead::Ok);
+  EXPECT_EQ(
+      m_folder.ReportLogLineCount("stage: map size 1073741824 x -50 out of range, 8172 x 0 used"),
+      1)
+      << m_folder.ReportLogText();
   EXPECT_EQ(loaded.m_nWidth, kMaxStageWidth);
   EXPECT_EQ(loaded.m_nHeight, 0);
   EXPECT_EQ(loaded.m_nCollisionLevel, 1);
