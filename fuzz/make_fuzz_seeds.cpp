@@ -377,11 +377,16 @@ void SampleGameSeeds(const fs::path& game) {
 
 // ---- The play target's seeds ----------------------------------------------
 
-// The keys of a scripted run, at most nMaxFrames frames of it, after the
-// display byte.
-std::string ScriptKeys(uint8_t nDisplay, const std::vector<SCRIPTSTEP>& script, int nMaxFrames) {
+// The marker and the display byte that start the keys of an input.
+std::string KeysFor(uint8_t nDisplay) {
   std::string keys(kPlayKeysMarker);
   keys.push_back(static_cast<char>(nDisplay));
+  return keys;
+}
+
+// The keys of a scripted run, at most nMaxFrames frames of it.
+std::string ScriptKeys(uint8_t nDisplay, const std::vector<SCRIPTSTEP>& script, int nMaxFrames) {
+  std::string keys = KeysFor(nDisplay);
   for (const SCRIPTSTEP& step : script) {
     const int nFrames = std::min(step.nFrames, nMaxFrames);
     AppendPlayKeys(keys, nFrames, step.wDir, step.wButtons);
@@ -394,8 +399,7 @@ std::string ScriptKeys(uint8_t nDisplay, const std::vector<SCRIPTSTEP>& script, 
 // ways, jumping, the four buttons one after another, a pause and its resume
 // (decide) and the arrows up and down.
 std::string RoamingKeys(uint8_t nDisplay) {
-  std::string keys(kPlayKeysMarker);
-  keys.push_back(static_cast<char>(nDisplay));
+  std::string keys = KeysFor(nDisplay);
   AppendPlayKeys(keys, 24, kKeyRight, 0);
   AppendPlayKeys(keys, 16, kKeyRight, kButtonJump);
   for (uint16_t wButton = 2; wButton <= 8; wButton <<= 1) {

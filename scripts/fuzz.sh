@@ -54,7 +54,7 @@ export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:max_allocation_s
 # ASan reads LSAN_OPTIONS after its own, common flags included: the default
 # afl-fuzz gives it (fast_unwind_on_malloc=0) walks the stack through the
 # unwinder at every allocation and free, which made inputs that allocate
-# much (a stage played) eight times slower under afl than alone.
+# much (a stage played) several times slower under afl than alone.
 export LSAN_OPTIONS=detect_leaks=0:fast_unwind_on_malloc=1:symbolize=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 export AFL_NO_UI=1 AFL_NO_AFFINITY=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
@@ -139,7 +139,8 @@ for t in "${targets[@]}"; do
     if [ -z "$stability" ] || awk -v a="${st%\%}" -v b="${stability%\%}" 'BEGIN { exit !(a < b) }'; then
       stability=$st
     fi
-    edges=$((edges > $(stat edges_found "$s") ? edges : $(stat edges_found "$s")))
+    e=$(stat edges_found "$s")
+    edges=$((e > edges ? e : edges))
     crashes=$((crashes + $(stat saved_crashes "$s")))
     hangs=$((hangs + $(stat saved_hangs "$s")))
   done

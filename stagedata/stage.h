@@ -218,8 +218,8 @@ class cEdStage : public cRecord {
   void HoldBoxSizes(bool bReport);
   // Validate; with bPlacementsValidated the placements are left out (the load
   // has just checked each of them against the palettes as they are now).
-  // bReportHeld (a line for each size held) is cleared for a file being
-  // refused: its fault is the one line it leaves.
+  // bReportHeld (the lines that say a map size or hit-box sizes were held)
+  // is cleared for a file being refused: its fault is the one line it leaves.
   void ValidateParts(const cStageRefs& refs, bool bPlacementsValidated, bool bReportHeld = true);
 };
 

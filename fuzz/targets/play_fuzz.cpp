@@ -98,7 +98,6 @@ class cKeyScript {
   explicit cKeyScript(std::string_view steps) : m_steps(steps) { Load(); }
 
   bool Done() const { return m_nFrames >= kMaxFrames || m_nStep * 2 + 1 >= m_steps.size(); }
-  int Frames() const { return m_nFrames; }
   uint16_t Dir() const { return m_wDir; }
   uint16_t Buttons() const { return m_wButtons; }
 
@@ -222,6 +221,7 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
       host.Presenter().m_onPresent = OnNestedFrame;
       host.Start();
       int64_t nWork = 0;
+      bool bSetUp = false;  // the first frame sets the scene up
       g_nCloses = GetCloseRequestCount();
       while (!script.Done() && nWork < kMaxWork && g_SceneManager.m_nScene == SCENE_PLAY &&
              !IsPlayQuitRequested() && GetCloseRequestCount() == g_nCloses) {
@@ -231,9 +231,8 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
         script.Next();
         const cPlayScene& scene = host.Scene();
         nWork += SubStepWork(scene) * g_Stage.m_nSubStep + DrawWork(scene);
-        // The first frame sets the scene up.
-        if (script.Frames() > 1)
-          nWork += (FuzzAllocatedBytes() - nAllocated) / kAllocatedBytesPerWork;
+        if (bSetUp) nWork += (FuzzAllocatedBytes() - nAllocated) / kAllocatedBytesPerWork;
+        bSetUp = true;
       }
       host.Presenter().m_onPresent = nullptr;
       g_lpScript = nullptr;
