@@ -90,7 +90,8 @@ int RunPlayer(int argc, char** argv) {
   }
   g_MainWindow.SetCreateParams(640, 480, 100, 100, 640, 480, kMainStyle, 0, 0, 0, 0, 0);
   if (!g_MainWindow.CreateNativeWindow("")) {
-    ErrorBox("ウインドウが生成出来ません！");
+    ReportLogBox("ウインドウが生成出来ません！");
+    SayStartFailure("ウインドウが生成出来ません！", true);
     SDL_Quit();
     return 1;
   }

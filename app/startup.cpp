@@ -10,9 +10,11 @@
 // Failures. A step that ends start-up writes one report-log line or, where
 // the user is told, that line and the same text in an error box (Failed).
 // What a callee shows itself (the drawing library's, the 8-bit palette's or
-// the stage loader's box) stays its own; start-up adds its line. Failures
+// the stage loader's box) stays its own; start-up adds its line. Either way
+// the line goes to stderr as well, with the report log named where no box of
+// start-up's own said it (SayStartFailure): the window closes at once. Failures
 // start-up goes on after (no System.ini, no sound device, a named stage that
-// does not exist) are reported the same way.
+// does not exist) are reported the same way, but not on stderr.
 //
 // Speed. What runs on which thread during start-up, and why (each measured
 // under Xvfb with the start-up benchmark):
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -144,6 +147,7 @@ bool Failed(eReport report, const char* pszFormat, ...) {
     ReportLogBox("%s", strText.c_str());
   else
     ReportLogTrace("%s", strText.c_str());
+  SayStartFailure(strText, report == eReport::Log);
   return false;
 }
 
@@ -467,6 +471,17 @@ bool StartNamedStage() {
 }  // namespace
 
 // ---- start-up, the steps in order -----------------------------------------------------------
+
+void SayStartFailure(const std::string& strText, bool bNameReportLog) {
+  // Without a report log its lines are on stderr already.
+  const std::string strLog = GetReportLogPath();
+  if (strLog.empty()) return;
+  const std::string strLine = Cp932ToUtf8(strText);
+  if (bNameReportLog)
+    std::fprintf(stderr, "player: %s (more in %s)\n", strLine.c_str(), strLog.c_str());
+  else
+    std::fprintf(stderr, "player: %s\n", strLine.c_str());
+}
 
 bool InitGame(const std::string& strCommandLine) {
   SeedRand(GetTimeMs());

@@ -30,9 +30,15 @@ bool LoadPaletteAndTransparency();
 
 // Runs on the main thread before any worker starts. The command line is the
 // path of a stage to play at once (CP932, may be empty). False when the
-// program must end: every failure has its report-log line, and the one the
-// user should see has been shown.
+// program must end: every failure has its report-log line and its line on
+// stderr (SayStartFailure), and the one the user should see has been shown.
 bool InitGame(const std::string& strCommandLine);
+// A failure that ends the start, said on stderr beside the report log: the
+// window closes at once, and a user who started the program in a terminal
+// looks there. With bNameReportLog the report log's path follows, for a
+// failure no box explained. Nothing when there is no report log (its lines
+// go to stderr already).
+void SayStartFailure(const std::string& strText, bool bNameReportLog);
 // Releases what start-up made, after every worker has stopped; tolerates a
 // start-up that failed part-way. While a thread still runs (one let go by
 // cThread::Exit) nothing is released: the process ends (EndProcessNow).

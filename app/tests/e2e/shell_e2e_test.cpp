@@ -183,6 +183,27 @@ TEST_F(ShellE2E, AnInvalidDisplayModeIsShownAndLoggedAndEndsTheStart) {
   const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
   EXPECT_NE(strLog.find("画面モードが不正です！\r\nウインドウモードでは"), std::string::npos)
       << strLog;
+  // Said on stderr too, for a start from a terminal.
+  const std::string strErr = player.ErrorOutput();
+  EXPECT_NE(strErr.find(Utf8(u8"player: 画面モードが不正です！\nウインドウモードでは")),
+            std::string::npos)
+      << strErr;
+}
+
+// A start-up failure no box explains (here the palette picture is missing)
+// ends the program with its line on stderr and the report log named there,
+// rather than with a window that only flashes.
+TEST_F(ShellE2E, AStartFailureWithoutABoxIsSaidOnStderrWithTheReportLog) {
+  const fs::path folder(m_strFolder);
+  fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
+  fs::remove(folder / "bmp" / "plt" / "Palette.bmp");
+  cPlayerSession player(m_server, m_strFolder);
+  ASSERT_TRUE(player.WaitForExit(60000)) << player.DescribeWindows();
+  EXPECT_EQ(player.ExitStatus(), 1);
+  const std::string strExpected =
+      Utf8(u8"player: DDLoadPaletteFromFile失敗 (bmp\\plt\\Palette.bmp) (more in ") +
+      (fs::canonical(folder) / "Report_Game.txt").string() + ")\n";
+  EXPECT_NE(player.ErrorOutput().find(strExpected), std::string::npos) << player.ErrorOutput();
 }
 
 TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
