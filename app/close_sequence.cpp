@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/base/close_request.h"
@@ -35,6 +36,18 @@ void SavePlacement() {
   g_WindowRecord.SaveToFile(g_DataPath[DATAPATH_WINDOW]);
 }
 
+// Asks every worker to stop and waits for each up to its grace; true when
+// none runs any more.
+bool StopWorkers() {
+  bool bStopped = thLoad.Exit();
+  bStopped = thPause.Exit() && bStopped;
+  bStopped = thRanking.Exit() && bStopped;
+  TraceLogText("thPause.Exit()");
+  bStopped = thGame.Exit() && bStopped;
+  TraceLogText("thGame.Exit()");
+  return bStopped;
+}
+
 }  // namespace
 
 void CloseSequence() {
@@ -51,16 +64,10 @@ void CloseSequence() {
   BeginShutdown();
   if (cSdlPresenter* pPresenter = MainPresenter()) pPresenter->Release();
   g_BgmPlayer.Stop();
-  bool bStopped = thLoad.Exit();
-  bStopped = thPause.Exit() && bStopped;
-  bStopped = thRanking.Exit() && bStopped;
-  TraceLogText("thPause.Exit()");
-  bStopped = thGame.Exit() && bStopped;
-  TraceLogText("thGame.Exit()");
   // A thread that would not stop may still use what the teardown releases
   // (the scenes, the fonts, the drawing library, the globals): the program
   // ends here instead.
-  if (!bStopped) EndProcessNow(0, "a thread did not stop");
+  if (!StopWorkers()) EndProcessNow(0, "a thread did not stop");
   // No thread draws any more: the renderer goes before the window it draws
   // on, and the window goes now, not after the teardown.
   if (cSdlPresenter* pPresenter = MainPresenter()) pPresenter->ReleaseRenderer();
@@ -72,6 +79,17 @@ void EndProcessNow(int nStatus, const char* pszWhy) {
   ReportLog("%s: the program ends without releasing anything", pszWhy);
   if (g_bEditorLaunch) NotifyEditorEnd(1);
   std::_Exit(nStatus);
+}
+
+void EndForLostDisplay() {
+  std::fprintf(stderr, "player: the display was lost; the program ends\n");
+  // The workers finish what they do (a save under way ends whole); not when
+  // the loss was found on one of them, which cannot wait for itself.
+  if (IsMainThread()) {
+    BeginShutdown();
+    StopWorkers();
+  }
+  EndProcessNow(1, "the display was lost");
 }
 
 void InstallCloseSignals() {

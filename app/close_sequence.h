@@ -24,6 +24,12 @@ void CloseSequence();
 // a thread still running may use (no teardown, no static destructors).
 [[noreturn]] void EndProcessNow(int nStatus, const char* pszWhy);
 
+// The end when the display has gone away (platform/ui/display.h): nothing
+// can be shown or asked any more, so there is no close sequence. Said on
+// stderr; the workers are asked to stop and given their grace, then the
+// process ends (EndProcessNow) with status 1.
+[[noreturn]] void EndForLostDisplay();
+
 void InstallCloseSignals();
 // True once, when a signal has come (the pump then runs the close).
 bool TakeCloseSignal();

@@ -22,6 +22,7 @@
 #include "app/version.h"
 #include "platform/draw/font/font_raster.h"
 #include "platform/input/input_sdl.h"
+#include "platform/ui/display.h"
 #include "platform/ui/message_box_window.h"
 
 namespace {
@@ -37,6 +38,31 @@ int EndRun(int nStatus) {
   CloseInputDevices();
   SDL_Quit();
   return nStatus;
+}
+
+// SDL's video on a display that shows the game; false, said on stderr, when
+// there is none. A display that goes away later ends the program
+// (EndForLostDisplay).
+bool StartVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    ReportLog("SDL_Init: %s", SDL_GetError());
+    ErrorBox("ウインドウが生成出来ません！");
+    std::fprintf(stderr, "player: no display: %s\n", SDL_GetError());
+    return false;
+  }
+  if (IsDisplayMissing()) {
+    // SDL fell back to a driver that shows nothing.
+    const char* pszDriver = SDL_GetCurrentVideoDriver();
+    ReportLog("SDL: no display (the video driver %s shows nothing)", pszDriver);
+    std::fprintf(stderr,
+                 "player: no display can be reached (check DISPLAY); to run without one, set "
+                 "SDL_VIDEODRIVER=%s\n",
+                 pszDriver);
+    SDL_Quit();
+    return false;
+  }
+  SetDisplayLostHandler(EndForLostDisplay);
+  return true;
 }
 
 }  // namespace
@@ -79,15 +105,15 @@ int RunPlayer(int argc, char** argv) {
   SetCloseRequestHandler([] { PostRequest(SHELLREQ_CLOSE); });
   InstallCloseSignals();
 
+  // The display first: without one the program ends here, before it asks
+  // anything that nobody would see.
+  if (!StartVideo()) return 1;
   cSingleInstance instance;
-  if (!CheckSingleInstance(instance)) return 0;
-
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    ReportLog("SDL_Init: %s", SDL_GetError());
-    ErrorBox("ウインドウが生成出来ません！");
-    std::fprintf(stderr, "player: no display: %s\n", SDL_GetError());
-    return 1;
+  if (!CheckSingleInstance(instance)) {
+    SDL_Quit();
+    return 0;
   }
+
   g_MainWindow.SetCreateParams(640, 480, 100, 100, 640, 480, kMainStyle, 0, 0, 0, 0, 0);
   if (!g_MainWindow.CreateNativeWindow("")) {
     ReportLogBox("ウインドウが生成出来ません！");

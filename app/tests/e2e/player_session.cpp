@@ -105,6 +105,13 @@ cXServer::~cXServer() {
   }
 }
 
+void cXServer::Kill() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGKILL);
+  ::waitpid(m_pid, nullptr, 0);
+  m_pid = -1;
+}
+
 bool cXServer::Run(const std::string& strCommand, std::string* pOutput) const {
   const std::string strLine = "DISPLAY=" + Display() + " " + strCommand + " 2>/dev/null";
   FILE* fp = ::popen(strLine.c_str(), "r");
@@ -197,8 +204,10 @@ cPlayerSession::cPlayerSession(const cXServer& server, const std::string& strFol
   env.push_back("PLAYER_LOCK_DIR=" + strFolder);
   env.push_back("PLAYER_STATS_FILE=" + m_strStats);
   for (std::string& strVar : extraEnv) {
-    const std::string strName = strVar.substr(0, strVar.find('=') + 1);
+    const size_t nEquals = strVar.find('=');
+    const std::string strName = strVar.substr(0, nEquals) + "=";
     std::erase_if(env, [&](const std::string& s) { return s.rfind(strName, 0) == 0; });
+    if (nEquals == std::string::npos) continue;  // a bare name unsets
     if (strName == "PLAYER_STATS_FILE=") m_strStats = strVar.substr(strName.size());
     env.push_back(std::move(strVar));
   }

@@ -41,6 +41,9 @@ class cXServer {
   cXServer& operator=(const cXServer&) = delete;
 
   bool IsRunning() const { return m_nDisplay >= 0; }
+  // Ends the server at once, as a crash of it would; its clients lose their
+  // connection.
+  void Kill();
   std::string Display() const { return ":" + std::to_string(m_nDisplay); }
   // Runs a command line with DISPLAY set; its standard output, or "" when
   // it failed.
@@ -75,8 +78,8 @@ class cPlayerSession {
  public:
   // Starts the player in the folder on the server; extra environment
   // variables as "NAME=value" (replacing the harness's own, e.g.
-  // PLAYER_STATS_FILE). A launcher is a command line that runs the rest of
-  // its arguments (the player and its arguments), such as ReadOnlyLauncher.
+  // PLAYER_STATS_FILE), a bare "NAME" unsets one. A launcher is a command line that runs the rest
+  // of its arguments (the player and its arguments), such as ReadOnlyLauncher.
   cPlayerSession(const cXServer& server, const std::string& strFolder,
                  std::vector<std::string> extraEnv = {}, std::vector<std::string> args = {},
                  std::vector<std::string> launcher = {});

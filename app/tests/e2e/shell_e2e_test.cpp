@@ -206,6 +206,59 @@ TEST_F(ShellE2E, AStartFailureWithoutABoxIsSaidOnStderrWithTheReportLog) {
   EXPECT_NE(player.ErrorOutput().find(strExpected), std::string::npos) << player.ErrorOutput();
 }
 
+// Where no display can be reached SDL would run off-screen: unless that is
+// asked for, the player says so and ends before it asks or makes anything.
+TEST_F(ShellE2E, WithoutADisplayThePlayerSaysSoUnlessRunOffScreenOnPurpose) {
+  {
+    cPlayerSession player(m_server, m_strFolder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(player.WaitForExit(60000)) << "it runs unseen\n" << player.ErrorOutput();
+    EXPECT_EQ(player.ExitStatus(), 1);
+    EXPECT_NE(player.ErrorOutput().find("player: no display can be reached"), std::string::npos)
+        << player.ErrorOutput();
+    EXPECT_FALSE(fs::exists(fs::path(m_strFolder) / "data")) << "the first start went on";
+  }
+  // Asked for, the off-screen driver runs the game (its boxes on stderr).
+  cPlayerSession player(m_server, m_strFolder,
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"});
+  EXPECT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.Signal(SIGTERM));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// The X server goes away during play: the player ends without a crash, with
+// one report-log line, and the user files stay as they were.
+TEST_F(ShellE2E, ADisplayThatGoesAwayDuringPlayEndsTheProgramCleanly) {
+  {
+    // A first start, ended with Escape, leaves the window's placement.
+    cPlayerSession first(m_server, m_strFolder);
+    const uint64_t nWindow = StartToTitle(first);
+    ASSERT_NE(nWindow, 0u);
+    ASSERT_TRUE(first.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(first.WaitForExit(60000));
+  }
+  const std::string strUserFile = "user_data/Window.dat";
+  const std::string strBefore = ReadFolderFile(m_strFolder, strUserFile);
+  ASSERT_FALSE(strBefore.empty());
+  cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/w01-1.stg4"});
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForFrames(30, 60000));
+  const std::string strLogBefore = ReadFolderFile(m_strFolder, "Report_Game.txt");
+
+  m_server.Kill();
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
+  const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
+  ASSERT_EQ(strLog.rfind(strLogBefore, 0), 0u);
+  EXPECT_EQ(strLog.substr(strLogBefore.size()),
+            "the display was lost: the program ends without releasing anything\r\n");
+  EXPECT_EQ(ReadFolderFile(m_strFolder, strUserFile), strBefore);
+  std::vector<std::string> userFiles;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(m_strFolder) / "user_data"))
+    if (entry.is_regular_file()) userFiles.push_back(entry.path().filename().string());
+  EXPECT_EQ(userFiles, std::vector<std::string>{"Window.dat"}) << "a file left half-written";
+}
+
 TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
   cPlayerSession player(m_server, m_strFolder);
   const uint64_t nWindow = StartToTitle(player);
