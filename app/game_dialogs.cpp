@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
-
 #include "app/base/close_request.h"
 #include "app/base/message_box.h"
 #include "app/core/game_requests.h"
@@ -15,6 +13,7 @@
 #include "platform/draw/font/font_raster.h"
 #include "platform/draw/present/sdl_presenter.h"
 #include "platform/ui/dialog_host.h"
+#include "platform/ui/display.h"
 #include "platform/ui/file_dialog.h"
 #include "play/play_scene.h"
 #include "records/data_path.h"
@@ -323,10 +322,7 @@ void InstallShellDialogs() {
   InstallGameDialogs();
   // Without a real display (SDL's dummy and off-screen drivers) the dialogs
   // answer as closed and the file dialogs as cancelled.
-  const char* pszDriver = SDL_GetCurrentVideoDriver();
-  if (g_MainWindow.m_hWnd == nullptr || pszDriver == nullptr ||
-      std::strcmp(pszDriver, "dummy") == 0 || std::strcmp(pszDriver, "offscreen") == 0)
-    return;
+  if (g_MainWindow.m_hWnd == nullptr || IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver())) return;
   DIALOGHOSTSETUP setup;
   setup.pWindow = g_MainWindow.m_hWnd;
   setup.renderer = []() -> SDL_Renderer* {

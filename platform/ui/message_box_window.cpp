@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
 #include "platform/input/input_sdl.h"
+#include "platform/ui/display.h"
 
 namespace {
 
@@ -58,22 +58,17 @@ std::vector<BUTTON> ButtonsOf(MsgBoxButtons buttons) {
   return {{kMsgBoxOk, "OK"}};
 }
 
-bool IsHeadlessDriver(const char* pszDriver) {
-  return pszDriver != nullptr &&
-         (std::strcmp(pszDriver, "dummy") == 0 || std::strcmp(pszDriver, "offscreen") == 0);
-}
-
-// SDL's video for the time of the box when the program has not started it
-// yet (the single-instance question comes before the main window).
+// SDL's video for the time of the box when nothing has started it (the
+// player starts it before its first question).
 class cVideoScope {
  public:
   cVideoScope() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
       m_bReady = true;
-    } else if (!IsHeadlessDriver(SDL_getenv("SDL_VIDEODRIVER"))) {
+    } else if (!IsHeadlessVideoDriver(SDL_getenv("SDL_VIDEODRIVER"))) {
       m_bOwn = m_bReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
-    m_bReady = m_bReady && !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    m_bReady = m_bReady && !IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver());
   }
   ~cVideoScope() {
     if (m_bOwn) SDL_QuitSubSystem(SDL_INIT_VIDEO);
