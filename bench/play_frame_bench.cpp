@@ -49,7 +49,7 @@ void PlayFrame(benchmark::State& state, bool bSample) {
     const uint16_t wDir = t < kPeriod ? kKeyRight : kKeyLeft;
     const uint16_t wButtons = (t % 40) < 10 ? kButtonJump : 0;
     world.Frame(wDir, wButtons);
-    return world.Scene().m_nState == 2;
+    return world.Scene().m_nState == cPlayScene::STATE_PLAY;
   };
   // Into steady play: a whole period, every flow and surface used once.
   for (int i = 0; i < 2 * kPeriod; ++i) {

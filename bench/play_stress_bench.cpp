@@ -288,7 +288,7 @@ class cCastStage {
     m_nItems = scene.ItemList().size();
     if (scene.Hero() == nullptr || m_nCharas != (bCast ? kCastCharas + kCastBlockCharas : 0u))
       return;
-    scene.m_nState = 2;
+    scene.m_nState = cPlayScene::STATE_PLAY;
     m_bReady = true;
   }
   ~cCastStage() {
@@ -301,8 +301,8 @@ class cCastStage {
   bool Frame() {
     cTestPlayScene& scene = *m_lpScene;
     scene.PlayFrame();
-    return scene.m_nState == 2 && !scene.Hero()->m_bDead && scene.CharaList().size() == m_nCharas &&
-           scene.ItemList().size() == m_nItems;
+    return scene.m_nState == cPlayScene::STATE_PLAY && !scene.Hero()->m_bDead &&
+           scene.CharaList().size() == m_nCharas && scene.ItemList().size() == m_nItems;
   }
 
   template <class Test>
@@ -413,7 +413,7 @@ class cCrowdStage {
       if (scene.AddShot(shot) == nullptr) return;
     }
     m_nShots = static_cast<size_t>(crowd.nShots);
-    scene.m_nState = 2;
+    scene.m_nState = cPlayScene::STATE_PLAY;
     m_bReady = true;
   }
   ~cCrowdStage() {
@@ -426,7 +426,7 @@ class cCrowdStage {
   bool Frame() {
     cTestPlayScene& scene = *m_lpScene;
     scene.PlayFrame();
-    return scene.m_nState == 2 && !scene.Hero()->m_bDead &&
+    return scene.m_nState == cPlayScene::STATE_PLAY && !scene.Hero()->m_bDead &&
            scene.CharaList().size() == static_cast<size_t>(m_nCharas) &&
            scene.ItemList().size() == m_nItems && scene.ShotList().size() == m_nShots;
   }

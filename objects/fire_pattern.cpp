@@ -35,7 +35,55 @@ enum : int {
   DIR_DOWNRIGHT = 11,
 };
 
-int T(double d) { return TruncInt(d); }
+// A direction the placements know: the way it goes along each axis (-1,
+// 0 or 1; y grows downward), the way across it (where 落雷 lines up its
+// columns) and its angle. A length or a speed along a diagonal covers K of
+// it on each axis.
+struct DIRECTION {
+  int nCode;
+  int nX, nY;
+  int nAcrossX, nAcrossY;
+  double dAngle;
+  bool IsDiagonal() const { return nX != 0 && nY != 0; }
+};
+
+constexpr DIRECTION kDirections[] = {
+    {DIR_LEFT, -1, 0, 0, 1, 0.0},      {DIR_RIGHT, 1, 0, 0, 1, 180.0},
+    {DIR_UP, 0, -1, 1, 0, 90.0},       {DIR_DOWN, 0, 1, 1, 0, 270.0},
+    {DIR_UPLEFT, -1, -1, 1, -1, 45.0}, {DIR_DOWNLEFT, -1, 1, 1, 1, 315.0},
+    {DIR_UPRIGHT, 1, -1, 1, 1, 135.0}, {DIR_DOWNRIGHT, 1, 1, 1, -1, 225.0},
+};
+
+// The row of a direction code; null for a code outside the list, which
+// places nothing.
+const DIRECTION* FindDirection(int nCode) {
+  for (const DIRECTION& dir : kDirections)
+    if (dir.nCode == nCode) return &dir;
+  return nullptr;
+}
+
+// A length along one axis of a direction: signed by the way the direction
+// goes along it (nSign), times K on a diagonal and then truncated.
+int LengthAlong(int nSign, int nLength, bool bDiagonal) {
+  return bDiagonal ? TruncInt(nSign * nLength * K) : nSign * nLength;
+}
+
+// A speed along one axis, likewise: 0 on an axis the direction does not go
+// along, the speed signed, and times K on a diagonal.
+double SpeedAlong(int nSign, double dSpeed, bool bDiagonal) {
+  if (nSign == 0) return 0.0;
+  const double v = nSign < 0 ? -dSpeed : dSpeed;
+  return bDiagonal ? v * K : v;
+}
+
+// 落雷's entry into the view along one axis that a direction goes along
+// (nSign), in view coordinates (nView the view's size, z the object's): the
+// coordinate of an object just inside the view's edge behind the flight;
+int EdgeBehind(int nSign, int nView, int z) { return nSign < 0 ? nView - z : 0; }
+// the distance from coordinate a back to that edge;
+int ToEdgeBehind(int nSign, int a, int nView) { return nSign < 0 ? nView - a : a; }
+// the coordinate of an object just ahead of the point nBack back from a.
+int WalkBack(int nSign, int a, int nBack, int z) { return nSign < 0 ? a + nBack - z : a - nBack; }
 
 // The shooter's sprite as the placements read it: the truncated scroll
 // positions (and the exact ones), its screen rectangle and sprite size.
@@ -90,29 +138,27 @@ bool Muzzle(const SHOTSPAWN& rec, const SHOOTER& g, int d, int& x, int& y) {
       y = g.sy + g.B + 1;
       return true;
     case DIR_UPLEFT:
-      x = T(dLeft);
-      y = T(dUp);
+      x = TruncInt(dLeft);
+      y = TruncInt(dUp);
       return true;
     case DIR_DOWNLEFT:
-      x = T(dLeft);
-      y = T(dDown);
+      x = TruncInt(dLeft);
+      y = TruncInt(dDown);
       return true;
     case DIR_UPRIGHT:
-      x = T(dRight);
-      y = T(dUp);
+      x = TruncInt(dRight);
+      y = TruncInt(dUp);
       return true;
     case DIR_DOWNRIGHT:
-      x = T(dRight);
-      y = T(dDown);
+      x = TruncInt(dRight);
+      y = TruncInt(dDown);
       return true;
     default:
       return false;
   }
 }
 
-bool IsPlacedDirection(int d) {
-  return d == DIR_LEFT || d == DIR_RIGHT || (d >= DIR_UP && d <= DIR_DOWNRIGHT);
-}
+bool IsPlacedDirection(int d) { return FindDirection(d) != nullptr; }
 
 void AddOffsets(SHOTSPAWN& rec) {
   rec.nBaseX += rec.nOffsetX;
@@ -125,40 +171,9 @@ void SetVelocityOfAngle(SHOTSPAWN& rec, double dAngle) {
 
 // The velocity of a direction, exact on the axes: (-s, 0), (s, 0), (0, -s),
 // (0, s) and the diagonals at s x K.
-void SetDirectionVelocity(SHOTSPAWN& rec) {
-  const double s = rec.dSpeed;
-  switch (rec.nDirection) {
-    case DIR_LEFT:
-      rec.dVX = -s;
-      rec.dVY = 0.0;
-      break;
-    case DIR_RIGHT:
-      rec.dVX = s;
-      rec.dVY = 0.0;
-      break;
-    case DIR_UP:
-      rec.dVX = 0.0;
-      rec.dVY = -s;
-      break;
-    case DIR_DOWN:
-      rec.dVX = 0.0;
-      rec.dVY = s;
-      break;
-    case DIR_UPLEFT:
-      rec.dVX = rec.dVY = -s * K;
-      break;
-    case DIR_DOWNLEFT:
-      rec.dVX = -s * K;
-      rec.dVY = s * K;
-      break;
-    case DIR_UPRIGHT:
-      rec.dVX = s * K;
-      rec.dVY = -s * K;
-      break;
-    default:
-      rec.dVX = rec.dVY = s * K;
-      break;
-  }
+void SetDirectionVelocity(SHOTSPAWN& rec, const DIRECTION& dir) {
+  rec.dVX = SpeedAlong(dir.nX, rec.dSpeed, dir.IsDiagonal());
+  rec.dVY = SpeedAlong(dir.nY, rec.dSpeed, dir.IsDiagonal());
 }
 
 // U: the pattern's first parameter in pixels.
@@ -283,16 +298,16 @@ void ShotPatternSurround(SPAWNRUN& run, SHOTSPAWN& rec) {
   if (lpAim == nullptr) return;
   const cChara& aim = *lpAim;
   const cPlayScene& scene = PlayScene();
-  rec.nBaseX = T(aim.m_rcScreen.left + aim.m_nSpriteW / 2 + scene.m_ScrollX.m_dPos -
-                 rec.nWidth / 2 + rec.nOffsetX);
-  rec.nBaseY = T(aim.m_rcScreen.top + aim.m_nSpriteH / 2 + scene.m_ScrollY.m_dPos -
-                 rec.nHeight / 2 + rec.nOffsetY);
+  rec.nBaseX = TruncInt(aim.m_rcScreen.left + aim.m_nSpriteW / 2 + scene.m_ScrollX.m_dPos -
+                        rec.nWidth / 2 + rec.nOffsetX);
+  rec.nBaseY = TruncInt(aim.m_rcScreen.top + aim.m_nSpriteH / 2 + scene.m_ScrollY.m_dPos -
+                        rec.nHeight / 2 + rec.nOffsetY);
   const double rho = s.m_anPatternParam[0] * 16.0;
   const int n = s.m_nCount;
   for (int i = 0; i < n; ++i) {
     const double u = DirectionAngle(rec.nDirection) + rec.nAngle + i * 360.0 / n;
-    rec.nX = T(rho * std::cos(u * kDegToRad) + 0.5) + rec.nBaseX;
-    rec.nY = T(rho * std::sin(u * kDegToRad) + 0.5) + rec.nBaseY;
+    rec.nX = TruncInt(rho * std::cos(u * kDegToRad) + 0.5) + rec.nBaseX;
+    rec.nY = TruncInt(rho * std::sin(u * kDegToRad) + 0.5) + rec.nBaseY;
     SetVelocityOfAngle(rec, u);
     if (!SpawnFromPattern(run, rec)) return;
   }
@@ -323,8 +338,8 @@ void Summon(cChara& shooter, const cEdShot& settings, int nType, int w, int h) {
   rec.nHeight = h;
   rec.nDirection = ResolveShotDirection(settings.m_nDirection, shooter);
   rec.dSpeed = 1.0;
-  rec.nOffsetX = T(settings.GetOffsetX(0, shooter.m_nFacing));
-  rec.nOffsetY = T(settings.GetOffsetY(0, shooter.m_nFacing));
+  rec.nOffsetX = TruncInt(settings.GetOffsetX(0, shooter.m_nFacing));
+  rec.nOffsetY = TruncInt(settings.GetOffsetY(0, shooter.m_nFacing));
   shooter.UpdateScreenRect();
   SPAWNRUN run{shooter, settings, nType};
   if (settings.m_nPattern >= kShotPatternCount) {
@@ -377,26 +392,8 @@ int ResolveShotDirection(int nDirection, const cChara& shooter) {
 }
 
 double DirectionAngle(int nDirection) {
-  switch (nDirection) {
-    case DIR_LEFT:
-      return 0.0;
-    case DIR_RIGHT:
-      return 180.0;
-    case DIR_UP:
-      return 90.0;
-    case DIR_DOWN:
-      return 270.0;
-    case DIR_UPLEFT:
-      return 45.0;
-    case DIR_DOWNLEFT:
-      return 315.0;
-    case DIR_UPRIGHT:
-      return 135.0;
-    case DIR_DOWNRIGHT:
-      return 225.0;
-    default:
-      return 0.0;
-  }
+  const DIRECTION* lpDir = FindDirection(nDirection);
+  return lpDir != nullptr ? lpDir->dAngle : 0.0;
 }
 
 void AngleVelocity(double dAngle, double dSpeed, double& dVX, double& dVY) {
@@ -410,7 +407,8 @@ bool PlaceLineA(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter) 
   const SHOOTER g = Geometry(shooter);
   int mx = 0, my = 0;
   const int d = rec.nDirection;
-  if (!Muzzle(rec, g, d, mx, my)) return false;
+  const DIRECTION* lpDir = FindDirection(d);
+  if (lpDir == nullptr || !Muzzle(rec, g, d, mx, my)) return false;
   const int n = settings.m_nCount;
   const int U = Interval(settings);
   const int w = rec.nWidth;
@@ -432,19 +430,19 @@ bool PlaceLineA(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter) 
       break;
     case DIR_UPLEFT:
     case DIR_DOWNRIGHT:
-      rec.nBaseX = T(mx - K * (n - 1) * (U / 2 + w / 2));
-      rec.nBaseY = T(my + K * (n - 1) * (U / 2 + h / 2));
+      rec.nBaseX = TruncInt(mx - K * (n - 1) * (U / 2 + w / 2));
+      rec.nBaseY = TruncInt(my + K * (n - 1) * (U / 2 + h / 2));
       rec.nStepX = U + w;
       rec.nStepY = -(U + h);
       break;
     default:  // DIR_DOWNLEFT, DIR_UPRIGHT
-      rec.nBaseX = T(mx - K * (n - 1) * (U / 2 + w / 2));
-      rec.nBaseY = T(my - K * (n - 1) * (U / 2 + h / 2));
+      rec.nBaseX = TruncInt(mx - K * (n - 1) * (U / 2 + w / 2));
+      rec.nBaseY = TruncInt(my - K * (n - 1) * (U / 2 + h / 2));
       rec.nStepX = U + w;
       rec.nStepY = U + h;
       break;
   }
-  SetDirectionVelocity(rec);
+  SetDirectionVelocity(rec, *lpDir);
   AddOffsets(rec);
   return true;
 }
@@ -480,15 +478,15 @@ bool PlaceLineAAngled(SHOTSPAWN& rec, const cEdShot& settings, cChara& shooter) 
   const double sigma = std::sin(c * kDegToRad);
   const double gamma = std::cos(c * kDegToRad);
   if ((sigma >= 0.0) == (gamma >= 0.0)) {
-    rec.nBaseX = T(rec.nBaseX - sigma * (n - 1) * (U / 2 + w / 2));
-    rec.nStepX = T(sigma * (U + w));
-    rec.nBaseY = T(rec.nBaseY + gamma * (n - 1) * (U / 2 + h / 2));
-    rec.nStepY = T(-gamma * (U + h));
+    rec.nBaseX = TruncInt(rec.nBaseX - sigma * (n - 1) * (U / 2 + w / 2));
+    rec.nStepX = TruncInt(sigma * (U + w));
+    rec.nBaseY = TruncInt(rec.nBaseY + gamma * (n - 1) * (U / 2 + h / 2));
+    rec.nStepY = TruncInt(-gamma * (U + h));
   } else {
-    rec.nBaseX = T(rec.nBaseX + sigma * (n - 1) * (U / 2 + w / 2));
-    rec.nStepX = T(-sigma * (U + w));
-    rec.nBaseY = T(rec.nBaseY - gamma * (n - 1) * (U / 2 + h / 2));
-    rec.nStepY = T(gamma * (U + h));
+    rec.nBaseX = TruncInt(rec.nBaseX + sigma * (n - 1) * (U / 2 + w / 2));
+    rec.nStepX = TruncInt(-sigma * (U + w));
+    rec.nBaseY = TruncInt(rec.nBaseY - gamma * (n - 1) * (U / 2 + h / 2));
+    rec.nStepY = TruncInt(gamma * (U + h));
   }
   AddOffsets(rec);
   rec.dVX = -gamma * rec.dSpeed;
@@ -498,7 +496,8 @@ bool PlaceLineAAngled(SHOTSPAWN& rec, const cEdShot& settings, cChara& shooter) 
 
 bool PlaceLineB(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter) {
   const int d = rec.nDirection;
-  if (!IsPlacedDirection(d)) return false;
+  const DIRECTION* lpDir = FindDirection(d);
+  if (lpDir == nullptr) return false;
   const SHOOTER g = Geometry(shooter);
   const int U = Interval(settings);
   const int w = rec.nWidth;
@@ -523,7 +522,7 @@ bool PlaceLineB(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter) 
       rec.nBaseX = shooter.m_nFacing == 1 ? xRight : xLeft;
       break;
   }
-  SetDirectionVelocity(rec);
+  SetDirectionVelocity(rec, *lpDir);
   AddOffsets(rec);
   return true;
 }
@@ -565,132 +564,64 @@ bool PlaceSpreadAngled(SHOTSPAWN& rec, const cEdShot& settings, cChara& shooter)
 bool PlaceThunder(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter,
                   const cChara& aim) {
   (void)shooter;
-  const int d = rec.nDirection;
-  if (!IsPlacedDirection(d)) return false;
+  const DIRECTION* lpDir = FindDirection(rec.nDirection);
+  if (lpDir == nullptr) return false;
+  const DIRECTION& dir = *lpDir;
+  const bool bDiagonal = dir.IsDiagonal();
   const cPlayScene& scene = PlayScene();
   const int sx = TruncInt(scene.m_ScrollX.m_dPos);
   const int sy = TruncInt(scene.m_ScrollY.m_dPos);
+  // The aim object's centre on the screen.
   const int ax = aim.m_rcScreen.left + aim.m_nSpriteW / 2;
   const int ay = aim.m_rcScreen.top + aim.m_nSpriteH / 2;
   const int w = rec.nWidth;
   const int h = rec.nHeight;
   const int16_t* p = settings.m_anPatternParam;
-  const int t = g_System.ThunderTightRows() ? 0 : p[0] * 16;
-  const int c = p[2] * 16;
-  const int a = p[1];
-  // The half width of the columns passes the int range once both parameters
-  // near their ends: it and the base it moves are worked out in 64 bits.
-  const int64_t f = (a % 2 != 0) ? int64_t{(a - 1) / 2} * c : int64_t{(a - 2) / 2} * c + p[2] * 8;
-  const int64_t fK = static_cast<int64_t>(static_cast<double>(f) * K);
-  const double s = rec.dSpeed;
-  switch (d) {
-    case DIR_LEFT:
-      rec.nBaseX = sx + kViewWidth - w;
-      rec.nBaseY = sy + ay - h / 2;
-      rec.nStepX = -(w + t);
-      rec.nStepY = 0;
-      rec.dVX = -s;
-      rec.dVY = 0.0;
-      break;
-    case DIR_RIGHT:
-      rec.nBaseX = sx;
-      rec.nBaseY = sy + ay - h / 2;
-      rec.nStepX = w + t;
-      rec.nStepY = 0;
-      rec.dVX = s;
-      rec.dVY = 0.0;
-      break;
-    case DIR_UP:
-      rec.nBaseX = sx + ax - w / 2;
-      rec.nBaseY = sy + kViewHeight - h;
-      rec.nStepX = 0;
-      rec.nStepY = -(h + t);
-      rec.dVX = 0.0;
-      rec.dVY = -s;
-      break;
-    case DIR_DOWN:
-      rec.nBaseX = sx + ax - w / 2;
-      rec.nBaseY = sy;
-      rec.nStepX = 0;
-      rec.nStepY = h + t;
-      rec.dVX = 0.0;
-      rec.dVY = s;
-      break;
-    case DIR_UPLEFT: {
-      const int G = kViewWidth - ax;
-      const int H = kViewHeight - ay;
-      rec.nBaseX = G < H ? sx + kViewWidth - w : sx + ax + H - w;
-      rec.nBaseY = G < H ? sy + ay + G - h : sy + kViewHeight - h;
-      rec.nStepX = T(-(w + t) * K);
-      rec.nStepY = T(-(h + t) * K);
-      rec.dVX = -s * K;
-      rec.dVY = -s * K;
-      break;
-    }
-    case DIR_DOWNLEFT: {
-      const int F = kViewWidth - ax;
-      const int G = ay;
-      rec.nBaseX = F < G ? sx + kViewWidth - w : sx + ax + G - w;
-      rec.nBaseY = F < G ? sy + ay - F : sy;
-      rec.nStepX = T(-(w + t) * K);
-      rec.nStepY = T((h + t) * K);
-      rec.dVX = -s * K;
-      rec.dVY = s * K;
-      break;
-    }
-    case DIR_UPRIGHT: {
-      const int E = ax;
-      const int D = kViewHeight - ay;
-      rec.nBaseX = E < D ? sx : sx + E - D;
-      rec.nBaseY = E < D ? sy + ay + E - h : sy + kViewHeight - h;
-      rec.nStepX = T((w + t) * K);
-      rec.nStepY = T(-(h + t) * K);
-      rec.dVX = s * K;
-      rec.dVY = -s * K;
-      break;
-    }
-    default: {  // DIR_DOWNRIGHT
-      const int E = ax;
-      const int D = ay;
-      rec.nBaseX = E < D ? sx : sx + E - D;
-      rec.nBaseY = E < D ? sy + ay - E : sy;
-      rec.nStepX = T((w + t) * K);
-      rec.nStepY = T((h + t) * K);
-      rec.dVX = s * K;
-      rec.dVY = s * K;
-      break;
-    }
+  // Between one row and the next (p0 half blocks, none with the System's
+  // tight rows) and from one column to the next (p2 half blocks).
+  const int nRowGap = g_System.ThunderTightRows() ? 0 : p[0] * 16;
+  const int nColumnPitch = p[2] * 16;
+  const int nColumns = p[1];
+
+  // The first row enters through the edge of the view behind the flight: on
+  // a straight flight level with the aim's centre, on a diagonal one where
+  // the line through that centre, walked back against the flight, first
+  // meets an edge. Its top-left in view coordinates:
+  int x = 0;
+  int y = 0;
+  if (!bDiagonal) {
+    x = dir.nX == 0 ? ax - w / 2 : EdgeBehind(dir.nX, kViewWidth, w);
+    y = dir.nY == 0 ? ay - h / 2 : EdgeBehind(dir.nY, kViewHeight, h);
+  } else {
+    const int nToEdgeX = ToEdgeBehind(dir.nX, ax, kViewWidth);
+    const int nToEdgeY = ToEdgeBehind(dir.nY, ay, kViewHeight);
+    const int nBack = nToEdgeX < nToEdgeY ? nToEdgeX : nToEdgeY;
+    x = WalkBack(dir.nX, ax, nBack, w);
+    y = WalkBack(dir.nY, ay, nBack, h);
   }
-  // The columns across the flight, centred on the line through the aim.
+  rec.nBaseX = sx + x;
+  rec.nBaseY = sy + y;
+  rec.nStepX = LengthAlong(dir.nX, w + nRowGap, bDiagonal);
+  rec.nStepY = LengthAlong(dir.nY, h + nRowGap, bDiagonal);
+  SetDirectionVelocity(rec, dir);
+
+  // The columns across the flight, centred on the line through the aim:
+  // the first lies half their span back across it (on a diagonal, K of it
+  // on each axis). The half span passes the int range once both parameters
+  // near their ends: it and the base it moves are worked out in 64 bits.
   int64_t nBaseX = rec.nBaseX;
   int64_t nBaseY = rec.nBaseY;
   rec.nColStepX = rec.nColStepY = 0;
-  if (a >= 2) {
-    switch (d) {
-      case DIR_LEFT:
-      case DIR_RIGHT:
-        rec.nColStepY = c;
-        nBaseY -= f;
-        break;
-      case DIR_UP:
-      case DIR_DOWN:
-        rec.nColStepX = c;
-        nBaseX -= f;
-        break;
-      case DIR_UPLEFT:
-      case DIR_DOWNRIGHT:
-        rec.nColStepX = T(c * K);
-        rec.nColStepY = T(-c * K);
-        nBaseX -= fK;
-        nBaseY += fK;
-        break;
-      default:
-        rec.nColStepX = T(c * K);
-        rec.nColStepY = T(c * K);
-        nBaseX -= fK;
-        nBaseY -= fK;
-        break;
-    }
+  if (nColumns >= 2) {
+    const int64_t nHalfSpan = nColumns % 2 != 0
+                                  ? int64_t{(nColumns - 1) / 2} * nColumnPitch
+                                  : int64_t{(nColumns - 2) / 2} * nColumnPitch + p[2] * 8;
+    const int64_t nHalfSpanAlong =
+        bDiagonal ? static_cast<int64_t>(static_cast<double>(nHalfSpan) * K) : nHalfSpan;
+    rec.nColStepX = LengthAlong(dir.nAcrossX, nColumnPitch, bDiagonal);
+    rec.nColStepY = LengthAlong(dir.nAcrossY, nColumnPitch, bDiagonal);
+    nBaseX -= dir.nAcrossX * nHalfSpanAlong;
+    nBaseY -= dir.nAcrossY * nHalfSpanAlong;
   }
   // A base past the int range lies far beyond the world, as do all the
   // columns a run can make from it: held at the range's end it stays there.
@@ -708,11 +639,11 @@ bool PlaceThunderAngled(SHOTSPAWN& rec, const cEdShot& settings, const cChara& s
 
 void PlaceAtCentre(SHOTSPAWN& rec, const cChara& shooter) {
   const cPlayScene& scene = PlayScene();
-  rec.nBaseX = T(scene.m_ScrollX.m_dPos + shooter.m_rcScreen.left + shooter.m_nSpriteW / 2 -
-                 rec.nWidth / 2) +
+  rec.nBaseX = TruncInt(scene.m_ScrollX.m_dPos + shooter.m_rcScreen.left + shooter.m_nSpriteW / 2 -
+                        rec.nWidth / 2) +
                rec.nOffsetX;
-  rec.nBaseY = T(scene.m_ScrollY.m_dPos + shooter.m_rcScreen.top + shooter.m_nSpriteH / 2 -
-                 rec.nHeight / 2) +
+  rec.nBaseY = TruncInt(scene.m_ScrollY.m_dPos + shooter.m_rcScreen.top + shooter.m_nSpriteH / 2 -
+                        rec.nHeight / 2) +
                rec.nOffsetY;
 }
 
@@ -725,10 +656,10 @@ void PlaceRotated(SHOTSPAWN& rec, const cChara& shooter, double dAngle) {
   const double r = K * (sh - sh / 2 + h / 2);
   const double t = K * (sw - sw / 2 + w / 2);
   const double theta = (dAngle + 225.0) * kDegToRad;
-  rec.nBaseX = T(scene.m_ScrollX.m_dPos + shooter.m_rcScreen.left + sw / 2 + r * std::sin(theta) +
-                 t * std::cos(theta) - w / 2);
-  rec.nBaseY = T(scene.m_ScrollY.m_dPos + shooter.m_rcScreen.top + sh / 2 + t * std::sin(theta) -
-                 r * std::cos(theta) - h / 2);
+  rec.nBaseX = TruncInt(scene.m_ScrollX.m_dPos + shooter.m_rcScreen.left + sw / 2 +
+                        r * std::sin(theta) + t * std::cos(theta) - w / 2);
+  rec.nBaseY = TruncInt(scene.m_ScrollY.m_dPos + shooter.m_rcScreen.top + sh / 2 +
+                        t * std::sin(theta) - r * std::cos(theta) - h / 2);
 }
 
 int AimAngle(int x, int y, cChara& shooter, const cEdShot& settings, SHOTSPAWN& rec) {
@@ -745,7 +676,7 @@ int AimAngle(int x, int y, cChara& shooter, const cEdShot& settings, SHOTSPAWN& 
   const double tx = target.m_rcScreen.left + target.m_nSpriteW / 2;
   const double ty = target.m_rcScreen.top + target.m_nSpriteH / 2;
   if (bStill || settings.m_bScrollSync || !target.m_bScrollSync)
-    return T(std::atan2(sy + ty - y, sx + tx - x) * kRadToDeg + 180.0 + 0.5);
+    return TruncInt(std::atan2(sy + ty - y, sx + tx - x) * kRadToDeg + 180.0 + 0.5);
 
   // The target rides the scrolling view: lead it, as a shot of this
   // volley's speed would charge it.
@@ -756,9 +687,9 @@ int AimAngle(int x, int y, cChara& shooter, const cEdShot& settings, SHOTSPAWN& 
   int nFace = 0;
   ChargeStep(vx, vy, nFace, &target, x - sx, y - sy, tx, ty, v, 0, 1, 0);
   if (!std::isfinite(vx) || !std::isfinite(vy))
-    return T(std::atan2(sy + ty - y, sx + tx - x) * kRadToDeg + 180.0 + 0.5);
+    return TruncInt(std::atan2(sy + ty - y, sx + tx - x) * kRadToDeg + 180.0 + 0.5);
   rec.dSpeed = std::sqrt(vx * vx + vy * vy) * dN;
-  return T(std::atan2(vy, vx) * kRadToDeg + 180.0);
+  return TruncInt(std::atan2(vy, vx) * kRadToDeg + 180.0);
 }
 
 bool SpawnFromPattern(SPAWNRUN& run, SHOTSPAWN& rec) {
@@ -832,8 +763,8 @@ void FireShots(cChara& shooter, const cEdShot& settings) {
   SPAWNRUN run{shooter, settings, CMD_SHOT};
   for (int i = 0; i <= settings.m_nRepeat && run.nSpawned < kMaxSpawnsPerRun; ++i) {
     rec.nIndex = static_cast<int16_t>(i);
-    rec.nOffsetX = T(settings.GetOffsetX(i, shooter.m_nFacing));
-    rec.nOffsetY = T(settings.GetOffsetY(i, shooter.m_nFacing));
+    rec.nOffsetX = TruncInt(settings.GetOffsetX(i, shooter.m_nFacing));
+    rec.nOffsetY = TruncInt(settings.GetOffsetY(i, shooter.m_nFacing));
     g_apfnShotPattern[settings.m_nPattern](run, rec);
     rec.dSpeed += settings.m_nSpeedStep * 0.1;
     rec.nAngle = VolleyAngle(settings, shooter, i + 1);

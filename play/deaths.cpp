@@ -12,7 +12,7 @@
 
 void cPlayScene::EnterStageClear() {
   FinishClearedStage();
-  m_nState = 4;
+  m_nState = STATE_STAGE_CLEAR;
 }
 
 void cPlayScene::HeroDies(const char* pszTrace) {

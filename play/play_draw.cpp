@@ -40,7 +40,7 @@ void cPlayScene::DrawFrame(int bPlay, int bFrozen, int bCounting, int bCaption) 
   if (m_ScrEffect.IsRunning()) DDSetVirBackBuffer(1);
   ScrollBackgrounds();
   DrawBackgrounds(lpBack, 0);
-  if (!bPlay && m_nState == 3 && g_System.m_bPauseHidesStage) {
+  if (!bPlay && m_nState == STATE_PAUSE_MENU && g_System.m_bPauseHidesStage) {
     DrawBackgrounds(lpBack, 1);
     DrawScreenColor(bFrozen);
     return;
@@ -102,22 +102,22 @@ void cPlayScene::DrawHero(int bFrozen) {
   if (g_SceneManager.m_nTitleChoice == 4) {
     g_PlayData.RestoreStageStart(1);
     SetStage(1, 1);
-    m_nState = 1;
+    m_nState = STATE_START_BANNER;
     return;
   }
   if (!TakeLife(g_PlayData)) {
-    m_nState = 6;
+    m_nState = STATE_GAME_OVER;
     return;
   }
   if (g_Stage.m_bUseHeroStatus) g_PlayData.ClearCarryOverFlags(0);
   g_PlayData.RestoreStageStart(0);
   if (g_SceneManager.m_nGameKind == GAMEKIND_STORY && g_System.m_bRetryMenu) {
     m_nSubState = 0;
-    m_nState = 5;
+    m_nState = STATE_RETRY_MENU;
     return;
   }
   SetStage(1, 0);
-  m_nState = 1;
+  m_nState = STATE_START_BANNER;
 }
 
 int cPlayScene::DrawCharacter(cComChara& c, int bFrozen) {

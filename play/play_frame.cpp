@@ -122,7 +122,7 @@ void cPlayScene::PlayFrame() {
   }
   if (CheckPauseKey()) {
     m_nSubState = 0;
-    m_nState = 3;
+    m_nState = STATE_PAUSE_MENU;
     return;
   }
   if (PollReplayKeys() == 1) return;
@@ -150,7 +150,7 @@ void cPlayScene::PlayFrame() {
       // The recorded input has run out: the replay starts again.
       g_PlayData.RestoreStageStart(1);
       SetStage(1, 1);
-      m_nState = 1;
+      m_nState = STATE_START_BANNER;
       return;
     }
     input.m_wDir = static_cast<uint16_t>(words[0]);

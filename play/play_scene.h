@@ -4,12 +4,11 @@
 // and counters of one attempt. Objects and flows reach it through
 // g_lpPlayScene.
 //
-// States: -1 until Init has run, then 0 fade in, 1 stage-start banner,
-// 2 play, 3 pause menu, 4 stage clear, 5 retry menu, 6 game over, 7 fade
-// out. A frame of play runs N physics sub-steps in a fixed order and then
-// draws; drawing carries game logic too (the hero's miss is settled when
-// its dying animation has been drawn to its end), so tests run whole frames
-// with a device that draws into memory.
+// A frame runs the handler of the scene's state (the STATE_ enumeration
+// below). A frame of play runs N physics sub-steps in a fixed order and
+// then draws; drawing carries game logic too (the hero's miss is settled
+// when its dying animation has been drawn to its end), so tests run whole
+// frames with a device that draws into memory.
 //
 // Time in play is frames and sub-steps; nothing here reads the clock. The
 // random generator is seeded once per attempt (m_nSeed, kept in the replay).
@@ -98,8 +97,22 @@ class cPlayScene : public cScene, public cFlowContext {
   cPlayScene& operator=(const cPlayScene&) = delete;
   ~cPlayScene() override;
 
-  // One frame: Init first when the state is -1, then the handler of the
-  // state.
+  // The states, each named for its handler; its number is the handler's
+  // place in Run's table and what the frame digest shows. Init runs first
+  // (STATE_INIT), and again after the fade-out when the scene stays current
+  // (a retry, the next part, a replay again).
+  enum : int {
+    STATE_FADEIN = 0,        // FadeIn
+    STATE_START_BANNER = 1,  // ShowStageStart: the stage-start banners
+    STATE_PLAY = 2,          // PlayFrame
+    STATE_PAUSE_MENU = 3,    // PauseMenu; back to the state the pause key left
+    STATE_STAGE_CLEAR = 4,   // StageClear: the stage-clear display
+    STATE_RETRY_MENU = 5,    // RetryMenu, after a miss in a story game
+    STATE_GAME_OVER = 6,     // GameOver: no life is left
+    STATE_FADEOUT = 7,       // FadeOut; then the next scene, or Init again
+  };
+
+  // One frame: Init first in STATE_INIT, then the handler of the state.
   void Run() override;
   void Init() override;
   void FadeIn() override;
@@ -370,7 +383,7 @@ class cPlayScene : public cScene, public cFlowContext {
   const cShotPtrList& FactionShots(int nFaction) const;
 
   // ==== The play frame ====
-  // State 2: pause and replay keys, player 1's input recorded or played
+  // STATE_PLAY: pause and replay keys, player 1's input recorded or played
   // back, the time, then N sub-steps of the steps below in this order, then
   // DrawFrame. A sub-step that ends early (a clear, a miss) ends the frame
   // without drawing.
@@ -485,7 +498,7 @@ class cPlayScene : public cScene, public cFlowContext {
   // (HeroDies). True for either, false for any other.
   bool EndByResult(int r);
   // The stage is cleared: its results settled (FinishClearedStage) and the
-  // stage-clear display (state 4) next.
+  // stage-clear display (STATE_STAGE_CLEAR) next.
   void EnterStageClear();
   // The hero dies (with a trace line when one is given): system sound 8,
   // Die, and a clear pending through Die ends in the stage clear.

@@ -86,10 +86,12 @@ cPlayScene::~cPlayScene() {
 // ---- States ----------------------------------------------------------------------
 
 void cPlayScene::Run() {
+  // In the order of the state numbers.
   static void (cPlayScene::*const kStates[])() = {
       &cPlayScene::FadeIn,    &cPlayScene::ShowStageStart, &cPlayScene::PlayFrame,
       &cPlayScene::PauseMenu, &cPlayScene::StageClear,     &cPlayScene::RetryMenu,
       &cPlayScene::GameOver,  &cPlayScene::FadeOut};
+  static_assert(std::size(kStates) == STATE_FADEOUT + 1);
   RunStates(kStates);
 }
 
@@ -158,7 +160,7 @@ int cPlayScene::CheckPauseKey() {
 void cPlayScene::FadeIn() {
   DrawFrame(0, 1, 0, 1);
   if (DDFadeIn(g_PaletteShown, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, g_PaletteBase, 0))
-    m_nState = 1;
+    m_nState = STATE_START_BANNER;
 }
 
 void cPlayScene::FadeOut() {
@@ -175,7 +177,7 @@ void cPlayScene::FadeOut() {
   g_SceneManager.m_nFrameRate = 60;
   g_SceneManager.m_nScene = g_SceneManager.m_nNextScene;
   g_SceneManager.m_nPrevScene = SCENE_PLAY;
-  m_nState = -1;
+  m_nState = STATE_INIT;
 }
 
 void cPlayScene::ShowStageStart() {
@@ -204,7 +206,7 @@ void cPlayScene::ShowStageStart() {
   cPlayer& hero = *Hero();
   hero.m_Anime.SetPattern(hero.m_bFly ? 2 : 0, 1);
   m_nBannerCount = 0;
-  m_nState = 2;
+  m_nState = STATE_PLAY;
 }
 
 void cPlayScene::PauseMenu() {
@@ -231,7 +233,7 @@ void cPlayScene::PauseMenu() {
     PlaySE(1);
     switch (g_MenuCursor.Current().nRow) {
       case 0:
-        m_nState = 7;
+        m_nState = STATE_FADEOUT;
         if (nItems == 3 && g_bCommandLineStage) {
           RequestClose();
           return;
@@ -250,7 +252,7 @@ void cPlayScene::PauseMenu() {
         g_PlayData.RestoreStageStart(1);
         SetStage(1, 0);
         m_nSubState = 0;
-        m_nState = 1;
+        m_nState = STATE_START_BANNER;
         return;
     }
   }
@@ -270,7 +272,7 @@ void cPlayScene::StageClear() {
   if (!bAuto) {
     if (CheckPauseKey()) {
       m_nSubState = 0;
-      m_nState = 3;
+      m_nState = STATE_PAUSE_MENU;
       return;
     }
     PollReplayKeys();
@@ -292,7 +294,7 @@ void cPlayScene::StageClear() {
     g_SceneManager.m_nNextScene = FinishStage();
     m_nBannerCount = 0;
     m_nSubState = 0;
-    m_nState = 7;
+    m_nState = STATE_FADEOUT;
     return;
   }
   // With a result to register by F3, the hint replaces the status display.
@@ -334,13 +336,13 @@ void cPlayScene::RetryMenu() {
     PlaySE(1);
     if (g_MenuCursor.Current().nRow == 0) {
       SetStage(1, 0);
-      m_nState = 1;
+      m_nState = STATE_START_BANNER;
     } else {
       g_PlayData.m_bLeftStage = 1;
       g_SceneManager.m_nNextScene = SCENE_WORLDMAP;
       g_MenuCursor.Current().nRow = g_SceneManager.m_nTitleChoice;
       m_nSubState = 0;
-      m_nState = 7;
+      m_nState = STATE_FADEOUT;
     }
     return;
   }
@@ -351,7 +353,7 @@ void cPlayScene::RetryMenu() {
 void cPlayScene::GameOver() {
   if (CheckPauseKey()) {
     m_nSubState = 0;
-    m_nState = 3;
+    m_nState = STATE_PAUSE_MENU;
     return;
   }
   if (PollReplayKeys() == 1) return;
@@ -359,7 +361,7 @@ void cPlayScene::GameOver() {
   if (input.m_wButtons & kDecide) {
     PlaySE(1);
     g_SceneManager.m_nNextScene = SCENE_TITLE;
-    m_nState = 7;
+    m_nState = STATE_FADEOUT;
     return;
   }
   DrawFrame(0, 1, 0, 1);

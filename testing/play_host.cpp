@@ -164,7 +164,7 @@ void cPlayHost::Frame(uint16_t wDir, uint16_t wButtons) {
 
 bool cPlayHost::RunUntilPlay() {
   for (int i = 0; i < 200; ++i) {
-    if (m_lpScene->m_nState == 2) return true;
+    if (m_lpScene->m_nState == cPlayScene::STATE_PLAY) return true;
     Frame(0, 0);
   }
   return false;

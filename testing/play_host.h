@@ -71,7 +71,7 @@ class cPlayHost {
   void Start(bool bReplay = false);
   // One frame of the scene with the given input words (ignored in playback).
   void Frame(uint16_t wDir, uint16_t wButtons);
-  // Frames until the scene is in state 2 (play); false after 200.
+  // Frames until the scene is in STATE_PLAY; false after 200.
   bool RunUntilPlay();
 
   cTestPlayScene& Scene() { return *m_lpScene; }

@@ -12,9 +12,10 @@
 // The manager lives below the game library and the front-end scenes: it makes
 // scenes through the creator functions the program registers per number.
 //
-// Every scene follows one pattern: a state number that is -1 until Init has
-// run, a sub-state, and a table of state handlers whose first is the fade-in
-// and whose last is the fade-out (RunStates).
+// Every scene follows one pattern: a state number that is STATE_INIT until
+// Init has run, a sub-state, and a table of state handlers whose first is
+// the fade-in and whose last is the fade-out (RunStates). Each scene names
+// its states in an enumeration of its own.
 
 #include <atomic>
 #include <cstddef>
@@ -49,17 +50,20 @@ class cScene {
   // the program's tables (RestoreLostSurface each); false when that fails.
   virtual bool RestoreOwnSurfaces() { return true; }
 
-  int m_nState = -1;
+  // The state of a scene whose Init has not run, or must run again.
+  enum : int { STATE_INIT = -1 };
+
+  int m_nState = STATE_INIT;
   int m_nSubState = 0;
 
  protected:
-  // The body of Run after the scene's input handling: Init once (state -1;
+  // The body of Run after the scene's input handling: Init once (STATE_INIT;
   // a thrown text or exception is reported in the report log and an error
   // box and closes the program, and the scene goes on in state 0), then the
   // handler of the current state. A state outside the table runs nothing.
   template <class Scene, size_t N>
   void RunStates(void (Scene::*const (&handlers)[N])()) {
-    if (m_nState == -1) {
+    if (m_nState == STATE_INIT) {
       RunInitGuarded();
       m_nState = 0;
     }

@@ -61,7 +61,7 @@ void cGameMenuScene::FadeIn() {
 void cGameMenuScene::FadeOut() {
   if (!SceneFadeOut()) return;
   FinishSceneFadeOut(SCENE_GAMEMENU);
-  m_nState = -1;
+  m_nState = STATE_INIT;
 }
 
 void cGameMenuScene::Menu() {

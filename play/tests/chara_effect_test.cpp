@@ -260,7 +260,7 @@ TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
     SCOPED_TRACE(testing::Message() << "death effect " << c.nDeathEffect << " mode " << c.nMode
                                     << " running " << c.nRunning);
     cTestPlayScene& scene = w.Scene();
-    ASSERT_EQ(scene.m_nState, 2);
+    ASSERT_EQ(scene.m_nState, cPlayScene::STATE_PLAY);
     cPlayer& hero = *scene.Hero();
     hero.m_Def.m_nDeathEffect = static_cast<int16_t>(c.nDeathEffect);
     hero.m_Def.m_nDeathEffectMode = static_cast<int8_t>(c.nMode);
@@ -270,7 +270,7 @@ TEST_P(CharaEffectTest, TheHerosDeathLastsItsDeathEffectAndSixtyOneFrames) {
     EXPECT_EQ(hero.m_CharaEffect.nEffect, c.nDeathEffect ? c.nDeathEffect : c.nRunning);
     EXPECT_EQ(hero.m_CharaEffect.bLoop, 0);
     int n = 0;
-    while (scene.m_nState == 2 && n < 1000) {
+    while (scene.m_nState == cPlayScene::STATE_PLAY && n < 1000) {
       w.m_world.Frame(0, 0);
       ++n;
     }

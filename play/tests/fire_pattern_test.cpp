@@ -184,6 +184,81 @@ TEST(FirePatternTest, ThunderColumnsFarPastTheIntRangeLieBeyondTheWorld) {
   }
 }
 
+// 落雷's placement in each direction. The aim's centre lies at (200, 300) on
+// the 640 x 480 screen, the view at (1000, 2000); the objects are 16 x 32,
+// p0 = 1 and p2 = 2 put rows 16 and columns 32 pixels apart, three columns
+// have a half span of 32, and the offsets (5, -7) come last. Straight, the
+// first row enters at the edge behind the flight, centred on the aim:
+// toward 左 at x 640 - 16 and y 300 - 16, its columns 32 back up (base y
+// 252). On a diagonal it enters where the line through the aim meets an
+// edge: toward 左上 the bottom edge is 180 back (the right one 440), so
+// x = 200 + 180 - 16 and y = 480 - 32; toward 右下 the left edge is 200
+// back (the top one 300), so x = 0 and y = 300 - 200. There every length
+// is times K, truncated: a row step of 32K = 22 and 48K = 33, a column
+// step and a half span of 32K = 22, across the flight (toward 左上 the
+// columns run right and up, so the base moves left and down).
+TEST(FirePatternTest, ThunderEntersBehindTheFlightInEachDirection) {
+  const double sK = 3.0 / std::sqrt(2.0);
+  const struct {
+    int nDirection;
+    int nBaseX, nBaseY, nStepX, nStepY, nColStepX, nColStepY;
+    double dVX, dVY;
+  } cases[] = {
+      {2, 1624, 2252, -32, 0, 0, 32, -3, 0},        {3, 1000, 2252, 32, 0, 0, 32, 3, 0},
+      {6, 1160, 2448, 0, -48, 32, 0, 0, -3},        {7, 1160, 2000, 0, 48, 32, 0, 0, 3},
+      {8, 1342, 2470, -22, -33, 22, -22, -sK, -sK}, {9, 1462, 1978, -22, 33, 22, 22, -sK, sK},
+      {10, 998, 2426, 22, -33, 22, 22, sK, -sK},    {11, 978, 2122, 22, 33, 22, -22, sK, sK},
+  };
+  cPatternWorld w;
+  w.scene.m_ScrollX.m_dPos = 1000.0;
+  w.scene.m_ScrollY.m_dPos = 2000.0;
+  cTestChara aim;
+  aim.m_rcScreen.left = 184;
+  aim.m_rcScreen.top = 284;
+  aim.m_nSpriteW = aim.m_nSpriteH = 32;
+  auto place = [&](int nDirection, int nColumns) {
+    cEdShot settings = Pattern(3, 1, nDirection, 1);
+    settings.m_anPatternParam[1] = static_cast<int16_t>(nColumns);
+    settings.m_anPatternParam[2] = 2;
+    SHOTSPAWN rec;
+    rec.nDirection = nDirection;
+    rec.nWidth = 16;
+    rec.nHeight = 32;
+    rec.dSpeed = 3.0;
+    rec.nOffsetX = 5;
+    rec.nOffsetY = -7;
+    EXPECT_TRUE(PlaceThunder(rec, settings, w.shooter, aim));
+    return rec;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nDirection);
+    const SHOTSPAWN rec = place(c.nDirection, 3);
+    EXPECT_EQ(rec.nBaseX, c.nBaseX + 5);
+    EXPECT_EQ(rec.nBaseY, c.nBaseY - 7);
+    EXPECT_EQ(rec.nStepX, c.nStepX);
+    EXPECT_EQ(rec.nStepY, c.nStepY);
+    EXPECT_EQ(rec.nColStepX, c.nColStepX);
+    EXPECT_EQ(rec.nColStepY, c.nColStepY);
+    EXPECT_EQ(rec.dVX, c.dVX);
+    EXPECT_EQ(rec.dVY, c.dVY);
+  }
+  // Two columns stand either side of the line through the aim: half a
+  // column step back (16, on a diagonal 16K = 11). One column has no step.
+  EXPECT_EQ(place(3, 2).nBaseY, 2284 - 16 - 7);
+  const SHOTSPAWN two = place(11, 2);
+  EXPECT_EQ(two.nBaseX, 1000 - 11 + 5);
+  EXPECT_EQ(two.nBaseY, 2100 + 11 - 7);
+  const SHOTSPAWN one = place(11, 1);
+  EXPECT_EQ(one.nBaseX, 1000 + 5);
+  EXPECT_EQ(one.nBaseY, 2100 - 7);
+  EXPECT_EQ(one.nColStepX, 0);
+  EXPECT_EQ(one.nColStepY, 0);
+  // A code outside the list (no key held on the "any" channel) places
+  // nothing.
+  SHOTSPAWN none;
+  EXPECT_FALSE(PlaceThunder(none, Pattern(3, 1, 0), w.shooter, aim));
+}
+
 // The aim at the target from a point: 270 straight down, 90 up, 180 to the
 // right and 360 to the left; without a target straight ahead.
 TEST(FirePatternTest, TheAimAngleFacesTheTarget) {

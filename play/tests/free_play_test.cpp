@@ -41,12 +41,13 @@ TEST(FreePlay, TheFadeOutOfAnAttemptReadsASingleStageFileAgain) {
   InputDevices().SetKey(vkey::kSpace, true);
   world.Frame(0, 0);
   InputDevices().SetKey(vkey::kSpace, false);
-  ASSERT_EQ(world.Scene().m_nState, 3);
+  ASSERT_EQ(world.Scene().m_nState, cPlayScene::STATE_PAUSE_MENU);
   world.Frame(kKeyUp, 0);
   world.Frame(0, 0);
   world.Frame(0, kDecide);
-  ASSERT_EQ(world.Scene().m_nState, 7);
-  for (int i = 0; i < 60 && world.Scene().m_nState == 7; ++i) world.Frame(0, 0);
+  ASSERT_EQ(world.Scene().m_nState, cPlayScene::STATE_FADEOUT);
+  for (int i = 0; i < 60 && world.Scene().m_nState == cPlayScene::STATE_FADEOUT; ++i)
+    world.Frame(0, 0);
 
   EXPECT_EQ(g_SceneManager.m_nScene, SCENE_TITLE);
   EXPECT_EQ(GetCloseRequestCount(), 0) << world.Folder().ReportLogText();

@@ -59,7 +59,7 @@ void RecordAndPlayBack(cPlayWorld& world, size_t nFrames, const std::vector<SCRI
   // The recorded input has run out: the replay starts again from the file,
   // with the stage-start banner, and plays the same first frame.
   world.Frame(0, 0);
-  EXPECT_EQ(world.Scene().m_nState, 1);
+  EXPECT_EQ(world.Scene().m_nState, cPlayScene::STATE_START_BANNER);
   ASSERT_TRUE(world.RunUntilPlay());
   world.Frame(0, 0);
   EXPECT_EQ(PlayDigest(world.Scene()), recorded[0]);

@@ -89,11 +89,12 @@ class SampleStage : public ::testing::Test {
   }
   const cPlayer& Hero() { return *Scene().Hero(); }
 
-  // Frames with the input held until the scene leaves state 2; false after
+  // Frames with the input held until the scene leaves STATE_PLAY; false after
   // nLimit frames.
   bool PlayUntilPlayEnds(uint16_t wDir, uint16_t wButtons, int nLimit) {
-    for (int i = 0; i < nLimit && Scene().m_nState == 2; ++i) m_World.Frame(wDir, wButtons);
-    return Scene().m_nState != 2;
+    for (int i = 0; i < nLimit && Scene().m_nState == cPlayScene::STATE_PLAY; ++i)
+      m_World.Frame(wDir, wButtons);
+    return Scene().m_nState != cPlayScene::STATE_PLAY;
   }
   // Frames with no input until the scene is in the state; false after 600.
   bool WaitForState(int nState) {
@@ -162,7 +163,7 @@ TEST_F(SampleStage, TheHeroWalksJumpsAndFallsIntoThePitThenRetries) {
 
   // On to the pit, a gap in the ground down to the bottom of the stage.
   ASSERT_TRUE(PlayUntilPlayEnds(kKeyRight, 0, 600));
-  ASSERT_TRUE(WaitForState(5)) << "the miss leads to the retry menu";
+  ASSERT_TRUE(WaitForState(cPlayScene::STATE_RETRY_MENU)) << "the miss leads to the retry menu";
   EXPECT_EQ(g_PlayData.m_nLives, 1);
   Decide();  // the cursor is on "retry"
   ASSERT_TRUE(m_World.RunUntilPlay());
@@ -239,11 +240,11 @@ TEST_F(SampleStage, TheHerosSparksHitAndKillTheSlimeWithItsScoreAndDeathEffect) 
 
 TEST_F(SampleStage, TheRetryMenuLeadsToTheWorldMapAndTheLastLifeToTheGameOver) {
   ASSERT_TRUE(PlayUntilPlayEnds(kKeyRight, 0, 600));
-  ASSERT_TRUE(WaitForState(5));
+  ASSERT_TRUE(WaitForState(cPlayScene::STATE_RETRY_MENU));
   m_World.Frame(kKeyDown, 0);
   m_World.Frame(0, 0);
   Decide();
-  EXPECT_EQ(Scene().m_nState, 7);
+  EXPECT_EQ(Scene().m_nState, cPlayScene::STATE_FADEOUT);
   EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_WORLDMAP);
 
   // Another attempt, this time with no life left after the miss.
@@ -251,10 +252,10 @@ TEST_F(SampleStage, TheRetryMenuLeadsToTheWorldMapAndTheLastLifeToTheGameOver) {
   Start();
   ASSERT_EQ(g_PlayData.m_nLives, 0);
   ASSERT_TRUE(PlayUntilPlayEnds(kKeyRight, 0, 600));
-  ASSERT_TRUE(WaitForState(6)) << "the last life ends in the game over";
+  ASSERT_TRUE(WaitForState(cPlayScene::STATE_GAME_OVER)) << "the last life ends in the game over";
   m_World.Frame(0, 0);  // the menu's decision latch lets go
   Decide();
-  EXPECT_EQ(Scene().m_nState, 7);
+  EXPECT_EQ(Scene().m_nState, cPlayScene::STATE_FADEOUT);
   EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_TITLE);
 }
 
@@ -329,13 +330,14 @@ TEST_F(SampleStage, TheGoalFlagClearsTheStageAndTheWorldMapShowsItCleared) {
   hero.ShiftBy(dx, 0.0);
   hero.AfterMoveX();
   ASSERT_TRUE(PlayUntilPlayEnds(kKeyRight, 0, 60));
-  EXPECT_EQ(Scene().m_nState, 4) << "touching the flag clears the stage";
+  EXPECT_EQ(Scene().m_nState, cPlayScene::STATE_STAGE_CLEAR)
+      << "touching the flag clears the stage";
   EXPECT_EQ(HeroColumn(Hero()), kFlagColumn - 1) << "past the goal block, at the flag";
 
   // The results, then on to the world map with the stage marked cleared,
   // which opens the gate behind it.
-  for (int i = 0; i < 300 && Scene().m_nState == 4; ++i) Decide();
-  EXPECT_EQ(Scene().m_nState, 7);
+  for (int i = 0; i < 300 && Scene().m_nState == cPlayScene::STATE_STAGE_CLEAR; ++i) Decide();
+  EXPECT_EQ(Scene().m_nState, cPlayScene::STATE_FADEOUT);
   EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_WORLDMAP);
   EXPECT_EQ(g_PlayData.m_ClearedFlags.At(1), 1);
 }
@@ -408,7 +410,7 @@ TEST_F(SampleStage, ASlimesTouchCostsAHeartOncePerImmunityWindow) {
   std::vector<int> hits;
   int nHp = Hero().m_nHp;
   double x = 0;
-  for (int i = 0; i < 420 && Scene().m_nState == 2; ++i) {
+  for (int i = 0; i < 420 && Scene().m_nState == cPlayScene::STATE_PLAY; ++i) {
     m_World.Frame(i < 20 ? kKeyRight : 0, 0);
     if (i == 20) x = Hero().m_dX;
     if (Hero().m_nHp == nHp) continue;

@@ -433,7 +433,7 @@ TEST(ScreenColourTest, EffectAndColourHoldWhileThePauseMenuIsOpen) {
     InputDevices().SetKey(vkey::kSpace, true);
     w.m_world.Frame(0, 0);
     InputDevices().Reset();
-    ASSERT_EQ(scene.m_nState, 3);
+    ASSERT_EQ(scene.m_nState, cPlayScene::STATE_PAUSE_MENU);
     std::vector<uint64_t> frames;
     for (int i = 0; i < 10; ++i) {
       w.m_world.Frame(0, 0);

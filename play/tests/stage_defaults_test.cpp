@@ -57,7 +57,7 @@ TEST(StageDefaults, TheHeroStandsOnTheFloorInStoryAndFreePlay) {
     const int nLives = g_PlayData.m_nLives;
     for (int i = 0; i < 120; ++i) {
       world.Frame(0, 0);
-      ASSERT_EQ(world.Scene().m_nState, 2) << "frame " << i;
+      ASSERT_EQ(world.Scene().m_nState, cPlayScene::STATE_PLAY) << "frame " << i;
       ASSERT_EQ(hero.m_bDead, 0) << "frame " << i;
       ASSERT_EQ(static_cast<int>(hero.m_dBottom), (13 + 10) * 32 - 1) << "frame " << i;
     }

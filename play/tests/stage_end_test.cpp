@@ -91,14 +91,14 @@ TEST(RankingDisplayTest, ButtonEightStepsTheGenresAndTheLeavingPressStaysLatched
   EXPECT_EQ(requests.Of(WM_GAME_PLAYSE), (std::vector<intptr_t>{16, 6, 6, 1}));
 
   // Back in the clear display with decide still held, then pressed anew.
-  scene.m_nState = 4;
+  scene.m_nState = cPlayScene::STATE_STAGE_CLEAR;
   scene.m_nSubState = 1;
   scene.m_nBannerCount = 200;
   w.m_world.Frame(0, kDecide);
-  EXPECT_EQ(scene.m_nState, 4);
+  EXPECT_EQ(scene.m_nState, cPlayScene::STATE_STAGE_CLEAR);
   w.m_world.Frame(0, 0);
   w.m_world.Frame(0, kDecide);
-  EXPECT_EQ(scene.m_nState, 7);
+  EXPECT_EQ(scene.m_nState, cPlayScene::STATE_FADEOUT);
 }
 
 // While the program is inactive the nested loops run no frame: a wait does
