@@ -22,9 +22,9 @@
 //
 // Trying every pair costs shots x characters, characters squared and shots
 // squared a sub-step, so play walks only the pairs that a grid of the boxes
-// finds (HITWALK, play/box_grid.h); see cHitWalk::Paired for how that keeps
-// the order and the outcome of the plain rows. The plain walk stays as the
-// reference (m_bPlainHits).
+// finds (HITWALK in play/play_scene.h, over cBoxGrid of play/box_grid.h);
+// see cHitWalk::Paired for how that keeps the order and the outcome of the
+// plain rows. The plain walk stays as the reference (m_bPlainHits).
 
 #include <algorithm>
 #include <optional>

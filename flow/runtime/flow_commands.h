@@ -4,8 +4,8 @@
 // A handler runs once per sub-step while its command has time, with the
 // running character and the command's state; a set-up function runs once
 // when the flow is installed on a character, with the facing at
-// installation. An empty entry does nothing: types whose behaviour is not
-// built yet run as plain waits.
+// installation. Every type has its handler but 0 (no command) and ウエイト,
+// whose empty entries only use the command's time.
 //
 // The tables are flow_commands.cpp; the handlers live with their families:
 // movement in move_commands.cpp (declared in move_commands.h), shots, swords

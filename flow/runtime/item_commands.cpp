@@ -1,3 +1,8 @@
+// The item set's table of executors (g_apfnItemCommand) and the one command
+// that is its own, フローの変更: the other types call the bodies of their flow
+// commands once each (RunOnce), with ステージクリア, メッセージ and アニメの実行
+// adapted to a list that has no runner.
+
 #include "flow/runtime/item_commands.h"
 
 #include <cstdint>

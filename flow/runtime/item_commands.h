@@ -12,8 +12,8 @@ class cFlowCommand;
 
 // The item command executors, indexed by item command type (0..21): each runs
 // once on the hero that takes the item; a result other than 0 ends the
-// item's list and is handed back to the item handling. An empty entry does
-// nothing: types whose behaviour is not built yet.
+// item's list and is handed back to the item handling. Every type has its
+// executor but 0, which is no command.
 using ITEMCOMMANDPROC = int (*)(cChara& hero, const cFlowCommand& cmd);
 extern const ITEMCOMMANDPROC g_apfnItemCommand[kItemCommandCount];
 

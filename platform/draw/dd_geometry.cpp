@@ -16,8 +16,8 @@
 //     destination, and in each row the run of steps whose source point lies
 //     in the rectangle and in the source (ClampSteps), so no pixel of the
 //     run needs a test.
-//  5. LensRow, RotateRow (pixels/warp_rows.h): where each pixel of a row
-//     reads the source. The lens takes the row's offsets from
+//  5. LensRow (here) and RotateRow (pixels/warp_rows.h): where each pixel
+//     of a row reads the source. The lens takes the row's offsets from
 //     LensRowOffsets and leaves out those that fall outside the source; the
 //     rotation walks the source in 10-bit fixed point.
 //  6. cLand::operator(): one source pixel onto its destination pixel: left

@@ -6,12 +6,16 @@
 //  1. Surface back end: the display pixel g_dwTransmitPixel, which surfaces
 //     take as their colour key and the locked draws compare with. 8 and 16
 //     bits: the top-left pixel of the first picture as it loaded; 32 bits:
-//     that pixel too, its colour in DDCON's rgbTransmit.
+//     that pixel too, its colour in DDCON's rgbTransmit, except with
+//     full-colour pictures, where start-up gives the project's colour
+//     instead (DDSetTransmit(r, g, b)): the pixel of that colour.
 //  2. Textured back end: a keyed picture holds texel 0 (alpha clear) where it
 //     had the key colour, which is rgbTransmit at 32 bits (g_dwTransmitPixel
-//     0) and rgbTransmitKey at 16 bits. At 16 bits g_dwTransmitPixel is the
-//     top-left texel of the first picture as it loaded, for the draws that
-//     compare locked texels with it.
+//     0) and rgbTransmitKey at 16 bits. rgbTransmit is the colour of the
+//     first picture's top-left pixel, or with full-colour pictures the
+//     project's colour, which start-up gives through DDSetTransmit(r, g, b).
+//     At 16 bits g_dwTransmitPixel is the top-left texel of the first picture
+//     as it loaded, for the draws that compare locked texels with it.
 //
 // The 16-bit key (rgbTransmitKey of DTCON and DDCON), kept here and agreed
 // with start-up:
