@@ -316,9 +316,18 @@ void cFlowCommand::Validate(const ValidationContext& ctx) {
     case CMD_RUN_ANIME:
       ClampParam0(*this, ctx.nAnimeRows, 1);
       break;
-    // Effect and picture numbers stay as stored: a number outside its table
-    // is reported when the command runs, which then plays no effect rather
-    // than an unrelated row.
+    case CMD_RUN_EFFECT:
+      ClampParam0(*this, ctx.nEffectRows, 1);
+      break;
+    case CMD_CHARA_EFFECT:
+      ClampParam0(*this, ctx.nCharaEffectRows, 1);
+      break;
+    case CMD_SCREEN_EFFECT:
+      ClampParam0(*this, ctx.nScrEffectRows, 1);
+      break;
+    case CMD_SHOW_PICTURE:
+      ClampParam0(*this, ctx.nPictureRows, 1);
+      break;
     case CMD_PLAY_SOUND:
       ClampParam0(*this, ctx.nSoundRows, 1);
       break;

@@ -11,6 +11,8 @@ ValidationContext MakeDatabaseContext(const cDatabase& db) {
   ctx.nAnimeSetRows = static_cast<int>(db.m_AnimeSet.size());
   ctx.nEffectRows = static_cast<int>(db.m_Effect.size());
   ctx.nCharaEffectRows = static_cast<int>(db.m_CharaEffect.size());
+  ctx.nScrEffectRows = static_cast<int>(db.m_ScrEffect.size());
+  ctx.nPictureRows = static_cast<int>(db.m_Picture.size());
   ctx.nSoundRows = static_cast<int>(db.m_Sound.size());
   ctx.nBgmRows = static_cast<int>(db.m_Bgm.size());
   ctx.vSwordTimes.reserve(db.m_SwordType.size());

@@ -21,6 +21,8 @@ struct ValidationContext {
   int nAnimeSetRows = 0;
   int nEffectRows = 0;
   int nCharaEffectRows = 0;
+  int nScrEffectRows = 0;
+  int nPictureRows = 0;
   int nSoundRows = 0;
   int nBgmRows = 0;
   // One entry per SwordType row: the sum of its frame durations in tenths of

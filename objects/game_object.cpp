@@ -13,6 +13,23 @@ bool IsDRectOverlap(const DRECT& a, const DRECT& b) {
   return !(a.x1 > b.x2) && a.x2 >= b.x1 && !(a.y1 > b.y2) && a.y2 >= b.y1;
 }
 
+bool CornerCellBlocks(int nCol1, int nRow1, int nCol2, int nRow2, int nFaction) {
+  const cPlayScene& scene = PlayScene();
+  const int nShift = scene.m_ScrollX.m_nPitchShift;
+  nCol1 = std::max(nCol1, 0);
+  nCol2 = std::min(nCol2, scene.m_ScrollX.m_nCells - 1);
+  nRow1 = std::max(nRow1, 0);
+  nRow2 = std::min(nRow2, scene.m_ScrollY.m_nCells - 1);
+  if (nCol1 > nCol2 || nRow1 > nRow2) return false;
+  const int aCol[4] = {nCol1, nCol1, nCol2, nCol2};
+  const int aRow[4] = {nRow1, nRow2, nRow1, nRow2};
+  for (int i = 0; i < 4; ++i) {
+    cMapCell& cell = g_MapCells.At(MapCellIndex(aCol[i], aRow[i], nShift));
+    if (GetBlockHitKind(cell, nFaction) != BLOCKHIT_NONE) return true;
+  }
+  return false;
+}
+
 // ---- Set-up ------------------------------------------------------------------
 
 void cGameObject::Setup(int nId, int nKind, int nPlayerNo, int nFaction, int nGraphic,
@@ -278,14 +295,7 @@ bool cGameObject::IsInsideRect(double x1, double y1, double x2, double y2) const
 }
 
 bool cGameObject::TouchesBlock() const {
-  const int nShift = PlayScene().m_ScrollX.m_nPitchShift;
-  const int aCol[4] = {m_nLeftCol, m_nLeftCol, m_nRightCol, m_nRightCol};
-  const int aRow[4] = {m_nTopRow, m_nBottomRow, m_nTopRow, m_nBottomRow};
-  for (int i = 0; i < 4; ++i) {
-    cMapCell& cell = g_MapCells.At(MapCellIndex(aCol[i], aRow[i], nShift));
-    if (GetBlockHitKind(cell, m_nFaction) != 0) return true;
-  }
-  return false;
+  return CornerCellBlocks(m_nLeftCol, m_nTopRow, m_nRightCol, m_nBottomRow, m_nFaction);
 }
 
 bool cGameObject::TouchesBlockEx(const DRECT& rect) const {

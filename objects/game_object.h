@@ -43,6 +43,14 @@ inline void CopyDRect(DRECT& dst, const DRECT& src) { dst = src; }
 // Not a.x1 > b.x2, a.x2 >= b.x1, not a.y1 > b.y2 and a.y2 >= b.y1.
 bool IsDRectOverlap(const DRECT& a, const DRECT& b);
 
+// Whether a corner cell of columns nCol1..nCol2 and rows nRow1..nRow2 of the
+// map grid has a non-zero hit kind for the faction, tested (col1, row1),
+// (col1, row2), (col2, row1), (col2, row2). The range is cut to the grid
+// first: an object larger than the world is clamped to one edge and hangs
+// over the other, and its corners there are tested in the grid's nearest
+// cells. A range wholly outside the grid touches nothing.
+bool CornerCellBlocks(int nCol1, int nRow1, int nCol2, int nRow2, int nFaction);
+
 // A rectangle of screen pixels, both ends inclusive.
 struct SCREENRECT {
   int32_t left = 0;
@@ -150,7 +158,8 @@ class cGameObject {
   // bOuter 1: inside the world; 0: inside the stage map.
   bool IsInsideStage(int bOuter) const;
   bool IsInsideRect(double x1, double y1, double x2, double y2) const;
-  // One of the four corner cells has a non-zero hit kind for the faction.
+  // One of the four corner cells has a non-zero hit kind for the faction
+  // (CornerCellBlocks).
   bool TouchesBlock() const;
   // The same test; the rectangle is not used.
   bool TouchesBlockEx(const DRECT& rect) const;

@@ -244,8 +244,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // (kSightMaskSurface), a sheet of colour 16 with a transparent hole of the
   // sight's radius in its middle, round or square by the hero's sight
   // shape, none for a radius of 0, and for a round hole the transparent
-  // disc cut out of it (kSightDiscSurface). A surface that cannot be made
-  // shows the out-of-memory box and asks the program to close.
+  // disc cut out of it (kSightDiscSurface). A sight beyond its range is held
+  // at its nearer end, with a report-log line once a stage. A surface that
+  // cannot be made shows the out-of-memory box and asks the program to
+  // close.
   void CreateSightSurfaces();
 
   // ---- Commands that stop play, and the stage music ----
@@ -299,9 +301,10 @@ class cPlayScene : public cScene, public cFlowContext {
   void LoadSwordSheets();
   void LoadEffectSheets();
   // Prepares the loaded stage (g_Stage) for an attempt. bRestore copies the
-  // settings back from the start-of-play copy; bRestartBgm asks for the
-  // stage music as on entry. 0 when the map grid cannot be allocated (the
-  // program is then asked to close).
+  // settings back from the start-of-play copy (0: a stage begins, entered
+  // from another scene); bRestartBgm asks for the stage music as on entry.
+  // 0 when the map grid cannot be allocated (the program is then asked to
+  // close).
   int SetStage(int bRestore, int bRestartBgm);
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
@@ -609,6 +612,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // A menu or a message was closed with a button: the play frame keeps the
   // buttons from the hero until none is held.
   int32_t m_bSwallowDecide = 0;
+
+  // ---- Of the stage, reset when a stage (or its next part) begins ----
+  // CreateSightSurfaces reported the hero's sight held at its range.
+  bool m_bSightHoldReported = false;
 
   // ---- Of the attempt, reset by set-up ----
   uint32_t m_nSeed = 0;         // random seed of the attempt

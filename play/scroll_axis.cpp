@@ -57,13 +57,16 @@ int cScrollAxis::SetAutoScroll(int bOn, int nSpeed) {
 
 void cScrollAxis::SetLimits(int nFirstCell, int nLastCell, int bFirst, int bLast) {
   // A limit cell this far out lies beyond any map; holding it keeps the
-  // range, and the play that adds a view's size to it, within ints.
-  for (int* lpCell : {&nFirstCell, &nLastCell}) {
-    const int nHeld = std::clamp(*lpCell, -kMaxLimitCell, kMaxLimitCell);
-    if (nHeld != *lpCell)
-      ReportLog("stage: scroll limit cell %d out of range, %d used", *lpCell, nHeld);
-    *lpCell = nHeld;
-  }
+  // range, and the play that adds a view's size to it, within ints. A cell
+  // whose switch is off is never used and goes unreported.
+  auto hold = [](int& nCell) {
+    const int nHeld = std::clamp(nCell, -kMaxLimitCell, kMaxLimitCell);
+    if (nHeld != nCell)
+      ReportLog("stage: scroll limit cell %d out of range, %d used", nCell, nHeld);
+    nCell = nHeld;
+  };
+  if (bFirst) hold(nFirstCell);
+  if (bLast) hold(nLastCell);
   m_nScrollMin = bFirst ? m_nStageMin + 32 * nFirstCell : m_nStageMin;
   m_nScrollMax = bLast ? std::max(m_nStageMin + 32 * (nLastCell + 1), m_nScrollMin) : m_nStageMax;
 }

@@ -22,8 +22,8 @@ class cScrollAxis {
   // nSpeed in tenths of a pixel per frame; stored per sub-step of the stage
   // being played (g_Stage). Returns 0.
   int SetAutoScroll(int bOn, int nSpeed);
-  // The scroll range from the stage's limit cells, each held within
-  // -kMaxLimitCell..kMaxLimitCell (with a report-log line).
+  // The scroll range from the stage's limit cells, each one in use held
+  // within -kMaxLimitCell..kMaxLimitCell (with a report-log line).
   void SetLimits(int nFirstCell, int nLastCell, int bFirst, int bLast);
   static constexpr int kMaxLimitCell = 1 << 20;
 

@@ -43,8 +43,10 @@ void cPlayScene::CreateSightSurfaces() {
   const cPlayer* lpHero = Hero();
   if (lpHero == nullptr) return;
   const int r = lpHero->SightRadius();
-  if (r != lpHero->m_nSightDots)
+  if (r != lpHero->m_nSightDots && !m_bSightHoldReported) {
     ReportLog("hero's sight of %d pixels held at %d", lpHero->m_nSightDots, r);
+    m_bSightHoldReported = true;
+  }
   const int d = 2 * r;
 
   // The view's size beyond the hole on every side, so that every window of

@@ -67,13 +67,8 @@ void KeepMax(std::optional<double>& cand, double v) {
 
 // The box's corner cells hold a block that is solid for the faction.
 bool RectTouchesBlock(const DRECT& r, int nFaction) {
-  const int nShift = PlayScene().m_ScrollX.m_nPitchShift;
-  const int c1 = TruncInt(r.x1) >> kCellShift, c2 = TruncInt(r.x2) >> kCellShift;
-  const int r1 = TruncInt(r.y1) >> kCellShift, r2 = TruncInt(r.y2) >> kCellShift;
-  for (const int nCell : {MapCellIndex(c1, r1, nShift), MapCellIndex(c2, r1, nShift),
-                          MapCellIndex(c1, r2, nShift), MapCellIndex(c2, r2, nShift)})
-    if (GetBlockHitKind(g_MapCells.At(nCell), nFaction) != BLOCKHIT_NONE) return true;
-  return false;
+  return CornerCellBlocks(TruncInt(r.x1) >> kCellShift, TruncInt(r.y1) >> kCellShift,
+                          TruncInt(r.x2) >> kCellShift, TruncInt(r.y2) >> kCellShift, nFaction);
 }
 
 // The box overlaps a block character other than self and the one of id nId.

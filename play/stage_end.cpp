@@ -156,6 +156,7 @@ int cPlayScene::FinishStage() {
     if (!data.m_bMultiPart || m_nNextPart == 0 || !MakePartFileName(strName, m_nNextPart))
       return false;
     if (!LoadStageForPlay(strName.c_str(), 0, &g_StageStart)) return false;
+    m_bSightHoldReported = false;
     data.m_nPartNo = m_nNextPart;
     g_Replay.Clear();
     g_ReplayPrev.Clear();

@@ -44,6 +44,7 @@ cEdChara* HeroPlacement() {
 int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   TraceLog("In SetStage");
   m_nFrame = 0;
+  if (!bRestore) m_bSightHoldReported = false;
 
   // 2. Empty the objects.
   ClearShots();

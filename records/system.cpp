@@ -322,8 +322,9 @@ void cSystem::ClampValues(const cRecordReader& file) {
   auto clamp = [&](int32_t& nValue, int32_t nMax, const char* pszName) {
     const int32_t nClamped = std::clamp(nValue, 0, nMax);
     if (nClamped == nValue) return;
-    ReportLog("%s : %s %d out of range, %d used", file.Name().c_str(), pszName,
-              static_cast<int>(nValue), static_cast<int>(nClamped));
+    if (!file.Failed())
+      ReportLog("%s : %s %d out of range, %d used", file.Name().c_str(), pszName,
+                static_cast<int>(nValue), static_cast<int>(nClamped));
     nValue = nClamped;
   };
   clamp(m_nStageCount, kMaxStageCount, "stage count");
@@ -334,8 +335,9 @@ void cSystem::PadShortLists(const cRecordReader& file) {
   const cSystem fresh;
   auto pad = [&](auto& list, const auto& full, const char* pszName) {
     if (list.size() >= full.size()) return;
-    ReportLog("%s : %zu entries of %zu in %s; the rest take a new project's values",
-              file.Name().c_str(), list.size(), full.size(), pszName);
+    if (!file.Failed())
+      ReportLog("%s : %zu entries of %zu in %s; the rest take a new project's values",
+                file.Name().c_str(), list.size(), full.size(), pszName);
     for (size_t i = list.size(); i < full.size(); ++i) list.push_back(full[i]);
   };
   pad(m_abCarryOver, fresh.m_abCarryOver, "the carried properties");

@@ -102,6 +102,8 @@ class cSystem : public cRecord {
   void ClampBgmIndices();
   // A stage count outside 0..kMaxStageCount, or a colour step outside
   // 0..kMaxColourStep, is cut into it, with a log line naming the file.
+  // Once the reader has failed (its one line said so) nothing more is
+  // logged for what it left half read, here or in PadShortLists.
   void ClampValues(const cRecordReader& file);
   // A list shorter than a new project's gets that project's entries for the
   // rest (genre lists: genres that are not ranked), with a log line per list.

@@ -15,6 +15,7 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::m_nBannerCount;
 
   // ---- Stage set-up ----
+  using cPlayScene::m_bSightHoldReported;
   using cPlayScene::m_nPlayers;
   using cPlayScene::RaiseStageStart;
   using cPlayScene::SetStage;

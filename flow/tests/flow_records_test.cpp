@@ -939,6 +939,8 @@ ValidationContext MakeContext() {
   ctx.nAnimeSetRows = 4;
   ctx.nEffectRows = 6;
   ctx.nCharaEffectRows = 3;
+  ctx.nScrEffectRows = 3;
+  ctx.nPictureRows = 5;
   ctx.nSoundRows = 8;
   ctx.nBgmRows = 2;
   ctx.vSwordTimes = {12, 40, 12000};
@@ -947,8 +949,6 @@ ValidationContext MakeContext() {
   return ctx;
 }
 
-// Effect and picture numbers (commands 28 to 31) stay as stored: the command
-// reports a number outside its table when it runs and plays no effect.
 TEST(FlowRecords, ValidationClampsDatabaseRows) {
   cFlowGlobalsGuard guard;
   const ValidationContext ctx = MakeContext();
@@ -962,11 +962,18 @@ TEST(FlowRecords, ValidationClampsDatabaseRows) {
       {0, CMD_RUN_ANIME, -1, 1},
       {0, CMD_RUN_ANIME, 9, 9},
       {1, 12, 10, 1},
-      {0, CMD_RUN_EFFECT, 6, 6},
-      {0, CMD_CHARA_EFFECT, 3, 3},
-      {1, 15, -1, -1},
-      {0, CMD_SHOW_PICTURE, 5, 5},
-      {1, 13, 9, 9},
+      {0, CMD_RUN_EFFECT, 5, 5},
+      {0, CMD_RUN_EFFECT, 6, 1},
+      {0, CMD_CHARA_EFFECT, 3, 1},
+      {0, CMD_SCREEN_EFFECT, 2, 2},
+      {0, CMD_SCREEN_EFFECT, -1, 1},
+      {0, CMD_SHOW_PICTURE, 5, 1},
+      {0, CMD_SHOW_PICTURE, 4, 4},
+      {1, 13, 9, 1},
+      {1, 14, 2, 2},
+      {1, 14, 3, 1},
+      {1, 15, 3, 1},
+      {1, 16, -1, 1},
       {0, CMD_PLAY_SOUND, 8, 1},
       {0, CMD_PLAY_BGM, 2, 1},
       {0, CMD_PLAY_BGM, 0, 0},

@@ -9,9 +9,11 @@
 
 #include <cmath>
 
+#include "app/base/close_request.h"
 #include "objects/chara.h"
 #include "objects/world.h"
 #include "stagedata/stage_globals.h"
+#include "testing/game_folder.h"
 #include "testing/play_fixture.h"
 
 namespace {
@@ -172,6 +174,46 @@ TEST(GameObjectTest, TouchesBlockTestsTheFourCornersAndIgnoresItsRectangle) {
   c.m_nFaction = 3;
   g_MapCells.At(fixture.CellIndex(c.m_nRightCol - 10, c.m_nTopRow - 10)).m_nPassFaction = 3;
   EXPECT_FALSE(c.TouchesBlock());
+}
+
+// A character larger than the world of a short stage is clamped to one edge
+// and hangs over the other: its corner test takes the cells of the grid
+// nearest to its corners and reads nothing outside it. The stage is 40 x 2
+// cells, its grid 60 x 22 cells (rows 0 to 21, columns 0 to 59 of 64).
+TEST(GameObjectTest, TouchesBlockOfACharacterLargerThanTheWorldTestsTheGrid) {
+  const struct {
+    const char* name;
+    int w, h;
+    double x, y;
+    int tx, ty;  // a block under a corner (stage map cell)
+  } cases[] = {
+      // Clamped to the top: its bottom corners hang below row 21.
+      {"taller, at the top", 16, 1000, 100, -50, -7, 11},
+      // Clamped to the bottom: its top corners hang above row 0.
+      {"taller, at the bottom", 16, 1000, 100, 5000, -7, -10},
+      // Clamped to the left: its right corners lie beyond column 63, where
+      // an index runs into the next row.
+      {"wider", 2500, 20, -50, 300, 49, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cTestGameFolder folder;
+    cPlayFixture fixture({.nHeight = 2});
+    const cPlayScene& scene = fixture.Scene();
+    cTestChara& chara = fixture.AddChara(0, 0, c.w, c.h);
+    chara.m_dX = c.x;
+    chara.ClampX(2);
+    chara.m_dY = c.y;
+    chara.ClampY(2);
+    ASSERT_TRUE(chara.m_nTopRow < 0 || chara.m_nBottomRow >= scene.m_ScrollY.m_nCells ||
+                chara.m_nRightCol >= scene.m_ScrollX.m_nPitch);
+    const int nCloses = GetCloseRequestCount();
+    EXPECT_FALSE(chara.TouchesBlock());
+    fixture.PutBlock(c.tx, c.ty);
+    EXPECT_TRUE(chara.TouchesBlock());
+    EXPECT_EQ(GetCloseRequestCount(), nCloses);
+    EXPECT_EQ(folder.ReportLogLineCount("err V"), 0);
+  }
 }
 
 TEST(GameObjectTest, ChargeStepHeadsForTheTargetOrFleesDiagonally) {

@@ -168,9 +168,10 @@ TEST(EffectCommandTest, AnItemsListRunsTheBodiesOnTheHero) {
 }
 
 // Effect, character effect, screen effect and picture numbers outside their
-// tables are kept as stored when a flow loads; the command reports one (one
-// bad-index line and a close request) and plays no effect in its place:
-// nothing is shown and a running character or screen effect stops.
+// tables, in commands that never passed a loader's validation (which makes
+// them row 1): the command reports one (one bad-index line and a close
+// request) and plays no effect in its place: nothing is shown and a running
+// character or screen effect stops.
 TEST(EffectCommandTest, NumbersOutsideTheTablesAreReportedAndPlayNothing) {
   cEffectWorld w;
   ASSERT_TRUE(w.m_bReady);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "flow/command_table.h"
 #include "flow/shot_settings.h"
@@ -47,13 +48,24 @@ TEST(ScrollAxisTest, LimitsAndAutoscrollFromTheStage) {
   x.SetLimits(0, 0, 0, 0);
   EXPECT_EQ(x.m_nScrollMax, (60 + 10) * 32);
   // Stored cells far beyond any map are held, each with a report-log line,
-  // so that the range and a view's size added to it stay within ints.
+  // so that the range and a view's size added to it stay within ints. A
+  // cell whose switch is off is never used and goes unreported.
   {
     cTestGameFolder folder;
     x.SetLimits(-184549349, std::numeric_limits<int>::max(), 1, 1);
     EXPECT_EQ(x.m_nScrollMin, 320 - 32 * cScrollAxis::kMaxLimitCell);
     EXPECT_EQ(x.m_nScrollMax, 320 + 32 * (cScrollAxis::kMaxLimitCell + 1));
     EXPECT_EQ(folder.ReportLogLineCount("scroll limit cell"), 2) << folder.ReportLogText();
+    folder.ClearReportLog();
+    x.SetLimits(-184549349, std::numeric_limits<int>::max(), 0, 1);
+    EXPECT_EQ(x.m_nScrollMin, 320);
+    EXPECT_EQ(folder.ReportLogText(), "stage: scroll limit cell 2147483647 out of range, " +
+                                          std::to_string(cScrollAxis::kMaxLimitCell) + " used\n");
+    folder.ClearReportLog();
+    x.SetLimits(-184549349, std::numeric_limits<int>::max(), 0, 0);
+    EXPECT_EQ(x.m_nScrollMin, 320);
+    EXPECT_EQ(x.m_nScrollMax, (60 + 10) * 32);
+    EXPECT_EQ(folder.ReportLogText(), "");
   }
 
   EXPECT_EQ(x.SetAutoScroll(1, 15), 0);

@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, SightTest, ::testing::ValuesIn(kBackEnds),
                          });
 
 // A stage file may hold a sight beyond the 0..40 half blocks a flow can set:
-// the mask is made for the nearer end, with a report-log line, and the
-// program goes on (the textured device refuses a texture of more than 4096
+// the mask is made for the nearer end, with a report-log line once a stage,
+// and the program goes on (the textured device refuses a texture of more than 4096
 // pixels a side, which a sight of 100 half blocks would need).
 TEST(SightLimits, AStoredSightBeyondItsRangeIsHeldAtItsEnd) {
   struct CASE {
@@ -246,7 +246,15 @@ TEST(SightLimits, AStoredSightBeyondItsRangeIsHeldAtItsEnd) {
     ASSERT_TRUE(w.m_bReady);
     EXPECT_EQ(GetCloseRequestCount(), 0);
     EXPECT_EQ(g_SurfaceTable[kSightMaskSurface].nWidth, c.nWidth);
-    EXPECT_NE(w.m_world.Folder().ReportLogText().find("hero's sight of"), std::string::npos);
+    // Reported once a stage: not again when the mask is made anew (a flow
+    // changes the sight, the device is reset, the stage is tried again).
+    const cTestGameFolder& folder = w.m_world.Folder();
+    EXPECT_EQ(folder.ReportLogLineCount("hero's sight of"), 1) << folder.ReportLogText();
+    w.Scene().CreateSightSurfaces();
+    w.Scene().SetStage(1, 0);
+    EXPECT_EQ(folder.ReportLogLineCount("hero's sight of"), 1) << folder.ReportLogText();
+    w.Scene().SetStage(0, 1);
+    EXPECT_EQ(folder.ReportLogLineCount("hero's sight of"), 2) << folder.ReportLogText();
   }
 }
 

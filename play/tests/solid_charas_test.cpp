@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/base/close_request.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "play/play_scene.h"
 #include "stagedata/stage_globals.h"
+#include "testing/game_folder.h"
 
 namespace {
 
@@ -128,6 +130,33 @@ TEST(SolidCharaTest, AWalkerPushedIntoAWallIsUnstuckByAtMostAPixelAndAHalf) {
     ASSERT_EQ(scene.CollideSolidCharas(walker), 0);
     const double dCandidate = block.m_dRight + 1.5;
     EXPECT_NEAR(walker.m_dX, dCandidate - c.dBack, 1e-9);
+  }
+}
+
+// A walker taller than the world of a short stage (40 x 2 cells, a grid of
+// 22 rows, 704 pixels) falls onto a sinking platform. Where it would stand,
+// its box reaches far above the grid: the room is tested in the grid's
+// nearest cells, nothing outside the grid is read, and a block in the
+// grid's top row at its corner keeps it from landing.
+TEST(SolidCharaTest, AWalkerTallerThanTheWorldLandsByTheCellsOfTheGrid) {
+  for (const bool bBlock : {false, true}) {
+    SCOPED_TRACE(bBlock ? "a block at its top corner" : "no block");
+    cTestGameFolder folder;
+    cFlowFixture fixture({.nHeight = 2});
+    cTestPlayScene& scene = fixture.Scene();
+    fixture.AddHero(300, 300);
+    cComChara& platform = AddBlock(scene, 690, 100);
+    platform.m_dVY = 1.0;  // sinking
+    cTestChara& walker = fixture.AddChara(0, 0, 16, 1000);
+    // Held at the world's bottom: y -296..703, its upper half over the
+    // platform.
+    Move(walker, 700, 0, 700, 0);
+    walker.m_dVY = 3.0;
+    if (bBlock) fixture.PutBlock(walker.m_nLeftCol - 10, -10);
+    EXPECT_EQ(scene.CollideSolidCharas(walker), 0);
+    EXPECT_EQ(walker.m_bOnChara, bBlock ? 0 : 1);
+    EXPECT_EQ(GetCloseRequestCount(), 0);
+    EXPECT_EQ(folder.ReportLogLineCount("err V"), 0);
   }
 }
 

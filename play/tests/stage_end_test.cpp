@@ -181,7 +181,8 @@ TEST(FinishStageTest, TheHerosRunningCharacterEffectIsCarried) {
 // A stage of three files, the second stage of the story or of the
 // challenge: ステージクリア "次のステージへ" asks for the part after the one
 // played, so parts 2 and 3 follow part 1, and the stage ends after part 3
-// as a last part.
+// as a last part. A next part is a stage of its own for the reports made
+// once a stage.
 TEST(FinishStageTest, TheNextStageOfAStageInThreeFilesIsItsNextPart) {
   struct Row {
     const char* name;
@@ -219,13 +220,17 @@ TEST(FinishStageTest, TheNextStageOfAStageInThreeFilesIsItsNextPart) {
 
     std::vector<std::string> played;
     std::vector<int> scenes;
+    std::vector<bool> reported;
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(DoStageClear(hero, next), 1);
+      scene.m_bSightHoldReported = true;
       scenes.push_back(scene.FinishStage());
       played.push_back(g_Stage.m_strName);
+      reported.push_back(scene.m_bSightHoldReported);
     }
     EXPECT_EQ(scenes, (std::vector<int>{SCENE_PLAY, SCENE_PLAY, row.nLastScene}));
     EXPECT_EQ(played, (std::vector<std::string>{"part 2", "part 3", "part 3"}));
+    EXPECT_EQ(reported, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(g_PlayData.m_nPartNo, 3);
     g_SceneManager.Reset();
   }

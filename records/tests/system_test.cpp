@@ -390,11 +390,15 @@ TEST_F(SystemTest, SaveAndLoadGiveTheSameRecordByteForByte) {
 
 TEST_F(SystemTest, DamagedSystemFilesFailTheLoad) {
   const std::string strGood = MakeSystemFile(695);
-  // Every cut of the file fails without a crash (the sanitizers watch).
+  // Every cut of the file fails without a crash (the sanitizers watch), with
+  // the one line that tells where the file is damaged: the lists the failed
+  // read left short are filled in quietly.
   for (size_t n = 0; n < strGood.size(); n += 7) {
     m_Folder.WriteFile("data\\System.dat", strGood.substr(0, n));
+    m_Folder.ClearReportLog();
     cSystem s;
     EXPECT_FALSE(s.LoadFromFile(g_DataPath[DATAPATH_SYSTEM])) << n;
+    EXPECT_EQ(m_Folder.ReportLogLineCount(), 1) << n << "\n" << m_Folder.ReportLogText();
   }
   // A huge count of status items.
   std::string strBad = strGood;
@@ -402,9 +406,11 @@ TEST_F(SystemTest, DamagedSystemFilesFailTheLoad) {
   ASSERT_EQ(strBad.substr(nStatusCount, 4), cRecordBytes{}.u32(5).Bytes());
   strBad.replace(nStatusCount, 4, cRecordBytes{}.u32(0x7FFFFFFF).Bytes());
   m_Folder.WriteFile("data\\System.dat", strBad);
+  m_Folder.ClearReportLog();
   cSystem s;
   EXPECT_FALSE(s.LoadFromFile(g_DataPath[DATAPATH_SYSTEM]));
   EXPECT_NE(m_Folder.ReportLogText().find("record count 2147483647"), std::string::npos);
+  EXPECT_EQ(m_Folder.ReportLogLineCount(), 1) << m_Folder.ReportLogText();
 
   // Random damage: bytes overwritten anywhere load or fail, never crash.
   cTestRandom random;

@@ -172,7 +172,7 @@ void FillItem(cEdItem& item, cTestRandom& gen) {
 ValidationContext GeneratorTables() {
   ValidationContext tables;
   tables.nAnimeRows = tables.nAnimeSetRows = tables.nEffectRows = 8;
-  tables.nCharaEffectRows = 8;
+  tables.nCharaEffectRows = tables.nScrEffectRows = tables.nPictureRows = 8;
   tables.nSoundRows = tables.nBgmRows = 8;
   tables.vSwordTimes = {12, 30};
   return tables;
