@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/base/close_request.h"
 #include "app/base/file_system.h"
@@ -120,7 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* lpData, size_t nSize) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The files named on the command line (a finding replayed through afl's
+  // driver, which reads them after this) are made absolute before the game
+  // folder becomes the working one.
+  static std::vector<std::string> s_vArgs;
+  s_vArgs.reserve(static_cast<size_t>(*argc));
+  for (int i = 1; i < *argc; ++i) {
+    std::error_code ec;
+    const char* pszArg = (*argv)[i];
+    if (pszArg[0] == '-' || !fs::exists(pszArg, ec)) continue;
+    s_vArgs.push_back(fs::absolute(pszArg, ec).string());
+    (*argv)[i] = s_vArgs.back().data();
+  }
   // PLAYER_FUZZ_LOG names a file for the report log, to see what the readers
   // said about a replayed input.
   const char* pszLog = std::getenv("PLAYER_FUZZ_LOG");

@@ -62,6 +62,20 @@ export AFL_NO_UI=1 AFL_NO_AFFINITY=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MI
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
+# A finding is replayed as the closing hint says, `fuzz_<target> <file>`,
+# with a path relative to where it is typed: checked on one kept input of
+# the first target that has one.
+for t in "${targets[@]}"; do
+  kept=$(find "fuzz/corpus/$t" -type f 2>/dev/null | sort | head -n 1)
+  [ -n "$kept" ] || continue
+  replayed=$("$bin/fuzz_$t" "$kept" 2>&1) || true
+  if ! grep -q "^Reading [0-9]* bytes from" <<<"$replayed"; then
+    echo "fuzz_$t $kept did not read the file" >&2
+    exit 1
+  fi
+  break
+done
+
 instances=${FUZZ_INSTANCES:-1}
 # The instances of a target: "i0", "i1"...
 names=()
