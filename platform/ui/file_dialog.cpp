@@ -61,12 +61,7 @@ bool BrowserPathOf(const std::string& strNative, std::string& strOut) {
     if (strNative.compare(0, strPrefix.size(), strPrefix) == 0)
       strPart = strNative.substr(strPrefix.size());
   }
-  const std::string strStored = ToStoredPath(strPart);
-  std::string strBack = Cp932ToUtf8(strStored);
-  std::replace(strBack.begin(), strBack.end(), '\\', '/');
-  if (strBack != strPart) return false;
-  strOut = strStored;
-  return true;
+  return ToExactStoredPath(strPart, strOut);
 }
 
 // The browser path of a folder that can be shown: one the program can name
@@ -124,17 +119,16 @@ bool cFileBrowser::Matches(const std::string& strName) const {
 std::vector<FILEENTRY> cFileBrowser::List() const {
   std::vector<FILEENTRY> folders, files;
   if (NativeOf(m_strFolder) != "/") folders.push_back({"..", true});
-  for (const std::string& strName : ListDirectory(m_strFolder.empty() ? "." : m_strFolder)) {
+  // One read of the folder; a name the program could not name again is not
+  // in it.
+  for (FILEENTRY& entry : ReadDirectory(m_strFolder.empty() ? "." : m_strFolder)) {
     // Hidden entries are left out, as file managers do; a typed path still
     // reaches them.
-    if (strName.empty() || strName[0] == '.') continue;
-    // A name CP932 cannot hold comes back as another name that does not
-    // exist: nothing the program could not open again is offered.
-    const std::string strPath = Join(m_strFolder, strName);
-    if (IsDirectory(strPath))
-      folders.push_back({strName, true});
-    else if (Matches(strName) && FileExists(strPath))
-      files.push_back({strName, false});
+    if (entry.strName.empty() || entry.strName[0] == '.') continue;
+    if (entry.bFolder)
+      folders.push_back(std::move(entry));
+    else if (Matches(entry.strName))
+      files.push_back(std::move(entry));
   }
   folders.insert(folders.end(), files.begin(), files.end());
   return folders;

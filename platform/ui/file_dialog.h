@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/file_system.h"
+
 class cWindow;
 
 // One filter: its description and its patterns ("*.rpl4_695", or several
@@ -31,10 +33,8 @@ struct FILEFILTER {
   std::string strPattern;
 };
 
-struct FILEENTRY {
-  std::string strName;
-  bool bFolder = false;
-};
+// One entry of the shown folder.
+using FILEENTRY = DIRENTRY;
 
 // A place to jump to: its name as shown and the folder, for EnterFolder.
 struct FILEPLACE {

@@ -1,9 +1,13 @@
 #include "platform/ui/file_dialog.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,17 @@
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "testing/game_folder.h"
+
+// Every folder entry this binary reads passes through here and is counted:
+// the work of a listing, whatever the machine's speed.
+std::atomic<long> g_nEntriesRead{0};
+extern "C" dirent* readdir(DIR* pDir) {
+  using Readdir = dirent* (*)(DIR*);
+  static const auto real = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+  dirent* pEntry = real(pDir);
+  if (pEntry != nullptr) ++g_nEntriesRead;
+  return pEntry;
+}
 
 namespace {
 
@@ -178,6 +193,30 @@ TEST_F(FileDialogTest, AReplayIsSavedOutsideTheGameFolder) {
   EXPECT_EQ(strPath, Stored(m_elsewhere.string()) + "\\mine.rpl4_695");
   ASSERT_TRUE(WriteFileAtomically(strPath, "replay"));
   EXPECT_TRUE(fs::exists(m_elsewhere / "mine.rpl4_695"));
+}
+
+// Names CP932 cannot hold are left out by the name alone, kinds come from
+// the read itself: a folder of thousands of such names is read once, not
+// once more for each of them.
+TEST_F(FileDialogTest, AFolderOfNamesCP932CannotHoldIsListedInOneRead) {
+  constexpr int kForeign = 400;
+  const fs::path folder = fs::path(m_folder.NativePath()) / "data" / "stg4";
+  for (int i = 0; i < kForeign; ++i) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "%s_%04d.stg4_695", reinterpret_cast<const char*>(u8"é"),
+                  i);
+    std::ofstream(folder / szName) << "x";
+  }
+  fs::create_directory_symlink(reinterpret_cast<const char*>(u8"ステージ"), folder / "link");
+  fs::create_symlink("nowhere", folder / "gone.stg4_695");
+  std::ofstream(folder / "back\\slash.stg4_695") << "x";  // '\' would be taken for a separator
+  cFileBrowser browser;
+  browser.m_Filters = ParseFilterList(kStageFilter);
+  browser.m_strFolder = "data\\stg4";
+  g_nEntriesRead = 0;
+  EXPECT_EQ(Names(browser.List()), (std::vector<std::string>{"[..", "[link", "[ステージ", "[ソフト",
+                                                             "c01.stg4_695", "c02.RPL4_695"}));
+  EXPECT_LE(g_nEntriesRead.load(), kForeign + 20);
 }
 
 TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRoot) {
