@@ -38,14 +38,18 @@ std::string Join(const std::string& strFolder, const std::string& strName) {
   return strFolder == "\\" ? strFolder + strName : strFolder + "\\" + strName;
 }
 
-// The absolute native path of a browser path (stored form: relative to the
-// game folder, "" the game folder itself, or absolute), without "." and ".."
-// and without a trailing separator (but for the root).
-std::string NativeOf(const std::string& strStored) {
-  fs::path native = fs::path(NativeAbsolutePath(strStored.empty() ? "." : strStored));
-  native = native.lexically_normal();
+// An absolute native path without "." and ".." and without a trailing
+// separator (but for the root).
+std::string NormalNative(const fs::path& absolute) {
+  fs::path native = absolute.lexically_normal();
   if (!native.has_filename() && native.has_relative_path()) native = native.parent_path();
   return native.string();
+}
+
+// The absolute native path of a browser path (stored form: relative to the
+// game folder, "" the game folder itself, or absolute), as NormalNative.
+std::string NativeOf(const std::string& strStored) {
+  return NormalNative(NativeAbsolutePath(strStored.empty() ? "." : strStored));
 }
 
 // The browser path of an absolute native path: relative inside the game
@@ -149,17 +153,19 @@ bool cFileBrowser::EnterFolder(const std::string& strName) {
   return ShownFolderOf(strNative, m_strFolder);
 }
 
+bool cFileBrowser::EnterPlace(const FILEPLACE& place) {
+  return ShownFolderOf(place.strNative, m_strFolder);
+}
+
 std::vector<FILEPLACE> cFileBrowser::Places() {
   std::vector<FILEPLACE> places;
   auto add = [&](const std::string& strName, const std::string& strNative) {
     std::string strFolder;
-    if (!ShownFolderOf(strNative, strFolder)) return;
-    // Absolute, so that it leads there from any folder shown.
-    places.push_back({strName, strFolder.empty() ? ToStoredPath(strNative) : strFolder});
+    if (ShownFolderOf(strNative, strFolder)) places.push_back({strName, strNative});
   };
   add("Game", NativeOf(""));
   if (const char* pszHome = std::getenv("HOME"); pszHome != nullptr && pszHome[0] == '/')
-    add("Home", fs::path(pszHome).lexically_normal().string());
+    add("Home", NormalNative(pszHome));
   add("/", "/");
   // Removable drives, where desktops mount them for the user.
   if (const char* pszUser = std::getenv("USER"); pszUser != nullptr && pszUser[0] != '\0') {

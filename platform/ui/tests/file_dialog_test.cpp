@@ -219,26 +219,46 @@ TEST_F(FileDialogTest, AFolderOfNamesCP932CannotHoldIsListedInOneRead) {
   EXPECT_LE(g_nEntriesRead.load(), kForeign + 20);
 }
 
-TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRoot) {
-  const char* pszHome = std::getenv("HOME");
-  const std::string strHome = pszHome != nullptr ? pszHome : "";
-  ::setenv("HOME", m_elsewhere.c_str(), 1);
-  const std::vector<FILEPLACE> places = cFileBrowser::Places();
-  if (pszHome != nullptr)
-    ::setenv("HOME", strHome.c_str(), 1);
-  else
-    ::unsetenv("HOME");
-  ASSERT_GE(places.size(), 3u);
-  const std::string strGame = Stored(m_folder.NativePath());
-  EXPECT_EQ(places[0].strFolder, strGame);
-  EXPECT_EQ(places[1].strFolder, Stored(m_elsewhere.string()));
-  EXPECT_EQ(places[2].strFolder, "\\");
-  cFileBrowser browser;
-  browser.m_strFolder = "data\\stg4";
-  EXPECT_TRUE(browser.EnterFolder(places[1].strFolder));
-  EXPECT_EQ(browser.NativeFolder(), m_elsewhere.string());
-  EXPECT_TRUE(browser.EnterFolder(places[0].strFolder));
-  EXPECT_EQ(browser.m_strFolder, "");  // back inside: relative again
+// Places lead to their folder from any folder shown, also the root; one
+// inside the game folder is then shown by its relative path.
+TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRootFromAnywhere) {
+  const std::string strGame = m_folder.NativePath();
+  // HOME as it was, put back however the test ends.
+  struct HOMEGUARD {
+    const char* pszOld = std::getenv("HOME");
+    std::string strOld = pszOld != nullptr ? pszOld : "";
+    ~HOMEGUARD() {
+      if (pszOld != nullptr)
+        ::setenv("HOME", strOld.c_str(), 1);
+      else
+        ::unsetenv("HOME");
+    }
+  } const home;
+  struct CASE {
+    std::string strHome;   // native
+    std::string strShown;  // the browser's folder once home is entered
+  } const kCases[] = {
+      {m_elsewhere.string(), Stored(m_elsewhere.string())},
+      {strGame + "/user_data/", "user_data"},
+  };
+  for (const CASE& c : kCases) {
+    SCOPED_TRACE(c.strHome);
+    ::setenv("HOME", c.strHome.c_str(), 1);
+    const std::vector<FILEPLACE> places = cFileBrowser::Places();
+    ASSERT_GE(places.size(), 3u);
+    EXPECT_EQ(places[0].strNative, strGame);
+    EXPECT_EQ(places[2].strNative, "/");
+    for (const std::string strFrom : {"data\\stg4", "\\"}) {
+      cFileBrowser browser;
+      browser.m_strFolder = strFrom;
+      EXPECT_TRUE(browser.EnterPlace(places[1]));
+      EXPECT_EQ(browser.m_strFolder, c.strShown);
+      EXPECT_TRUE(browser.EnterPlace(places[2]));
+      EXPECT_EQ(browser.m_strFolder, "\\");
+      EXPECT_TRUE(browser.EnterPlace(places[0]));
+      EXPECT_EQ(browser.m_strFolder, "");  // back inside: relative again
+    }
+  }
 }
 
 // A path the program could not keep whole is refused with a reason, never
