@@ -102,6 +102,24 @@ bool ToExactStoredPath(std::string_view nativePath, std::string& strOut) {
   return true;
 }
 
+bool StoredPathFromOutside(std::string_view nativePath, std::string& strOut) {
+  if (nativePath.empty()) return false;
+  std::error_code ec;
+  const fs::path folder = fs::current_path(ec);
+  if (ec) return false;
+  const fs::path path = (folder / fs::path(nativePath)).lexically_normal();
+  // Inside the working folder, by the path as written or by the real one
+  // (the working folder is always the real one).
+  const fs::path real = fs::weakly_canonical(path, ec);
+  for (const fs::path& candidate : {path, ec ? path : real}) {
+    const fs::path relative = candidate.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != "..")
+      return ToExactStoredPath(relative.string(), strOut);
+  }
+  return ToExactStoredPath(path.string(), strOut) ||
+         ToExactStoredPath(path.lexically_relative(folder).string(), strOut);
+}
+
 bool GetCurrentFolder(std::string& strOut) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);

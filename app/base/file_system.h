@@ -30,6 +30,14 @@ std::string ToStoredPath(std::string_view nativePath);
 // stored form takes for a separator). Nothing is looked up.
 bool ToExactStoredPath(std::string_view nativePath, std::string& strOut);
 
+// A native path given from outside the program (the command line) as the
+// stored path that reaches it from the working folder: relative when it lies
+// inside the folder (as written, or once links are resolved), else absolute,
+// or relative through ".." when only that form CP932 can hold. A relative
+// path is taken from the working folder; "." and ".." are resolved first.
+// False when no stored path can name it.
+bool StoredPathFromOutside(std::string_view nativePath, std::string& strOut);
+
 // A stored path is absolute when it starts at the root ('\' or '/').
 bool IsAbsoluteStoredPath(std::string_view storedPath);
 
