@@ -194,9 +194,15 @@ bool ReadSettings(const std::string& strCommandLine) {
     if (!RunStartupChoice()) return Failed(eReport::Log, "start-up choice: the start was stopped");
   }
   if (!strCommandLine.empty()) {
+    // Made a stored path in its native form, so that folders whose names
+    // CP932 cannot hold still lead to it; one no stored path can name, or
+    // too long to keep whole, is refused rather than cut or garbled.
+    std::string strStage;
+    if (!StoredPathFromOutside(strCommandLine, strStage) || strStage.size() > kMaxPath)
+      return Failed(eReport::LogAndBox, "ステージファイル %s の読み込みに失敗しました！",
+                    Utf8ToCp932(strCommandLine).c_str());
     std::memset(g_SystemIni.FreeStage, 0, sizeof g_SystemIni.FreeStage);
-    std::memcpy(g_SystemIni.FreeStage, strCommandLine.data(),
-                std::min(strCommandLine.size(), sizeof g_SystemIni.FreeStage - 1));
+    std::memcpy(g_SystemIni.FreeStage, strStage.data(), strStage.size());
   }
   g_SceneManager.m_nFrameRate = kFrameRate;
   g_SceneManager.m_nFadeStep = 10;
@@ -558,7 +564,8 @@ std::string CommandLineStage(int argc, char** argv) {
     if (i > 1) strLine += ' ';
     strLine += argv[i];
   }
-  std::string strCp932 = Utf8ToCp932(strLine);
-  std::erase(strCp932, '"');
-  return strCp932;
+  std::erase(strLine, '"');
+  // UTF-8 has no trail byte that could be a backslash.
+  std::replace(strLine.begin(), strLine.end(), '\\', '/');
+  return strLine;
 }

@@ -29,9 +29,10 @@ bool ChooseDisplayMode(SYSTEMINIDATA& ini, const cSystem& system, int nDesktopBp
 bool LoadPaletteAndTransparency();
 
 // Runs on the main thread before any worker starts. The command line is the
-// path of a stage to play at once (CP932, may be empty). False when the
-// program must end: every failure has its report-log line and its line on
-// stderr (SayStartFailure), and the one the user should see has been shown.
+// path of a stage to play at once (native, as CommandLineStage gives it; may
+// be empty). False when the program must end: every failure has its
+// report-log line and its line on stderr (SayStartFailure), and the one the
+// user should see has been shown.
 bool InitGame(const std::string& strCommandLine);
 // A failure that ends the start, said on stderr beside the report log: the
 // window closes at once, and a user who started the program in a terminal
@@ -52,5 +53,6 @@ bool RunStageLoad(const std::function<void()>& read);
 void InstallStageLoadRunner();
 
 // The command line as the program takes it: the arguments joined with
-// spaces, in CP932, quotes removed.
+// spaces, quotes removed, '\' a separator as '/' (as stored paths write it);
+// native (UTF-8).
 std::string CommandLineStage(int argc, char** argv);

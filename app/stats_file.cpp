@@ -4,16 +4,21 @@
 
 #include "app/base/clock.h"
 #include "app/base/close_request.h"
+#include "app/base/encoding.h"
 #include "app/base/file_system.h"
 #include "app/base/format.h"
+#include "app/base/report_log.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
 #include "app/main_window.h"
 #include "platform/draw/present/sdl_presenter.h"
 
 cStatsFile::cStatsFile() {
+  // A native path, whatever characters its folders' names hold.
   const char* pszPath = std::getenv("PLAYER_STATS_FILE");
-  if (pszPath != nullptr) m_strPath = pszPath;
+  if (pszPath != nullptr && *pszPath != '\0' && !StoredPathFromOutside(pszPath, m_strPath))
+    ReportLog("PLAYER_STATS_FILE: no stored path names %s; no figures are written",
+              Utf8ToCp932(pszPath).c_str());
   m_bQuitOnTitle = std::getenv("PLAYER_QUIT_ON_TITLE") != nullptr;
 }
 
@@ -50,5 +55,5 @@ void cStatsFile::Write(uint32_t dwNow) {
                static_cast<unsigned long long>(pPresenter ? pPresenter->ShownFrames() : 0),
                g_nSceneRunning.load(), g_bActive.load(), m_dwTitleShown);
   // Whole or not at all: a reader never sees half a line.
-  WriteFileAtomically(ToStoredPath(m_strPath), strLine);
+  WriteFileAtomically(m_strPath, strLine);
 }

@@ -21,7 +21,7 @@ class cStatsFile {
  private:
   void Write(uint32_t dwNow);
 
-  std::string m_strPath;  // native
+  std::string m_strPath;  // stored
   bool m_bQuitOnTitle = false;
   uint32_t m_dwLast = 0;
   bool m_bWritten = false;

@@ -93,6 +93,33 @@ std::string ToStoredPath(std::string_view nativePath) {
   return strStored;
 }
 
+bool ToExactStoredPath(std::string_view nativePath, std::string& strOut) {
+  std::string strStored = ToStoredPath(nativePath);
+  std::string strBack = Cp932ToUtf8(strStored);
+  std::replace(strBack.begin(), strBack.end(), '\\', '/');
+  if (strBack != nativePath) return false;
+  strOut = std::move(strStored);
+  return true;
+}
+
+bool StoredPathFromOutside(std::string_view nativePath, std::string& strOut) {
+  if (nativePath.empty()) return false;
+  std::error_code ec;
+  const fs::path folder = fs::current_path(ec);
+  if (ec) return false;
+  const fs::path path = (folder / fs::path(nativePath)).lexically_normal();
+  // Inside the working folder, by the path as written or by the real one
+  // (the working folder is always the real one).
+  const fs::path real = fs::weakly_canonical(path, ec);
+  for (const fs::path& candidate : {path, ec ? path : real}) {
+    const fs::path relative = candidate.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != "..")
+      return ToExactStoredPath(relative.string(), strOut);
+  }
+  return ToExactStoredPath(path.string(), strOut) ||
+         ToExactStoredPath(path.lexically_relative(folder).string(), strOut);
+}
+
 bool GetCurrentFolder(std::string& strOut) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
@@ -174,19 +201,49 @@ bool GetFileSize(std::string_view storedPath, uint64_t& nSize) {
   return true;
 }
 
-std::vector<std::string> ListDirectory(std::string_view storedPath) {
-  std::vector<std::string> names;
+namespace {
+
+// One read of a folder: the entries the stored form can name (but "." and
+// ".."), sorted by name; with bKinds each with its kind.
+std::vector<DIRENTRY> ReadFolder(std::string_view storedPath, bool bKinds) {
+  std::vector<DIRENTRY> entries;
   const std::string strNative = storedPath.empty() ? "." : MapPath(storedPath);
   DIR* pDir = ::opendir(strNative.c_str());
-  if (pDir == nullptr) return names;
+  if (pDir == nullptr) return entries;
   while (const dirent* pEntry = ::readdir(pDir)) {
     const std::string_view name = pEntry->d_name;
     if (name == "." || name == "..") continue;
-    names.push_back(ToStoredPath(name));
+    // Decided from the name alone: looking a name up that does not map back
+    // would read the whole folder again for each such entry.
+    DIRENTRY entry;
+    if (!ToExactStoredPath(name, entry.strName)) continue;
+    if (bKinds) {
+      if (pEntry->d_type == DT_LNK || pEntry->d_type == DT_UNKNOWN) {
+        struct stat st;
+        if (::fstatat(::dirfd(pDir), pEntry->d_name, &st, 0) != 0) continue;
+        entry.bFolder = S_ISDIR(st.st_mode);
+      } else {
+        entry.bFolder = pEntry->d_type == DT_DIR;
+      }
+    }
+    entries.push_back(std::move(entry));
   }
   ::closedir(pDir);
-  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end(),
+            [](const DIRENTRY& a, const DIRENTRY& b) { return a.strName < b.strName; });
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> ListDirectory(std::string_view storedPath) {
+  std::vector<std::string> names;
+  for (DIRENTRY& entry : ReadFolder(storedPath, false)) names.push_back(std::move(entry.strName));
   return names;
+}
+
+std::vector<DIRENTRY> ReadDirectory(std::string_view storedPath) {
+  return ReadFolder(storedPath, true);
 }
 
 cFileBytes::cFileBytes(std::string_view bytes) {

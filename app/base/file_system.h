@@ -22,8 +22,21 @@ inline constexpr size_t kMaxPath = 259;
 // resolve to the existing name; the rest are kept as written.
 std::string MapPath(std::string_view storedPath);
 
-// Native UTF-8 path -> stored form (CP932, backslashes).
+// Native UTF-8 path -> stored form (CP932, backslashes). A character CP932
+// cannot hold becomes '?', so the result may name another file or none.
 std::string ToStoredPath(std::string_view nativePath);
+// The stored form only when it maps back to the same native path: false when
+// CP932 cannot hold a character of it or a name holds a backslash (which the
+// stored form takes for a separator). Nothing is looked up.
+bool ToExactStoredPath(std::string_view nativePath, std::string& strOut);
+
+// A native path given from outside the program (the command line) as the
+// stored path that reaches it from the working folder: relative when it lies
+// inside the folder (as written, or once links are resolved), else absolute,
+// or relative through ".." when only that form CP932 can hold. A relative
+// path is taken from the working folder; "." and ".." are resolved first.
+// False when no stored path can name it.
+bool StoredPathFromOutside(std::string_view nativePath, std::string& strOut);
 
 // A stored path is absolute when it starts at the root ('\' or '/').
 bool IsAbsoluteStoredPath(std::string_view storedPath);
@@ -51,8 +64,21 @@ bool RenamePath(std::string_view from, std::string_view to);  // replaces a file
 bool CopyTree(std::string_view from, std::string_view to);    // `to` must not exist
 bool GetFileSize(std::string_view storedPath, uint64_t& nSize);
 
-// Names (stored form, no folder) of the entries of a folder, sorted.
+// Names (stored form, no folder) of the entries of a folder, sorted. A name
+// the stored form cannot name again (ToExactStoredPath) is left out: the
+// program could not open it.
 std::vector<std::string> ListDirectory(std::string_view storedPath);
+
+// One entry of a folder: its name (stored form) and whether it is a folder.
+struct DIRENTRY {
+  std::string strName;
+  bool bFolder = false;
+};
+// The entries of a folder, as ListDirectory names them, each with its kind,
+// all from one read of the folder: the kind the read gives, and one stat of
+// the entry only where it gives none (a link counts as what it leads to). A
+// link that leads nowhere is left out.
+std::vector<DIRENTRY> ReadDirectory(std::string_view storedPath);
 
 // The bytes of a file read whole. Allocate gives storage that is not cleared
 // first (the read overwrites it; clearing it cost a twentieth of a stage

@@ -140,8 +140,17 @@ void cSceneManager::ChangeScene(int nScene) {
     ReportLog("scene %d has no creator", nScene);
     return;
   }
+  // A scene that could not be made has closed the program with its box:
+  // the frames that run until the close takes effect do not try again, so
+  // the box shows once. Set before the creator runs, as it may throw.
+  if (nScene == m_nUncreatable) return;
+  m_nUncreatable = nScene;
   m_lpScenes[nScene] = g_apfnCreate[nScene]();
-  if (m_lpScenes[nScene] == nullptr) NoMemoryError();
+  if (m_lpScenes[nScene] == nullptr) {
+    NoMemoryError();
+    return;
+  }
+  m_nUncreatable = -1;
 }
 
 void cSceneManager::DeleteScenes() { ChangeScene(-1); }
@@ -214,6 +223,7 @@ void cSceneManager::ReadInput(cInputStateList& states) {
 
 void cSceneManager::Reset() {
   DeleteScenes();
+  m_nUncreatable = -1;
   m_nScene = m_nNextScene = m_nPrevScene = 0;
   m_nTitleChoice = 0;
   m_nGameKind = 0;

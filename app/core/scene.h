@@ -99,7 +99,8 @@ class cSceneManager {
   // (the game thread then closes the program).
   int RunFrame();
   // Deletes every scene but nScene and makes nScene when it does not exist;
-  // a number outside 0..5 deletes every scene.
+  // a number outside 0..5 deletes every scene. A scene whose making failed
+  // (its box shown, the program closing) is not made again.
   void ChangeScene(int nScene);
   void DeleteScenes();
   // The live object of a scene number, or null.
@@ -129,6 +130,7 @@ class cSceneManager {
 
  private:
   cScene* m_lpScenes[kSceneCount] = {};
+  int m_nUncreatable = -1;  // the scene whose making failed, or -1
 };
 
 extern cSceneManager g_SceneManager;

@@ -88,11 +88,12 @@ TEST(DisplayMode, SettingsAndProjectDepthsGiveTheModeOrAReason) {
 }
 
 TEST(CommandLine, ArgumentsJoinIntoOneStagePathWithoutQuotes) {
-  // Arguments arrive in UTF-8.
-  const char* argv[] = {"player", "\"data/stg4/my", "stage.stg4\"",
+  // Arguments arrive in UTF-8 and stay so: the path becomes a stored one
+  // only once it is made relative to the game folder.
+  const char* argv[] = {"player", "\"data\\stg4/my", "stage.stg4\"",
                         reinterpret_cast<const char*>(u8"ステージ")};
   EXPECT_EQ(CommandLineStage(4, const_cast<char**>(argv)),
-            "data/stg4/my stage.stg4 \x83\x58\x83\x65\x81\x5B\x83\x57");
+            reinterpret_cast<const char*>(u8"data/stg4/my stage.stg4 ステージ"));
   EXPECT_EQ(CommandLineStage(1, const_cast<char**>(argv)), "");
 }
 

@@ -48,8 +48,9 @@ bool RunFileBrowser(cFileBrowser& browser) {
     for (size_t i = 0; i < places.size(); ++i) {
       if (i > 0) ImGui::SameLine();
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::SmallButton(Cp932ToUtf8(places[i].strName).c_str()))
-        strEnter = places[i].strFolder;
+      if (ImGui::SmallButton(Cp932ToUtf8(places[i].strName).c_str()) &&
+          browser.EnterPlace(places[i]))
+        selected.clear();
       ImGui::PopID();
     }
     ImGui::TextUnformatted(browser.NativeFolder().c_str());

@@ -38,14 +38,18 @@ std::string Join(const std::string& strFolder, const std::string& strName) {
   return strFolder == "\\" ? strFolder + strName : strFolder + "\\" + strName;
 }
 
-// The absolute native path of a browser path (stored form: relative to the
-// game folder, "" the game folder itself, or absolute), without "." and ".."
-// and without a trailing separator (but for the root).
-std::string NativeOf(const std::string& strStored) {
-  fs::path native = fs::path(NativeAbsolutePath(strStored.empty() ? "." : strStored));
-  native = native.lexically_normal();
+// An absolute native path without "." and ".." and without a trailing
+// separator (but for the root).
+std::string NormalNative(const fs::path& absolute) {
+  fs::path native = absolute.lexically_normal();
   if (!native.has_filename() && native.has_relative_path()) native = native.parent_path();
   return native.string();
+}
+
+// The absolute native path of a browser path (stored form: relative to the
+// game folder, "" the game folder itself, or absolute), as NormalNative.
+std::string NativeOf(const std::string& strStored) {
+  return NormalNative(NativeAbsolutePath(strStored.empty() ? "." : strStored));
 }
 
 // The browser path of an absolute native path: relative inside the game
@@ -61,12 +65,7 @@ bool BrowserPathOf(const std::string& strNative, std::string& strOut) {
     if (strNative.compare(0, strPrefix.size(), strPrefix) == 0)
       strPart = strNative.substr(strPrefix.size());
   }
-  const std::string strStored = ToStoredPath(strPart);
-  std::string strBack = Cp932ToUtf8(strStored);
-  std::replace(strBack.begin(), strBack.end(), '\\', '/');
-  if (strBack != strPart) return false;
-  strOut = strStored;
-  return true;
+  return ToExactStoredPath(strPart, strOut);
 }
 
 // The browser path of a folder that can be shown: one the program can name
@@ -124,17 +123,16 @@ bool cFileBrowser::Matches(const std::string& strName) const {
 std::vector<FILEENTRY> cFileBrowser::List() const {
   std::vector<FILEENTRY> folders, files;
   if (NativeOf(m_strFolder) != "/") folders.push_back({"..", true});
-  for (const std::string& strName : ListDirectory(m_strFolder.empty() ? "." : m_strFolder)) {
+  // One read of the folder; a name the program could not name again is not
+  // in it.
+  for (FILEENTRY& entry : ReadDirectory(m_strFolder.empty() ? "." : m_strFolder)) {
     // Hidden entries are left out, as file managers do; a typed path still
     // reaches them.
-    if (strName.empty() || strName[0] == '.') continue;
-    // A name CP932 cannot hold comes back as another name that does not
-    // exist: nothing the program could not open again is offered.
-    const std::string strPath = Join(m_strFolder, strName);
-    if (IsDirectory(strPath))
-      folders.push_back({strName, true});
-    else if (Matches(strName) && FileExists(strPath))
-      files.push_back({strName, false});
+    if (entry.strName.empty() || entry.strName[0] == '.') continue;
+    if (entry.bFolder)
+      folders.push_back(std::move(entry));
+    else if (Matches(entry.strName))
+      files.push_back(std::move(entry));
   }
   folders.insert(folders.end(), files.begin(), files.end());
   return folders;
@@ -155,17 +153,19 @@ bool cFileBrowser::EnterFolder(const std::string& strName) {
   return ShownFolderOf(strNative, m_strFolder);
 }
 
+bool cFileBrowser::EnterPlace(const FILEPLACE& place) {
+  return ShownFolderOf(place.strNative, m_strFolder);
+}
+
 std::vector<FILEPLACE> cFileBrowser::Places() {
   std::vector<FILEPLACE> places;
   auto add = [&](const std::string& strName, const std::string& strNative) {
     std::string strFolder;
-    if (!ShownFolderOf(strNative, strFolder)) return;
-    // Absolute, so that it leads there from any folder shown.
-    places.push_back({strName, strFolder.empty() ? ToStoredPath(strNative) : strFolder});
+    if (ShownFolderOf(strNative, strFolder)) places.push_back({strName, strNative});
   };
   add("Game", NativeOf(""));
   if (const char* pszHome = std::getenv("HOME"); pszHome != nullptr && pszHome[0] == '/')
-    add("Home", fs::path(pszHome).lexically_normal().string());
+    add("Home", NormalNative(pszHome));
   add("/", "/");
   // Removable drives, where desktops mount them for the user.
   if (const char* pszUser = std::getenv("USER"); pszUser != nullptr && pszUser[0] != '\0') {

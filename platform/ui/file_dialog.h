@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/file_system.h"
+
 class cWindow;
 
 // One filter: its description and its patterns ("*.rpl4_695", or several
@@ -31,15 +33,14 @@ struct FILEFILTER {
   std::string strPattern;
 };
 
-struct FILEENTRY {
-  std::string strName;
-  bool bFolder = false;
-};
+// One entry of the shown folder.
+using FILEENTRY = DIRENTRY;
 
-// A place to jump to: its name as shown and the folder, for EnterFolder.
+// A place to jump to (EnterPlace): its name as shown and the folder, an
+// absolute native path, so that it leads there from any folder shown.
 struct FILEPLACE {
   std::string strName;
-  std::string strFolder;
+  std::string strNative;
 };
 
 class cFileBrowser {
@@ -72,6 +73,9 @@ class cFileBrowser {
   // The game folder, the home folder, the root and the removable drives
   // mounted for the user; only those that can be read and named.
   static std::vector<FILEPLACE> Places();
+  // Opens a place (one inside the game folder is shown by its relative
+  // path); false when it can no longer be read.
+  bool EnterPlace(const FILEPLACE& place);
   // Chooses names of the shown folder, or paths typed (relative to it, or
   // absolute); several when multi-select is on, else the first only.
   // Opening: every name must be an existing file. Saving: the default

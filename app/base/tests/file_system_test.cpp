@@ -57,6 +57,45 @@ TEST(FileSystem, MapsStoredPathsToNativeOnes) {
   EXPECT_EQ(ListDirectory("data\\stg4"), (std::vector<std::string>{"W01.stg4_695", "old_ver"}));
 }
 
+// A path from outside (the command line) reaches its file from the working
+// folder whatever characters the folders above hold: relative inside it,
+// absolute elsewhere, through ".." where CP932 holds only that form.
+TEST(FileSystem, PathsFromOutsideBecomeStoredPathsThatReachTheirFile) {
+  cTestGameFolder folder;
+  const std::string strTop = folder.NativePath();
+  const std::string strJose = strTop + reinterpret_cast<const char*>(u8"/josé");
+  fs::create_directories(strJose + "/game/data/stg4");
+  fs::create_directory_symlink(strJose + "/game", strTop + "/link");
+  fs::current_path(strJose + "/game");
+  const std::string strStoredTop = ToStoredPath(strTop);
+  const std::string strNina = reinterpret_cast<const char*>(u8"niña");
+  struct CASE {
+    std::string strNative;
+    bool bOk;
+    std::string strStored;
+  } const kCases[] = {
+      {strJose + "/game/data/stg4/w.stg4", true, "data\\stg4\\w.stg4"},
+      {strTop + "/link/data/stg4/w.stg4", true, "data\\stg4\\w.stg4"},  // through a link
+      {"./data/../data/stg4/w.stg4", true, "data\\stg4\\w.stg4"},
+      {reinterpret_cast<const char*>(u8"data/ステージ.stg4"), true, "data\\ステージ.stg4"},
+      {strTop + "/other/x.stg4", true, strStoredTop + "\\other\\x.stg4"},
+      {strJose + "/other/x.stg4", true, "..\\other\\x.stg4"},
+      {"../../" + strNina + "/x.stg4", false, ""},  // no form CP932 can hold
+      {"data/" + strNina + ".stg4", false, ""},
+      {"", false, ""},
+  };
+  for (const CASE& c : kCases) {
+    std::string strStored = "unchanged";
+    EXPECT_EQ(StoredPathFromOutside(c.strNative, strStored), c.bOk) << c.strNative;
+    EXPECT_EQ(strStored, c.bOk ? c.strStored : "unchanged") << c.strNative;
+  }
+  // Names the stored form cannot give back are not listed.
+  { std::ofstream(strNina + ".stg4") << "x"; }
+  { std::ofstream("a\\b.stg4") << "x"; }
+  EXPECT_EQ(ListDirectory(""), (std::vector<std::string>{"data"}));
+  fs::current_path(strTop);
+}
+
 TEST(FileSystem, AtomicWriteReplacesOnlyWhenComplete) {
   cTestGameFolder folder;
   folder.WriteFile("user_data\\Option.dat", "old");

@@ -178,7 +178,8 @@ TEST_F(SceneManagerTest, ANumberOutsideTheScenesOrWithoutCreatorRunsNothing) {
 }
 
 // A scene whose creation or set-up throws ends the program as the thread
-// boundaries do: one report-log line, one error box, one close request.
+// boundaries do: one report-log line, one error box, one close request,
+// however many frames run before the close takes effect.
 TEST_F(SceneManagerTest, AFailingInitOrCreationIsReportedShownAndClosesTheProgram) {
   struct Case {
     eThrow kind;
@@ -195,14 +196,15 @@ TEST_F(SceneManagerTest, AFailingInitOrCreationIsReportedShownAndClosesTheProgra
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << (c.bInCreate ? " create" : ""));
-    g_SceneManager.DeleteScenes();
+    g_SceneManager.Reset();  // as the next run of the program starts
+    g_SceneManager.m_nFrameRate = 60;
     ResetCloseRequestCount();
     m_guard.m_folder.ClearReportLog();
     cMessageBoxLog boxes;
     (c.bInCreate ? g_throwInCreate : g_throwInInit) = c.kind;
-    // A scene that could not be made is tried again in the next frame, so
-    // that case runs one frame.
-    RunFrames(c.bInCreate ? 1 : 2);
+    // Frames go on until the close takes effect: a scene that could not be
+    // made is not tried again in them.
+    RunFrames(3);
     g_throwInInit = g_throwInCreate = eThrow::None;
     EXPECT_EQ(GetCloseRequestCount(), 1);
     EXPECT_EQ(m_guard.m_folder.ReportLogLineCount(), 1) << m_guard.m_folder.ReportLogText();

@@ -189,4 +189,48 @@ TEST(StagePathE2E, EveryFormOfACommandLineStagePlays) {
   RemoveFolder(strFolder);
 }
 
+// The game folder below a folder whose name CP932 cannot hold: the stage
+// named by its absolute path plays. A stage no stored path can reach (its
+// folder's name too is beyond CP932) is refused with its box, and the
+// program ends.
+TEST(StagePathE2E, AStageBelowAFolderCP932CannotHoldPlaysAndOneNoPathReachesIsRefused) {
+  namespace fs = std::filesystem;
+  cXServer server;
+  if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+  const std::string strMade = MakeSampleGameFolder();
+  ASSERT_FALSE(strMade.empty());
+  const std::string strOuter = strMade + Utf8(u8"-josé");
+  const std::string strGame = strOuter + "/game";
+  fs::create_directory(strOuter);
+  fs::rename(strMade, strGame);
+  {
+    cPlayerSession player(server, strGame, {}, {strGame + "/data/stg4/w01-1.stg4"});
+    const uint64_t nWindow = player.AnswerFirstStart(60000);
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    EXPECT_TRUE(player.WaitForScene(4, 60000)) << "the stage opens at once\n"
+                                               << player.ErrorOutput();
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+    const std::string strLog = ReadFolderFile(strGame, "Report_Game.txt");
+    EXPECT_EQ(strLog.find("の読み込みに失敗しました"), std::string::npos) << strLog;
+  }
+  const std::string strBeyond = strOuter + Utf8(u8"/niña");
+  fs::create_directory(strBeyond);
+  for (const fs::directory_entry& entry : fs::directory_iterator(strGame + "/data/stg4"))
+    if (entry.path().filename().string().starts_with("w01-1.stg4"))
+      fs::copy_file(entry.path(), fs::path(strBeyond) / entry.path().filename());
+  {
+    cPlayerSession player(server, strGame, {}, {strBeyond + "/w01-1.stg4"});
+    const uint64_t nBox = player.WaitForWindow(Utf8(u8"エラー"), 60000);
+    ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
+    const std::string strLog = ReadFolderFile(strGame, "Report_Game.txt");
+    EXPECT_NE(strLog.find("w01-1.stg4 の読み込みに失敗しました！"), std::string::npos) << strLog;
+  }
+  RemoveFolder(strOuter);
+}
+
 }  // namespace

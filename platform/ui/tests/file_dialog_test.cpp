@@ -1,9 +1,13 @@
 #include "platform/ui/file_dialog.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,17 @@
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "testing/game_folder.h"
+
+// Every folder entry this binary reads passes through here and is counted:
+// the work of a listing, whatever the machine's speed.
+std::atomic<long> g_nEntriesRead{0};
+extern "C" dirent* readdir(DIR* pDir) {
+  using Readdir = dirent* (*)(DIR*);
+  static const auto real = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+  dirent* pEntry = real(pDir);
+  if (pEntry != nullptr) ++g_nEntriesRead;
+  return pEntry;
+}
 
 namespace {
 
@@ -180,26 +195,70 @@ TEST_F(FileDialogTest, AReplayIsSavedOutsideTheGameFolder) {
   EXPECT_TRUE(fs::exists(m_elsewhere / "mine.rpl4_695"));
 }
 
-TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRoot) {
-  const char* pszHome = std::getenv("HOME");
-  const std::string strHome = pszHome != nullptr ? pszHome : "";
-  ::setenv("HOME", m_elsewhere.c_str(), 1);
-  const std::vector<FILEPLACE> places = cFileBrowser::Places();
-  if (pszHome != nullptr)
-    ::setenv("HOME", strHome.c_str(), 1);
-  else
-    ::unsetenv("HOME");
-  ASSERT_GE(places.size(), 3u);
-  const std::string strGame = Stored(m_folder.NativePath());
-  EXPECT_EQ(places[0].strFolder, strGame);
-  EXPECT_EQ(places[1].strFolder, Stored(m_elsewhere.string()));
-  EXPECT_EQ(places[2].strFolder, "\\");
+// Names CP932 cannot hold are left out by the name alone, kinds come from
+// the read itself: a folder of thousands of such names is read once, not
+// once more for each of them.
+TEST_F(FileDialogTest, AFolderOfNamesCP932CannotHoldIsListedInOneRead) {
+  constexpr int kForeign = 400;
+  const fs::path folder = fs::path(m_folder.NativePath()) / "data" / "stg4";
+  for (int i = 0; i < kForeign; ++i) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "%s_%04d.stg4_695", reinterpret_cast<const char*>(u8"é"),
+                  i);
+    std::ofstream(folder / szName) << "x";
+  }
+  fs::create_directory_symlink(reinterpret_cast<const char*>(u8"ステージ"), folder / "link");
+  fs::create_symlink("nowhere", folder / "gone.stg4_695");
+  std::ofstream(folder / "back\\slash.stg4_695") << "x";  // '\' would be taken for a separator
   cFileBrowser browser;
+  browser.m_Filters = ParseFilterList(kStageFilter);
   browser.m_strFolder = "data\\stg4";
-  EXPECT_TRUE(browser.EnterFolder(places[1].strFolder));
-  EXPECT_EQ(browser.NativeFolder(), m_elsewhere.string());
-  EXPECT_TRUE(browser.EnterFolder(places[0].strFolder));
-  EXPECT_EQ(browser.m_strFolder, "");  // back inside: relative again
+  g_nEntriesRead = 0;
+  EXPECT_EQ(Names(browser.List()), (std::vector<std::string>{"[..", "[link", "[ステージ", "[ソフト",
+                                                             "c01.stg4_695", "c02.RPL4_695"}));
+  EXPECT_LE(g_nEntriesRead.load(), kForeign + 20);
+}
+
+// Places lead to their folder from any folder shown, also the root; one
+// inside the game folder is then shown by its relative path.
+TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRootFromAnywhere) {
+  const std::string strGame = m_folder.NativePath();
+  // HOME as it was, put back however the test ends.
+  struct HOMEGUARD {
+    const char* pszOld = std::getenv("HOME");
+    std::string strOld = pszOld != nullptr ? pszOld : "";
+    ~HOMEGUARD() {
+      if (pszOld != nullptr)
+        ::setenv("HOME", strOld.c_str(), 1);
+      else
+        ::unsetenv("HOME");
+    }
+  } const home;
+  struct CASE {
+    std::string strHome;   // native
+    std::string strShown;  // the browser's folder once home is entered
+  } const kCases[] = {
+      {m_elsewhere.string(), Stored(m_elsewhere.string())},
+      {strGame + "/user_data/", "user_data"},
+  };
+  for (const CASE& c : kCases) {
+    SCOPED_TRACE(c.strHome);
+    ::setenv("HOME", c.strHome.c_str(), 1);
+    const std::vector<FILEPLACE> places = cFileBrowser::Places();
+    ASSERT_GE(places.size(), 3u);
+    EXPECT_EQ(places[0].strNative, strGame);
+    EXPECT_EQ(places[2].strNative, "/");
+    for (const std::string strFrom : {"data\\stg4", "\\"}) {
+      cFileBrowser browser;
+      browser.m_strFolder = strFrom;
+      EXPECT_TRUE(browser.EnterPlace(places[1]));
+      EXPECT_EQ(browser.m_strFolder, c.strShown);
+      EXPECT_TRUE(browser.EnterPlace(places[2]));
+      EXPECT_EQ(browser.m_strFolder, "\\");
+      EXPECT_TRUE(browser.EnterPlace(places[0]));
+      EXPECT_EQ(browser.m_strFolder, "");  // back inside: relative again
+    }
+  }
 }
 
 // A path the program could not keep whole is refused with a reason, never
