@@ -167,3 +167,50 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
 }
+
+// Every file dialog of a run takes what is typed, whichever key closed the
+// one before: free play's stage dialog left with Escape, then opened again
+// and a stage typed and chosen with Return, then in play the replay-save
+// dialog, its proposed name replaced by typing.
+TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = player.AnswerFirstStart(60000);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  // The browser's face fills (80, 60) to (560, 420).
+  auto browserShown = [&] {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
+  };
+
+  // The fourth row of the title is free play.
+  ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
+  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.TypeText(nWindow, "abc"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(WaitUntil([&] { return !browserShown(); }, 60000));
+  ASSERT_TRUE(player.WaitForFrames(30, 60000));
+
+  // The title's cursor stays on free play.
+  ASSERT_TRUE(player.TapKeys(nWindow, {"z"}));
+  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the typed stage plays\n" << player.ErrorOutput();
+
+  // Paused once the stage's banners are over, F1 asks where to save the
+  // replay of the play so far.
+  ASSERT_TRUE(player.WaitForFrames(200, 60000));
+  ASSERT_TRUE(player.TapKeys(nWindow, {"space", "F1"}));
+  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nWindow, "ctrl+a BackSpace"));
+  ASSERT_TRUE(player.TypeText(nWindow, "mine"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return fs::exists(fs::path(m_strFolder) / "user_data/rpl4/mine.rpl4_695"); }, 60000))
+      << "the typed name is saved";
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
