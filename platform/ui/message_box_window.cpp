@@ -184,6 +184,28 @@ Uint32 EventWindow(const SDL_Event& e, Uint32 nBox) {
   return 0;
 }
 
+// The default button after a key: Right, Down and Tab move it to the next
+// button, Left, Up and Shift+Tab to the one before, round the row.
+int MoveDefaultButton(int nDefault, int nButtons, const SDL_Keysym& key) {
+  int nStep = 0;
+  switch (key.scancode) {
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_DOWN:
+      nStep = 1;
+      break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_UP:
+      nStep = -1;
+      break;
+    case SDL_SCANCODE_TAB:
+      nStep = (key.mod & KMOD_SHIFT) != 0 ? -1 : 1;
+      break;
+    default:
+      break;
+  }
+  return (nDefault + nStep + nButtons) % nButtons;
+}
+
 bool IsCloseEvent(const SDL_Event& e) {
   return e.type == SDL_QUIT ||
          (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -235,6 +257,8 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
   // program (its quit, the main window's close box) ends the box first.
   std::vector<SDL_Event> deferred;
   int nAnswer = 0;
+  int nDefault = 0;  // the button Return chooses
+  const int nButtons = static_cast<int>(buttons.size());
   bool bOwnClose = false;
   while (nAnswer == 0) {
     if (IsCloseSignalled()) {
@@ -257,12 +281,15 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
         bOwnClose = true;
         nAnswer = nCancel;
       }
-      if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+      if (e.type == SDL_KEYDOWN) {
         const SDL_Scancode code = e.key.keysym.scancode;
-        if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)
-          nAnswer = buttons.front().nResult;
-        else if (code == SDL_SCANCODE_ESCAPE)
+        const bool bFirst = e.key.repeat == 0;
+        if (bFirst && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))
+          nAnswer = buttons[static_cast<size_t>(nDefault)].nResult;
+        else if (bFirst && code == SDL_SCANCODE_ESCAPE)
           nAnswer = nCancel;
+        else
+          nDefault = MoveDefaultButton(nDefault, nButtons, e.key.keysym);
       }
       ImGui_ImplSDL2_ProcessEvent(&e);
     }
@@ -281,10 +308,14 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
     ImGui::TextUnformatted(strTextUtf8.c_str());
     ImGui::PopTextWrapPos();
     float x = (io.DisplaySize.x - fButtons) / 2;
-    for (const BUTTON& button : buttons) {
+    for (int i = 0; i < nButtons; ++i) {
+      const BUTTON& button = buttons[static_cast<size_t>(i)];
       ImGui::SetCursorPos(ImVec2(x, io.DisplaySize.y - kPadding - kButtonHeight));
+      // The default button has a heavier frame.
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, i == nDefault ? 2.0f : 1.0f);
       if (ImGui::Button(button.pszLabel, ImVec2(kButtonWidth, kButtonHeight)))
         nAnswer = button.nResult;
+      ImGui::PopStyleVar();
       x += kButtonWidth + kButtonGap;
     }
     ImGui::End();
