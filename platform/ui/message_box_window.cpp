@@ -116,9 +116,10 @@ class cContextScope {
 // The box's window, its renderer and ImGui's back ends over them.
 class cBoxWindow {
  public:
-  cBoxWindow(const std::string& strCaptionUtf8, int w, int h, SDL_Window* pParent) {
+  cBoxWindow(const std::string& strCaptionUtf8, int w, int h, SDL_Window* pParent)
+      : m_pParent(pParent) {
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    const bool bOverParent = pParent != nullptr && (SDL_GetWindowFlags(pParent) & SDL_WINDOW_SHOWN);
+    const bool bOverParent = IsShown(pParent);
     if (bOverParent) {
       int px = 0, py = 0, pw = 0, ph = 0;
       SDL_GetWindowPosition(pParent, &px, &py);
@@ -144,8 +145,18 @@ class cBoxWindow {
       ImGui_ImplSDLRenderer_Shutdown();
       ImGui_ImplSDL2_Shutdown();
     }
+    const bool bFocused =
+        m_pWindow != nullptr && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
     if (m_pRenderer != nullptr) SDL_DestroyRenderer(m_pRenderer);
     if (m_pWindow != nullptr) SDL_DestroyWindow(m_pWindow);
+    // The window under the box takes the focus back, as a window manager
+    // would give it; without one (a bare X server) the focus would go to
+    // the root window, and the game would take no key and run no frame
+    // until clicked.
+    if (bFocused && IsShown(m_pParent)) {
+      SDL_RaiseWindow(m_pParent);
+      SDL_SetWindowInputFocus(m_pParent);
+    }
   }
   cBoxWindow(const cBoxWindow&) = delete;
   cBoxWindow& operator=(const cBoxWindow&) = delete;
@@ -155,6 +166,11 @@ class cBoxWindow {
   SDL_Renderer* Renderer() const { return m_pRenderer; }
 
  private:
+  static bool IsShown(SDL_Window* pWindow) {
+    return pWindow != nullptr && (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_SHOWN) != 0;
+  }
+
+  SDL_Window* m_pParent;
   SDL_Window* m_pWindow = nullptr;
   SDL_Renderer* m_pRenderer = nullptr;
   bool m_bReady = false;

@@ -6,6 +6,7 @@
 // first button is the default one, which Return presses; the arrows and Tab
 // (Shift+Tab back) make the next or the one before the default. Escape and
 // the close box answer as the box's cancelling button (MsgBoxCancelAnswer).
+// A box that had the keyboard focus gives it back to the window under it.
 //
 // The box lives in this process: nothing of it outlives the program. It ends
 // at once, answering as its close box would, when the program is asked to

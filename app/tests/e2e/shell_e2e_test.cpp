@@ -335,8 +335,9 @@ TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
 }
 
 // A damaged stage chosen for free play from the title's file dialog is
-// refused with its box and the title stays; the same stage named on the
-// command line ends the program after its box, as a test play does.
+// refused with its box and the title stays, its window focused again; the
+// same stage named on the command line ends the program after its box, as a
+// test play does.
 TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
   const fs::path folder(m_strFolder);
   fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
@@ -367,10 +368,12 @@ TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
     ASSERT_NE(nBox, 0u) << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nBox, "Return"));
     ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(kErrorCaption) == 0; }, 60000));
-    // The title runs on once its window has the focus again (there is no
-    // window manager to give it back).
+    // The game's window takes the focus back from the box (there is no
+    // window manager to give it) and the title runs on, with no click.
     ASSERT_TRUE(player.IsRunning()) << player.ErrorOutput();
-    ASSERT_TRUE(player.Focus(nWindow));
+    EXPECT_TRUE(WaitUntil([&] { return player.FocusedWindow() == nWindow; }, 60000))
+        << "the focus is on window " << player.FocusedWindow();
+    ASSERT_TRUE(player.WaitForActive(true, 60000)) << player.ErrorOutput();
     ASSERT_TRUE(player.WaitForFrames(60, 60000)) << player.ErrorOutput();
     PLAYERSTATS stats;
     ASSERT_TRUE(player.ReadStats(stats));
