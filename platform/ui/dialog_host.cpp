@@ -1,6 +1,6 @@
-// The Dear ImGui lifetime of the dialog host: one context for the program,
-// its font built once from the dialogs' TrueType face, and one run of ImGui's
-// back ends over the main window for each dialog (cHostRun).
+// The Dear ImGui lifetime of the dialog host: the font, built once from the
+// dialogs' TrueType face, and for each dialog one run (cHostRun): a context
+// of its own and ImGui's back ends over the main window.
 
 #include "platform/ui/dialog_host.h"
 
@@ -16,35 +16,56 @@
 namespace {
 
 DIALOGHOSTSETUP g_setup;
-bool g_bFontBuilt = false;
+// The dialogs' font, built once from their TrueType face and shared by the
+// context of every run.
+ImFontAtlas* g_pFonts = nullptr;
+
+ImFontAtlas* DialogFonts() {
+  if (g_pFonts != nullptr) return g_pFonts;
+  g_pFonts = IM_NEW(ImFontAtlas)();
+  ImFont* pFont = nullptr;
+  const std::string strFontFile = g_setup.findFontFile ? g_setup.findFontFile() : std::string();
+  if (!strFontFile.empty())
+    pFont = g_pFonts->AddFontFromFileTTF(strFontFile.c_str(), kDialogFontSize, nullptr,
+                                         g_pFonts->GetGlyphRangesJapanese());
+  if (pFont == nullptr) {
+    ReportLog("dialogs: font %s not usable; Japanese text shows as boxes", strFontFile.c_str());
+    g_pFonts->AddFontDefault();
+  }
+  return g_pFonts;
+}
+
+void FreeDialogFonts() {
+  if (g_pFonts != nullptr) IM_DELETE(g_pFonts);
+  g_pFonts = nullptr;
+}
+
+// Escape and Enter are the dialog box's and the browser's, taken from the
+// events: ImGui's edit box would take them as the end of its edit and let
+// the keyboard focus go, so that typing reached nothing.
+bool IsKeyKeptFromImGui(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+  const SDL_Scancode code = e.key.keysym.scancode;
+  return code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_RETURN ||
+         code == SDL_SCANCODE_KP_ENTER;
+}
 
 }  // namespace
 
-cHostRun::cHostRun() {
-  if (ImGui::GetCurrentContext() == nullptr) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsLight();
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.WindowRounding = 0.0f;
-    style.FrameBorderSize = 1.0f;
-    style.WindowPadding = ImVec2(0.0f, 0.0f);
-  }
-  if (!g_bFontBuilt) {
-    ImGuiIO& io = ImGui::GetIO();
-    ImFont* pFont = nullptr;
-    const std::string strFontFile = g_setup.findFontFile ? g_setup.findFontFile() : std::string();
-    if (!strFontFile.empty())
-      pFont = io.Fonts->AddFontFromFileTTF(strFontFile.c_str(), kDialogFontSize, nullptr,
-                                           io.Fonts->GetGlyphRangesJapanese());
-    if (pFont == nullptr) {
-      ReportLog("dialogs: font %s not usable; Japanese text shows as boxes", strFontFile.c_str());
-      io.Fonts->AddFontDefault();
-    }
-    g_bFontBuilt = true;
-  }
+cHostRun::cHostRun()
+    : m_pPrevious(ImGui::GetCurrentContext()), m_pContext(ImGui::CreateContext(DialogFonts())) {
+  // A context of its own for every run: nothing of the last dialog (a key
+  // it ended with, which is let go after it, its edit box still active with
+  // its text) reaches this one, which starts with no key or button held.
+  ImGui::SetCurrentContext(m_pContext);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 0.0f;
+  style.FrameBorderSize = 1.0f;
+  style.WindowPadding = ImVec2(0.0f, 0.0f);
   m_pRenderer = g_setup.renderer ? g_setup.renderer() : nullptr;
   if (m_pRenderer == nullptr) {
     m_pRenderer = SDL_CreateRenderer(g_setup.pWindow, -1, 0);
@@ -63,6 +84,8 @@ cHostRun::~cHostRun() {
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
   }
+  ImGui::DestroyContext(m_pContext);
+  ImGui::SetCurrentContext(m_pPrevious);
   if (m_bOwnRenderer) SDL_DestroyRenderer(m_pRenderer);
   // A quit, and the window's moves, focus and activation that came during
   // the dialog, are the main window's to handle.
@@ -88,7 +111,7 @@ bool cHostRun::Pump(cDialogBox* lpBox) {
       HandleInputEvent(e);
     if (e.type == SDL_TEXTEDITING) m_bComposing = e.edit.text[0] != '\0';
     if (e.type == SDL_TEXTINPUT) m_bComposing = false;
-    ImGui_ImplSDL2_ProcessEvent(&e);
+    if (!IsKeyKeptFromImGui(e)) ImGui_ImplSDL2_ProcessEvent(&e);
     if (lpBox != nullptr && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
       const int nKey = KeyToVirtualKey(e.key.keysym);
       if (nKey != 0) m_keys.push_back({nKey, e.type == SDL_KEYDOWN, m_bComposing});
@@ -135,8 +158,7 @@ void cHostRun::EndFrame() {
 
 void InstallDialogHost(const DIALOGHOSTSETUP& setup) {
   g_setup = setup;
-  g_bFontBuilt = false;
-  if (ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().Fonts->Clear();
+  FreeDialogFonts();
   SetDialogHost(RunDialogBox);
   SetFileDialogHost(RunFileBrowser);
 }
@@ -144,7 +166,6 @@ void InstallDialogHost(const DIALOGHOSTSETUP& setup) {
 void RemoveDialogHost() {
   SetDialogHost(nullptr);
   SetFileDialogHost(nullptr);
-  if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
-  g_bFontBuilt = false;
+  FreeDialogFonts();
   g_setup = DIALOGHOSTSETUP();
 }

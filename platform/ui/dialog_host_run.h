@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the dialog host (dialog_host.h), one job a file:
-// - dialog_host.cpp: the Dear ImGui lifetime: the context and its font, and
-//   one run of the back ends over the main window (cHostRun) with its event
+// - dialog_host.cpp: the Dear ImGui lifetime: the font, and one run over
+//   the main window (cHostRun: a context and the back ends) with its event
 //   pump;
 // - dialog_edit_bridge.cpp: the edit boxes, between ImGui's UTF-8 text and
 //   the dialog box's CP932 items;
@@ -23,8 +23,9 @@ inline constexpr float kDialogClientWidth = 640.0f;
 inline constexpr float kDialogClientHeight = 480.0f;
 inline constexpr float kDialogFontSize = 12.0f;
 
-// One run of the host: ImGui's back ends bound to the window's renderer (a
-// temporary one before the display starts) for the time of one dialog.
+// One run of the host: an ImGui context of its own, and ImGui's back ends
+// bound to the window's renderer (a temporary one before the display starts),
+// for the time of one dialog.
 class cHostRun {
  public:
   cHostRun();
@@ -49,6 +50,8 @@ class cHostRun {
   bool m_bComposing = false;
 
  private:
+  ImGuiContext* m_pPrevious;
+  ImGuiContext* m_pContext;
   SDL_Renderer* m_pRenderer = nullptr;
   bool m_bOwnRenderer = false;
   bool m_bReady = false;

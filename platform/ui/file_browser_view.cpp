@@ -19,11 +19,14 @@ bool RunFileBrowser(cFileBrowser& browser) {
   std::string strNameUtf8 = Cp932ToUtf8(browser.m_strName);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-  ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 oldPadding = style.WindowPadding;
-  style.WindowPadding = ImVec2(8, 8);
+  // The run's context is the browser's own.
+  ImGui::GetStyle().WindowPadding = ImVec2(8, 8);
   bool bResult = false;
-  bool bFirst = true;
+  // The name field has the focus at first and after a folder was entered by
+  // its typed name, which empties it. ImGui keeps its own copy of the text of
+  // the field being edited: an emptied field is a new one (nNameField).
+  bool bFocusName = true;
+  int nNameField = 0;
   // The folder is read again only when it or the filter changes, not in
   // every frame the browser shows.
   std::vector<FILEENTRY> entries;
@@ -78,9 +81,12 @@ bool RunFileBrowser(cFileBrowser& browser) {
     if (!strEnter.empty() && browser.EnterFolder(strEnter)) selected.clear();
     std::string strTyped = strNameUtf8;
     ImGui::SetNextItemWidth(300);
-    if (bFirst) ImGui::SetKeyboardFocusHere();
-    bFirst = false;
-    if (ImGui::InputText("##name", &strTyped)) {
+    ImGui::PushID(nNameField);
+    if (bFocusName) ImGui::SetKeyboardFocusHere();
+    bFocusName = false;
+    const bool bTyped = ImGui::InputText("##name", &strTyped);
+    ImGui::PopID();
+    if (bTyped) {
       // Only what CP932 holds stays in the name.
       if (Cp932ToUtf8(Utf8ToCp932(strTyped)) == strTyped) {
         strNameUtf8 = strTyped;
@@ -110,6 +116,8 @@ bool RunFileBrowser(cFileBrowser& browser) {
         names.push_back(Utf8ToCp932(strNameUtf8));
       if (names.size() == 1 && browser.EnterFolder(names[0])) {
         strNameUtf8.clear();
+        ++nNameField;
+        bFocusName = true;
         selected.clear();
       } else if (!names.empty() && browser.Choose(names)) {
         bResult = bDone = true;
@@ -120,6 +128,5 @@ bool RunFileBrowser(cFileBrowser& browser) {
     ImGui::End();
     run.EndFrame();
   }
-  style.WindowPadding = oldPadding;
   return bResult;
 }

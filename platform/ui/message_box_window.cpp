@@ -111,9 +111,10 @@ class cContextScope {
 // The box's window, its renderer and ImGui's back ends over them.
 class cBoxWindow {
  public:
-  cBoxWindow(const std::string& strCaptionUtf8, int w, int h, SDL_Window* pParent) {
+  cBoxWindow(const std::string& strCaptionUtf8, int w, int h, SDL_Window* pParent)
+      : m_pParent(pParent) {
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    const bool bOverParent = pParent != nullptr && (SDL_GetWindowFlags(pParent) & SDL_WINDOW_SHOWN);
+    const bool bOverParent = IsShown(pParent);
     if (bOverParent) {
       int px = 0, py = 0, pw = 0, ph = 0;
       SDL_GetWindowPosition(pParent, &px, &py);
@@ -139,8 +140,18 @@ class cBoxWindow {
       ImGui_ImplSDLRenderer_Shutdown();
       ImGui_ImplSDL2_Shutdown();
     }
+    const bool bFocused =
+        m_pWindow != nullptr && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
     if (m_pRenderer != nullptr) SDL_DestroyRenderer(m_pRenderer);
     if (m_pWindow != nullptr) SDL_DestroyWindow(m_pWindow);
+    // The window under the box takes the focus back, as a window manager
+    // would give it; without one (a bare X server) the focus would go to
+    // the root window, and the game would take no key and run no frame
+    // until clicked.
+    if (bFocused && IsShown(m_pParent)) {
+      SDL_RaiseWindow(m_pParent);
+      SDL_SetWindowInputFocus(m_pParent);
+    }
   }
   cBoxWindow(const cBoxWindow&) = delete;
   cBoxWindow& operator=(const cBoxWindow&) = delete;
@@ -150,6 +161,11 @@ class cBoxWindow {
   SDL_Renderer* Renderer() const { return m_pRenderer; }
 
  private:
+  static bool IsShown(SDL_Window* pWindow) {
+    return pWindow != nullptr && (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_SHOWN) != 0;
+  }
+
+  SDL_Window* m_pParent;
   SDL_Window* m_pWindow = nullptr;
   SDL_Renderer* m_pRenderer = nullptr;
   bool m_bReady = false;
@@ -177,6 +193,28 @@ Uint32 EventWindow(const SDL_Event& e, Uint32 nBox) {
       return e.wheel.windowID;
   }
   return 0;
+}
+
+// The default button after a key: Right, Down and Tab move it to the next
+// button, Left, Up and Shift+Tab to the one before, round the row.
+int MoveDefaultButton(int nDefault, int nButtons, const SDL_Keysym& key) {
+  int nStep = 0;
+  switch (key.scancode) {
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_DOWN:
+      nStep = 1;
+      break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_UP:
+      nStep = -1;
+      break;
+    case SDL_SCANCODE_TAB:
+      nStep = (key.mod & KMOD_SHIFT) != 0 ? -1 : 1;
+      break;
+    default:
+      break;
+  }
+  return (nDefault + nStep + nButtons) % nButtons;
 }
 
 bool IsCloseEvent(const SDL_Event& e) {
@@ -230,6 +268,8 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
   // program (its quit, the main window's close box) ends the box first.
   std::vector<SDL_Event> deferred;
   int nAnswer = 0;
+  int nDefault = 0;  // the button Return chooses
+  const int nButtons = static_cast<int>(buttons.size());
   bool bOwnClose = false;
   while (nAnswer == 0) {
     if (IsCloseSignalled()) {
@@ -252,12 +292,15 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
         bOwnClose = true;
         nAnswer = nCancel;
       }
-      if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+      if (e.type == SDL_KEYDOWN) {
         const SDL_Scancode code = e.key.keysym.scancode;
-        if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)
-          nAnswer = buttons.front().nResult;
-        else if (code == SDL_SCANCODE_ESCAPE)
+        const bool bFirst = e.key.repeat == 0;
+        if (bFirst && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))
+          nAnswer = buttons[static_cast<size_t>(nDefault)].nResult;
+        else if (bFirst && code == SDL_SCANCODE_ESCAPE)
           nAnswer = nCancel;
+        else
+          nDefault = MoveDefaultButton(nDefault, nButtons, e.key.keysym);
       }
       ImGui_ImplSDL2_ProcessEvent(&e);
     }
@@ -276,10 +319,14 @@ int ShowWindowMessageBox(const std::string& strText, const std::string& strCapti
     ImGui::TextUnformatted(strTextUtf8.c_str());
     ImGui::PopTextWrapPos();
     float x = (io.DisplaySize.x - fButtons) / 2;
-    for (const BUTTON& button : buttons) {
+    for (int i = 0; i < nButtons; ++i) {
+      const BUTTON& button = buttons[static_cast<size_t>(i)];
       ImGui::SetCursorPos(ImVec2(x, io.DisplaySize.y - kPadding - kButtonHeight));
+      // The default button has a heavier frame.
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, i == nDefault ? 2.0f : 1.0f);
       if (ImGui::Button(button.pszLabel, ImVec2(kButtonWidth, kButtonHeight)))
         nAnswer = button.nResult;
+      ImGui::PopStyleVar();
       x += kButtonWidth + kButtonGap;
     }
     ImGui::End();

@@ -2,9 +2,11 @@
 // A message box in a window of its own, drawn with Dear ImGui: the caption
 // as the window's title, the text, and the buttons of its type, over the
 // parent window when one is given. Its event loop runs on the calling thread
-// (the main thread) until a button is pressed or the box is closed. Return
-// presses the first button; Escape and the close box answer as the box's
-// cancelling button (MsgBoxCancelAnswer).
+// (the main thread) until a button is pressed or the box is closed. The
+// first button is the default one, which Return presses; the arrows and Tab
+// (Shift+Tab back) make the next or the one before the default. Escape and
+// the close box answer as the box's cancelling button (MsgBoxCancelAnswer).
+// A box that had the keyboard focus gives it back to the window under it.
 //
 // The box lives in this process: nothing of it outlives the program. It ends
 // at once, answering as its close box would, when the program is asked to

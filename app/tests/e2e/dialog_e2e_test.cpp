@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/core/option_data.h"
+#include "app/core/ranking.h"
 #include "app/tests/e2e/player_session.h"
+#include "flow/command_table.h"
+#include "flow/validation.h"
 #include "records/data_path.h"
+#include "records/database.h"
+#include "stagedata/stage_file.h"
+#include "stagedata/stage_globals.h"
+#include "testing/progress_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +66,40 @@ auto InFolder(const std::string& strFolder, Fn fn) {
   auto result = fn();
   fs::current_path(previous);
   return result;
+}
+
+// Writes the stage "data/stg4/quick.stg4_695" into the game folder, whose
+// data folder exists: the first stage with its hero on the goal flag, so
+// that it is cleared as soon as play begins.
+bool WriteQuickStage(const std::string& strFolder) {
+  return InFolder(strFolder, [] {
+    cProgressGlobalsGuard guard;
+    bool bWritten = false;
+    if (g_Database.LoadAll() == 1 &&
+        g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE])) {
+      const cStageRefs refs(MakeDatabaseContext(g_Database),
+                            static_cast<int>(g_Database.m_BmpCharaExc.size()), &g_CommonPalette,
+                            nullptr);
+      cEdStage stage;
+      const auto goal = [](const cEdItem& item) {
+        return std::any_of(item.m_vItemCommand.begin(), item.m_vItemCommand.end(),
+                           [](const cFlowCommand& c) { return c.CharaType() == CMD_STAGE_CLEAR; });
+      };
+      if (ReadStageFile(stage, "data\\stg4\\w01-1.stg4_695", refs) == eStageRead::Ok) {
+        const int nHero = stage.FindHero();
+        const auto flag =
+            std::find_if(stage.m_vPlacedItem.begin(), stage.m_vPlacedItem.end(), goal);
+        if (nHero >= 0 && flag != stage.m_vPlacedItem.end()) {
+          cEdChara& hero = stage.m_vPlacedChara[static_cast<size_t>(nHero)];
+          hero.m_nTileX = flag->m_nTileX;
+          hero.m_nTileY = flag->m_nTileY;
+          bWritten = WriteStageFile(stage, "data\\stg4\\quick.stg4_695", refs.WithStage(&stage));
+        }
+      }
+    }
+    ResetDatabaseGlobals();
+    return bWritten;
+  });
 }
 
 }  // namespace
@@ -166,4 +208,116 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
     ASSERT_TRUE(player.WaitForExit(20000));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
+}
+
+// Every file dialog of a run takes what is typed, whichever key closed the
+// one before: free play's stage dialog left with Escape, then opened again
+// and a stage typed and chosen with Return, then in play the replay-save
+// dialog, its proposed name replaced by typing.
+TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = player.AnswerFirstStart(60000);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  // The browser's face fills (80, 60) to (560, 420).
+  auto browserShown = [&] {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
+  };
+
+  // The fourth row of the title is free play.
+  ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
+  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.TypeText(nWindow, "abc"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(WaitUntil([&] { return !browserShown(); }, 60000));
+  ASSERT_TRUE(player.WaitForFrames(30, 60000));
+
+  // The title's cursor stays on free play.
+  ASSERT_TRUE(player.TapKeys(nWindow, {"z"}));
+  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the typed stage plays\n" << player.ErrorOutput();
+
+  // Paused once the stage's banners are over, F1 asks where to save the
+  // replay of the play so far.
+  ASSERT_TRUE(player.WaitForFrames(200, 60000));
+  ASSERT_TRUE(player.TapKeys(nWindow, {"space", "F1"}));
+  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nWindow, "ctrl+a BackSpace"));
+  ASSERT_TRUE(player.TypeText(nWindow, "mine"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return fs::exists(fs::path(m_strFolder) / "user_data/rpl4/mine.rpl4_695"); }, 60000))
+      << "the typed name is saved";
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// A stage cleared twice in one run, each result registered with F3 under a
+// name typed into the name entry: the ranking keeps both names. Each entry
+// offers a name, selected, which typing replaces; Escape, pressed in the
+// second one first, does nothing.
+TEST_F(DialogE2E, TwoRankingRegistrationsInOneRunStoreTheTwoNamesTyped) {
+  const fs::path folder(m_strFolder);
+  fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
+  ASSERT_TRUE(WriteQuickStage(m_strFolder));
+  cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/quick.stg4_695"});
+  const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+  // The name entry sits at (240, 220), 165 x 97 pixels.
+  auto entryShown = [&] {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 390, 305) == kDialogFace;
+  };
+  struct Round {
+    const char* pszName;
+    bool bEscapeFirst;
+  } const rounds[] = {{"Ann", false}, {"Bob", true}};
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.pszName);
+    // F3 held registers once the stage is cleared (the first clear's
+    // screen, registered already, ignores it).
+    ASSERT_TRUE(player.PressKeys(nWindow, {"F3"}));
+    const bool bShown = WaitUntil(entryShown, 60000);
+    ASSERT_TRUE(player.ReleaseKeys({"F3"}));
+    ASSERT_TRUE(bShown) << player.ErrorOutput();
+    if (round.bEscapeFirst) {
+      ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    }
+    ASSERT_TRUE(player.TypeText(nWindow, round.pszName));
+    ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return !entryShown(); }, 60000));
+    // The ranking shows until Z (no game frame runs meanwhile); then, once
+    // the clear's banner is over, Z plays the stage again.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return player.TapKeys(nWindow, {"z"}) && player.WaitForFrames(1, 2000); }, 60000));
+    ASSERT_TRUE(player.WaitForFrames(60, 60000));
+    ASSERT_TRUE(player.TapKeys(nWindow, {"z"}));
+  }
+
+  // The score list holds both results, under the names typed.
+  std::vector<std::string> names;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return InFolder(m_strFolder, [&] {
+          cRankTable table;
+          names.clear();
+          if (!LoadRanking(table, GAMEKIND_FREE, "data\\stg4\\quick.")) return false;
+          for (const cRankEntry& entry : table.m_Lists.At(0).m_Entries)
+            if (entry.m_bUsed) names.push_back(entry.m_strName);
+          return names.size() == 2;
+        });
+      },
+      60000))
+      << names.size() << " results registered";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob"}));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }

@@ -326,6 +326,12 @@ bool cPlayerSession::ReleaseKeys(const std::vector<std::string>& keys) const {
 
 bool cPlayerSession::Focus(uint64_t nWindow) const { return PressKeys(nWindow, {}); }
 
+uint64_t cPlayerSession::FocusedWindow() const {
+  std::string strId;
+  if (!m_server.Run("xdotool getwindowfocus", &strId)) return 0;
+  return std::strtoull(strId.c_str(), nullptr, 10);
+}
+
 uint64_t cPlayerSession::RootWindow() const {
   // A search that stops at depth 0 finds the root window alone.
   std::string strRoot;

@@ -116,6 +116,8 @@ class cPlayerSession {
   bool ReleaseKeys(const std::vector<std::string>& keys) const;
   // Gives the window the keyboard focus.
   bool Focus(uint64_t nWindow) const;
+  // The window that has the keyboard focus, 0 when none.
+  uint64_t FocusedWindow() const;
   // The root window, 0 when not found. The server has no window manager:
   // focusing the root takes the focus from the player's window, as a click
   // on another program would.

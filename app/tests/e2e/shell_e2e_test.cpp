@@ -142,6 +142,42 @@ TEST_F(ShellE2E, ASecondCopyAsksAndLeavesTheFirstRunningOnNo) {
   EXPECT_EQ(third.ExitStatus(), 0) << third.ErrorOutput();
 }
 
+// The first start's question (Yes, No) answered from the keyboard: the
+// arrows and Tab (Shift+Tab back) move the default button, round the row,
+// and Return chooses it. No ends the start with its box, without the
+// game's data; Yes makes it and the game starts.
+TEST_F(ShellE2E, AQuestionsButtonsAreChosenWithTheArrowsAndTab) {
+  struct Round {
+    const char* pszKeys;
+    bool bYes;
+  } const rounds[] = {{"Right Return", false},
+                      {"Tab Return", false},
+                      {"shift+Tab Return", false},
+                      {"Down Left Return", true}};
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.pszKeys);
+    cPlayerSession player(m_server, m_strFolder);
+    const uint64_t nBox = player.WaitForWindow(kCreateDataCaption, 60000);
+    ASSERT_NE(nBox, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.SendKeys(nBox, round.pszKeys));
+    if (!round.bYes) {
+      // The start fails with its box.
+      const uint64_t nError = player.WaitForWindow(kErrorCaption, 60000);
+      ASSERT_NE(nError, 0u) << player.DescribeWindows() << "\n" << player.ErrorOutput();
+      ASSERT_TRUE(player.SendKeys(nError, "Return"));
+      ASSERT_TRUE(player.WaitForExit(60000));
+      EXPECT_FALSE(fs::exists(fs::path(m_strFolder) / "data"));
+      continue;
+    }
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    EXPECT_TRUE(fs::is_directory(fs::path(m_strFolder) / "data"));
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+  }
+}
+
 // Started unattended on a damaged project, the player shows its error box.
 // A close asked for from outside (SIGTERM) ends the box as cancelled and
 // then the program, at once; nothing the player started outlives it.
@@ -373,8 +409,9 @@ TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
 }
 
 // A damaged stage chosen for free play from the title's file dialog is
-// refused with its box and the title stays; the same stage named on the
-// command line ends the program after its box, as a test play does.
+// refused with its box and the title stays, its window focused again; the
+// same stage named on the command line ends the program after its box, as a
+// test play does.
 TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
   const fs::path folder(m_strFolder);
   fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
@@ -405,10 +442,12 @@ TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
     ASSERT_NE(nBox, 0u) << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nBox, "Return"));
     ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(kErrorCaption) == 0; }, 60000));
-    // The title runs on once its window has the focus again (there is no
-    // window manager to give it back).
+    // The game's window takes the focus back from the box (there is no
+    // window manager to give it) and the title runs on, with no click.
     ASSERT_TRUE(player.IsRunning()) << player.ErrorOutput();
-    ASSERT_TRUE(player.Focus(nWindow));
+    EXPECT_TRUE(WaitUntil([&] { return player.FocusedWindow() == nWindow; }, 60000))
+        << "the focus is on window " << player.FocusedWindow();
+    ASSERT_TRUE(player.WaitForActive(true, 60000)) << player.ErrorOutput();
     ASSERT_TRUE(player.WaitForFrames(60, 60000)) << player.ErrorOutput();
     PLAYERSTATS stats;
     ASSERT_TRUE(player.ReadStats(stats));

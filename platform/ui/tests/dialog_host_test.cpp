@@ -1,4 +1,5 @@
-// The real dialog host, drawing into a window of SDL's dummy driver.
+// The real dialog host, drawing into a window of SDL's dummy driver; the
+// user's typing and keys are events put into SDL's queue at given frames.
 
 #include "platform/ui/dialog_host.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/base/close_request.h"
 #include "platform/ui/dialog.h"
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr int kResource = 901;
+constexpr int kNameResource = 902;
+constexpr int kEditId = 1003, kOkId = 1000;
 
 class cCloseDialog : public cDialog {
  public:
@@ -31,6 +35,72 @@ class cCloseDialog : public cDialog {
   int m_nCloses = 0;
 };
 
+// A name entry: an edit box of three characters bound to m_strName, focused
+// with its text selected at every opening; OK (the default button) stores.
+class cNameDialog : public cDialog {
+ public:
+  cNameDialog() {
+    SetEditParams(m_params, kEditId, &m_strName, 3, 1);
+    Init(kNameResource, nullptr, 1, nullptr);
+  }
+  intptr_t WindowProc(uint32_t nMsg, intptr_t wParam, intptr_t lParam) override {
+    const int r = HandleMessage(nMsg, wParam, lParam);
+    if (nMsg == UIMSG_CLOSE) {
+      Close(0);
+      return 1;
+    }
+    return r != 0 ? 1 : 0;
+  }
+  void OnInitDialog(intptr_t wParam, intptr_t lParam) override {
+    cDialog::OnInitDialog(wParam, lParam);
+    m_edit.Attach(this, m_params);
+    AddControl(&m_edit);
+    LoadControls();
+    Box()->SetFocusItem(kEditId);
+    SetEditSelection(Box(), kEditId, 0, -1);
+    m_bInitialized = 1;
+  }
+  void OnCommand(intptr_t wParam, intptr_t lParam) override {
+    cDialog::OnCommand(wParam, lParam);
+    if ((wParam & 0xFFFF) == kOkId) {
+      SaveControls();
+      Close(1);
+    }
+  }
+  EDITPARAMS m_params;
+  cEditControl m_edit;
+  std::string m_strName = "abc";
+};
+
+// What the user does while a dialog runs: each step put into SDL's queue
+// once the dialog has drawn its frame nFrame (counted from 1 in each
+// dialog), so the dialog meets it in the next frame. A frame of the host
+// takes 10 ms or more.
+//
+// The user's first step comes kFirstStep frames in, over 0.4 s, as typing
+// would: later than a key held in the dialog begins to repeat (0.275 s).
+constexpr int kFirstStep = 40;
+struct USERSTEP {
+  int nFrame;
+  const char* pszText;  // typed text (UTF-8), or null for a key
+  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+  bool bDown = true;
+};
+
+void PushStep(const USERSTEP& step) {
+  SDL_Event e{};
+  if (step.pszText != nullptr) {
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, step.pszText, sizeof e.text.text);
+  } else {
+    e.type = step.bDown ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = step.bDown ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = step.key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(step.key);
+  }
+  SDL_PushEvent(&e);
+}
+
 class RealDialogHost : public testing::Test {
  protected:
   void SetUp() override {
@@ -46,15 +116,47 @@ class RealDialogHost : public testing::Test {
     tmpl.cy = 65;
     tmpl.items = {{1000, DlgItemKind::DefButton, "OK", 30, 35, 50, 18}};
     RegisterDialogTemplate(tmpl);
+    tmpl.nResource = kNameResource;
+    tmpl.items = {{kEditId, DlgItemKind::Edit, "", 75, 12, 24, 14},
+                  {kOkId, DlgItemKind::DefButton, "OK", 30, 35, 50, 18}};
+    RegisterDialogTemplate(tmpl);
   }
   void TearDown() override {
     ResetCloseSignal();
     RemoveDialogHost();
+    if (m_pRenderer != nullptr) SDL_DestroyRenderer(m_pRenderer);
     if (m_pWindow != nullptr) SDL_DestroyWindow(m_pWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  // Installs the host drawing on a renderer of the window, whose every
+  // frame plays the steps of the running dialog that are due.
+  void InstallScriptedHost() {
+    m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(m_pRenderer, nullptr) << SDL_GetError();
+    SDL_RenderSetLogicalSize(m_pRenderer, 640, 480);
+    DIALOGHOSTSETUP setup;
+    setup.pWindow = m_pWindow;
+    setup.renderer = [this] { return m_pRenderer; };
+    setup.drawBackdrop = [this] {
+      ++m_nFrame;
+      for (const USERSTEP& step : m_steps)
+        if (step.nFrame == m_nFrame) PushStep(step);
+      // A dialog that missed its steps ends as its close box would.
+      if (m_nFrame > kFirstStep + 100) NoteCloseSignal();
+    };
+    InstallDialogHost(setup);
+  }
+  // The steps of the next dialog.
+  void Script(std::vector<USERSTEP> steps) {
+    m_steps = std::move(steps);
+    m_nFrame = 0;
+  }
+
   cTestGameFolder m_folder;
   SDL_Window* m_pWindow = nullptr;
+  SDL_Renderer* m_pRenderer = nullptr;
+  std::vector<USERSTEP> m_steps;
+  int m_nFrame = 0;
 };
 
 }  // namespace
@@ -89,4 +191,69 @@ TEST_F(RealDialogHost, ACloseSignalEndsTheDialogAndTheFileBrowserAsCancelled) {
   m_folder.WriteFile("data\\stg4\\a.stg4_695", "s");
   std::string strPath = "data\\stg4\\a.stg4_695";
   EXPECT_EQ(OpenFileDialog(nullptr, strPath, "data\\stg4", "", "", "", 0, nullptr), 0);
+}
+
+// Each opening of a name entry in one run starts as the first did: the
+// name selected and the edit box taking typing, whichever key ended the
+// last one (its release comes after it); Escape inside leaves the focus in
+// the box.
+TEST_F(RealDialogHost, EveryOpeningOfANameEntryTakesTyping) {
+  InstallScriptedHost();
+  const SDL_Scancode kReturn = SDL_SCANCODE_RETURN, kEscape = SDL_SCANCODE_ESCAPE;
+  const int n = kFirstStep;
+  struct Round {
+    std::vector<USERSTEP> steps;
+    const char* pszName;
+  } const rounds[] = {
+      {{{n, "Zed"}, {n + 3, nullptr, kReturn}}, "Zed"},
+      {{{n, "Bo"}, {n + 3, nullptr, kReturn}}, "Bo"},
+      {{{n, "ab"},
+        {n + 1, nullptr, kEscape},
+        {n + 2, nullptr, kEscape, false},
+        {n + 3, "c"},
+        {n + 5, nullptr, kReturn}},
+       "abc"},
+      {{{n, "xy"}, {n + 3, nullptr, kReturn}}, "xy"},
+  };
+  cNameDialog dialog;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.pszName);
+    Script(round.steps);
+    EXPECT_EQ(dialog.DoModal(0), 1);
+    EXPECT_EQ(dialog.m_strName, round.pszName);
+  }
+}
+
+// Each file browser of a run takes the typed name, whichever key ended the
+// last one: the first is left with Escape, the others chosen with Return,
+// one after a folder entered by its typed name and Return.
+TEST_F(RealDialogHost, EveryFileBrowserOfARunTakesTheTypedName) {
+  InstallScriptedHost();
+  m_folder.WriteFile("data\\stg4\\a.stg4_695", "s");
+  m_folder.WriteFile("data\\stg4\\sub\\b.stg4_695", "s");
+  const SDL_Scancode kReturn = SDL_SCANCODE_RETURN;
+  const int n = kFirstStep;
+  struct Round {
+    std::vector<USERSTEP> steps;
+    const char* pszChosen;  // null: cancelled
+  } const rounds[] = {
+      {{{n, "zz"}, {n + 3, nullptr, SDL_SCANCODE_ESCAPE}}, nullptr},
+      {{{n, "a.stg4_695"}, {n + 3, nullptr, kReturn}}, "data\\stg4\\a.stg4_695"},
+      {{{n, "sub"},
+        {n + 3, nullptr, kReturn},
+        {n + 4, nullptr, kReturn, false},
+        {n + 6, "b.stg4_695"},
+        {n + 9, nullptr, kReturn}},
+       "data\\stg4\\sub\\b.stg4_695"},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.steps.front().pszText);
+    Script(round.steps);
+    std::string strPath;
+    const int bChosen = OpenFileDialog(nullptr, strPath, "data\\stg4", "", "", "", 0, nullptr);
+    EXPECT_EQ(bChosen, round.pszChosen != nullptr ? 1 : 0);
+    if (round.pszChosen != nullptr) {
+      EXPECT_EQ(strPath, round.pszChosen);
+    }
+  }
 }
