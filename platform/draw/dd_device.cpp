@@ -88,6 +88,27 @@ void AttachDDrawSurface(DDSURFACEDATA& sd, cDDrawSurface* pSurface) {
 void SetFramePacer(FramePaceFn fn) { g_framePacer = std::move(fn); }
 void SetDriverVersionQuery(std::function<int()> fn) { g_driverVersion = std::move(fn); }
 
+// ---- what the rest of the program reads ---------------------------------------------
+
+bool DDIsD3D() { return lpDTCon != nullptr; }
+int DDUseD3D() { return g_bUseD3D; }
+int DDIsInitialized() { return g_bDDInitialized; }
+int DDBpp() { return g_nBpp; }
+int DDWindowMode() { return g_bWindowMode; }
+int DDVSync() { return g_bVSync; }
+bool DDIsVirBackBuffer() { return lpDTCon != nullptr && lpDTCon->bVirBackBuffer != 0; }
+void DDSetAdvice(const std::string& strAdvice) {
+  if (lpDTCon) lpDTCon->strAdvice = strAdvice;
+}
+uint32_t DDTransmitPixel() { return g_dwTransmitPixel; }
+DDSURFACEDATA* DDBackBufferSD() { return &g_BackBufferSD; }
+DDSURFACEDATA* DDPrimarySD() { return &g_PrimarySD; }
+const DDRECT& DDClientRect() { return g_ClientRect; }
+cDDrawObject* DDDirectDraw() { return g_lpDD; }
+PALENTRY* DDPalette() { return g_Palette; }
+PALENTRY* DDPaletteBase() { return g_PaletteBase; }
+PALENTRY* DDPaletteShown() { return g_PaletteShown; }
+
 // ---- start-up ------------------------------------------------------------------
 
 bool DDInit(int bUseD3D, void* hWnd, int nWidth, int nHeight, int nBpp, int bVSync, int nWindowMode,

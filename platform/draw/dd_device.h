@@ -27,6 +27,7 @@ struct DDRGBTRIPLE {
 struct PALENTRY {
   uint8_t peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
 };
+inline constexpr int kPaletteEntries = 256;  // entries of a palette
 
 // Channel layout of a pixel: a channel value v (0..maximum) sits at v << shift.
 struct CHANNELFORMAT {
@@ -115,6 +116,41 @@ extern DDSURFACEDATA g_FadeSD;
 extern PALENTRY g_Palette[256];
 extern PALENTRY g_PaletteBase[256];
 extern PALENTRY g_PaletteShown[256];
+
+// ---- what the rest of the program reads ----------------------------------------
+// The textured back end runs (lpDTCon non-null); otherwise the surface back end.
+bool DDIsD3D();
+// The back end DDInit was asked for (1 textured, 0 surface); it decides which
+// holder a surface record gets. Once DDInit has succeeded it agrees with DDIsD3D.
+int DDUseD3D();
+// A back end is up.
+int DDIsInitialized();
+// The display's bits per pixel: 8, 16, 24 or 32.
+int DDBpp();
+// 1 window, 0 full screen.
+int DDWindowMode();
+// Presents wait for vertical sync.
+int DDVSync();
+// The textured back end draws into its virtual back buffer.
+bool DDIsVirBackBuffer();
+// The text shown when a texture cannot be made (textured back end only).
+void DDSetAdvice(const std::string& strAdvice);
+// The transparent colour as a pixel of the display format.
+uint32_t DDTransmitPixel();
+// What every scene draws into.
+DDSURFACEDATA* DDBackBufferSD();
+// The surface back end's primary surface.
+DDSURFACEDATA* DDPrimarySD();
+// The window's client rectangle in screen coordinates (surface back end).
+const DDRECT& DDClientRect();
+// The surface back end's display object; null under the textured back end.
+cDDrawObject* DDDirectDraw();
+// The three palettes of 256 entries: as loaded, the base the fades start
+// from, and the working copy that fades and palette effects write and the
+// 8-bit display shows.
+PALENTRY* DDPalette();
+PALENTRY* DDPaletteBase();
+PALENTRY* DDPaletteShown();
 
 // ---- start-up and release ---------------------------------------------------
 bool DDInit(int bUseD3D, void* hWnd, int nWidth, int nHeight, int nBpp, int bVSync, int nWindowMode,

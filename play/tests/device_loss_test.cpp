@@ -44,7 +44,7 @@ RUN Play(bool bGpu, bool bLose) {
       if (bGpu)
         lpDevice->InjectDeviceLost();
       else
-        g_lpDD->InjectSurfaceLoss();
+        DDDirectDraw()->InjectSurfaceLoss();
     }
     if (bLose && bGpu && f == kResettableAt) lpDevice->MakeResettable();
     // What the frame driver does before a frame: the surface back end

@@ -59,7 +59,7 @@ class cScreenWorld {
   // The back buffer painted by the test (the frame the effect transforms),
   // then one run of the effect on it. Surface back end at 32 bits.
   int Run(const std::function<int(int x, int y)>& colour, int bFrozen) {
-    cSurfaceLock lock(&g_BackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
     if (lock.IsLocked())
       for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) lock.Row<uint32_t>(y)[x] = PalNumToRGB(colour(x, y));
@@ -281,9 +281,7 @@ TEST(ScreenEffectTest, StoredExtremesDrawAndEndLikeAnyEffect) {
         w.Scene().RunScreenEffect(0);
       }
       EXPECT_TRUE(w.Scene().m_ScrEffect.IsRunning()) << nKind;
-      if (lpDTCon) {
-        EXPECT_EQ(lpDTCon->bVirBackBuffer, 0) << nKind;
-      }
+      EXPECT_FALSE(DDIsVirBackBuffer()) << nKind;
     }
   }
 }
@@ -350,7 +348,7 @@ TEST(ScreenColourTest, APaletteDisplayTintsItsPalette) {
     return uint32_t{e.peRed} << 16 | uint32_t{e.peGreen} << 8 | e.peBlue;
   };
   auto backdropIndex = [] {
-    cSurfaceLock lock(&g_BackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
     return lock.IsLocked() ? lock.Row<uint8_t>(100)[600] : -1;
   };
   cTestPlayScene& scene = w.Scene();

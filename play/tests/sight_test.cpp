@@ -63,8 +63,8 @@ class cSightWorld : public cCharaEffectWorld {
   // The view after the mask alone is drawn over a view of kBackColour: 'M'
   // the mask, '.' the view, '?' anything else; row by row.
   std::string MaskedView() {
-    DDPalFillSurface(&g_BackBufferSD, kBackColour);
-    Scene().DrawSight(&g_BackBufferSD);
+    DDPalFillSurface(DDBackBufferSD(), kBackColour);
+    Scene().DrawSight(DDBackBufferSD());
     std::string s;
     for (const int n : BackBufferIndices())
       s += n == kMaskColour ? 'M' : n == kBackColour ? '.' : '?';
@@ -219,7 +219,7 @@ TEST_P(SightTest, TheMaskOutlivesALostDevice) {
     lpDevice->MakeResettable();
     ASSERT_EQ(DDRestoreSurface(), 1);
   } else {
-    g_lpDD->InjectSurfaceLoss();
+    DDDirectDraw()->InjectSurfaceLoss();
     ASSERT_TRUE(g_SceneManager.RestoreLostSurfaces());
   }
   EXPECT_EQ(Differences(w.MaskedView(), strBefore), "");
