@@ -14,6 +14,7 @@
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/dd_surface.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
@@ -344,7 +345,7 @@ TEST(ScreenColourTest, APaletteDisplayTintsItsPalette) {
   cScreenWorld w(false, 8);
   ASSERT_TRUE(w.m_bReady);
   auto shown = [](int n) {
-    const DDPALETTEENTRY e = g_lpDDPalette->Entries()[n];
+    const DDPALETTEENTRY e = g_DDState.lpDDPalette->Entries()[n];
     return uint32_t{e.peRed} << 16 | uint32_t{e.peGreen} << 8 | e.peBlue;
   };
   auto backdropIndex = [] {

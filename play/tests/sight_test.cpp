@@ -22,6 +22,7 @@
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/devices/ddraw_device.h"
 #include "platform/draw/devices/gpu_device.h"
 #include "play/tests/chara_effect_world.h"
@@ -215,8 +216,8 @@ TEST_P(SightTest, TheMaskOutlivesALostDevice) {
   ASSERT_TRUE(w.m_bReady);
   const std::string strBefore = w.MaskedView();
   if (GetParam().bGpu) {
-    lpDevice->InjectDeviceLost();
-    lpDevice->MakeResettable();
+    g_DDState.lpDevice->InjectDeviceLost();
+    g_DDState.lpDevice->MakeResettable();
     ASSERT_EQ(DDRestoreSurface(), 1);
   } else {
     DDDirectDraw()->InjectSurfaceLoss();
