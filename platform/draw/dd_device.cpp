@@ -39,6 +39,12 @@ void SetChannel(CHANNELFORMAT& f, int r, int g, int b, int a, int rm, int gm, in
   f = CHANNELFORMAT{r, g, b, a, rm, gm, bm, am};
 }
 
+// A fresh record for the surface back end.
+void NewSurfaceRecord() {
+  delete g_DDState.lpDDCon;
+  g_DDState.lpDDCon = new DDCON;
+}
+
 // Gives a record a surface-back-end holder for an existing display surface.
 void AttachDDrawSurface(DDSURFACEDATA& sd, cDDrawSurface* pSurface) {
   sd.DDPrepareSurfaceData();
@@ -98,51 +104,60 @@ bool DDInit(int bUseD3D, void* hWnd, int nWidth, int nHeight, int nBpp, int bVSy
     // The old device goes first (it owns the old DDCON); the new record is
     // made for the new device.
     if (g_DDState.bDDStarted) DDEnd();
-    delete g_DDState.lpDDCon;
-    g_DDState.lpDDCon = new DDCON;
+    NewSurfaceRecord();
     if (!DDCheckInitResult(DDInitFullScreen(hWnd, nWidth, nHeight, nBpp, nBackBuffers)))
       return false;
   } else if (nWindowMode == 1) {
     if (g_DDState.lpDD) g_DDState.lpDD->RestoreDisplayMode();
     if (g_DDState.bDDStarted) DDRelease();
-    delete g_DDState.lpDDCon;
-    g_DDState.lpDDCon = new DDCON;
+    NewSurfaceRecord();
     if (!DDCheckInitResult(DDInitWindow(hWnd))) return false;
   } else {
-    delete g_DDState.lpDDCon;
-    g_DDState.lpDDCon = new DDCON;
+    NewSurfaceRecord();
   }
   g_DDState.bDDInitialized = 1;
   g_DDState.bDDStarted = 1;
   return true;
 }
 
-int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int /*nBackBuffers*/) {
-  int nVersion = g_driverVersion ? g_driverVersion() : GetDDIVersion();
+// ---- the textured back end's start-up, in the order it runs -------------------------
+
+namespace {
+
+// The display driver's check, then the object that makes devices.
+bool OpenGpu() {
+  const int nVersion = g_driverVersion ? g_driverVersion() : GetDDIVersion();
   if (nVersion < 9) {
     ReportLog("ビデオカードのドライバがDirectX9をサポートしていません！ %d", nVersion);
-    return 0;
+    return false;
   }
   g_DDState.lpD3D = CreateGpu();
   if (!g_DDState.lpD3D) {
     ReportLog("ビデオカードがDirectX9をサポートしていません！");
-    return 0;
+    return false;
   }
+  return true;
+}
+
+// A fresh record for the back end. A start that fails from here on leaves it
+// to DDRelease.
+DTCON& NewTexturedRecord() {
   delete g_DDState.lpDTCon;
   g_DDState.lpDTCon = new DTCON;
-  DTCON& con = *g_DDState.lpDTCon;
-  con.dwDiffuse = 0xFFFFFFFF;
-  con.dwColorOp = GPUTOP_MODULATE;
-  con.dwAlphaOp = GPUTOP_MODULATE;
-  cPresenter* pPresenter = GetPresenter();
+  return *g_DDState.lpDTCon;
+}
 
-  GPUPRESENTPARAMS& pp = con.pp;
+// The display mode: a window presents at its client area's size and, with
+// vertical sync, first asks the desktop for 60 Hz (only when the test of that
+// change succeeds); full screen presents at the given size at 60 Hz.
+void SetPresentMode(GPUPRESENTPARAMS& pp, int nWidth, int nHeight) {
   pp = GPUPRESENTPARAMS();
   if (g_DDState.bWindowMode) {
     pp.Windowed = 1;
     pp.BackBufferWidth = 0;
     pp.BackBufferHeight = 0;
     pp.FullScreen_RefreshRateInHz = 0;
+    cPresenter* pPresenter = GetPresenter();
     if (g_DDState.bVSync && pPresenter->ChangeDesktopRefreshRate(60, true)) {
       if (!pPresenter->ChangeDesktopRefreshRate(60, false))
         ReportLog("ChangeDisplaySettings Err = %x", 0);
@@ -155,16 +170,25 @@ int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int /*nBackBuffers*
   }
   pp.PresentationInterval =
       g_DDState.bVSync ? GPUPRESENT_INTERVAL_DEFAULT : GPUPRESENT_INTERVAL_IMMEDIATE;
+}
 
+// What the device can do: the swap effect and the texture size rules follow
+// from it. A failed query is traced and the start goes on.
+void ReadCaps(DTCON& con) {
   con.nAdapter = 0;
   con.devType = 1;
   if (GpuFailed(g_DDState.lpD3D->GetDeviceCaps(0, 1, &con.caps))) TraceLogf("GetDeviceCaps Err");
-  pp.SwapEffect =
+  con.pp.SwapEffect =
       (con.caps.Caps3 & GPUCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? GPUSWAP_DISCARD : GPUSWAP_COPY;
   con.bPow2 = (con.caps.TextureCaps & GPUTEXCAPS_POW2) != 0;
   con.bSquareOnly = (con.caps.TextureCaps & GPUTEXCAPS_SQUAREONLY) != 0;
   con.bDynamicTextures = (con.caps.Caps2 & GPUCAPS2_DYNAMICTEXTURES) != 0;
+}
 
+// The back buffer's and the textures' formats and the channel layouts colours
+// are converted into, by depth: 16 bits (the back buffer 5-6-5 in full
+// screen) or 32. False at any other depth.
+bool ChooseFormats(DTCON& con, int nBpp) {
   if (nBpp == 16) {
     con.fmtBackBuffer = g_DDState.bWindowMode ? GPUFMT_A1R5G5B5 : GPUFMT_R5G6B5;
     con.fmtTexture = GPUFMT_A1R5G5B5;
@@ -173,60 +197,71 @@ int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int /*nBackBuffers*
       SetChannel(g_DDState.BackBufferFormat, 10, 5, 0, 15, 31, 31, 31, 1);
     else
       SetChannel(g_DDState.BackBufferFormat, 11, 5, 0, 16, 31, 63, 31, 0);
-  } else if (nBpp == 32) {
+    return true;
+  }
+  if (nBpp == 32) {
     con.fmtBackBuffer = GPUFMT_X8R8G8B8;
     con.fmtTexture = GPUFMT_A8R8G8B8;
     SetChannel(g_DDState.PixelFormat, 16, 8, 0, 24, 255, 255, 255, 255);
-  } else {
-    return 0;
+    return true;
   }
+  return false;
+}
 
-  pp.BackBufferFormat = con.fmtBackBuffer;
+// One back buffer of the chosen format, lockable (the dialog-box mode reads
+// it), no depth buffer.
+void SetBackBufferParams(GPUPRESENTPARAMS& pp, GPUFORMAT fmtBackBuffer) {
+  pp.BackBufferFormat = fmtBackBuffer;
   pp.BackBufferCount = 1;
   pp.hDeviceWindow = nullptr;
   pp.EnableAutoDepthStencil = 0;
-  pp.AutoDepthStencilFormat = con.fmtBackBuffer;
+  pp.AutoDepthStencilFormat = fmtBackBuffer;
   pp.Flags = GPUPRESENTFLAG_LOCKABLE_BACKBUFFER;
+}
 
-  GPURESULT hr = g_DDState.lpD3D->CreateDevice(0, 1, hWnd, GPUCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                               &g_DDState.lpDevice);
+// The device, with hardware vertex processing or else software, each success
+// and the back buffer's format named in the report log. False when neither
+// could be made.
+bool CreateDevice(void* hWnd, DTCON& con) {
+  GPURESULT hr = g_DDState.lpD3D->CreateDevice(0, 1, hWnd, GPUCREATE_HARDWARE_VERTEXPROCESSING,
+                                               &con.pp, &g_DDState.lpDevice);
   if (!GpuFailed(hr)) {
     ReportLog("Device HAL-HARD");
   } else {
-    hr = g_DDState.lpD3D->CreateDevice(0, 1, hWnd, GPUCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+    hr = g_DDState.lpD3D->CreateDevice(0, 1, hWnd, GPUCREATE_SOFTWARE_VERTEXPROCESSING, &con.pp,
                                        &g_DDState.lpDevice);
     if (!GpuFailed(hr)) ReportLog("Device HAL-SOFT");
   }
   con.fmtDisplay = con.fmtBackBuffer;
   if (GpuFailed(hr) || !g_DDState.lpDevice) {
     TraceLogf("CreateDevice Err");
-    return 0;
+    return false;
   }
   ReportLog("%s", GpuFormatName(con.fmtBackBuffer));
-  if (!g_DDState.bWindowMode) pPresenter->SetFullScreen(true, nWidth, nHeight, 60);
+  return true;
+}
 
-  DDSetDefaultRenderStates();
-  DDResetDiffuse();
-  DDResetColorOp();
-  DDResetAlphaOp();
-
-  // The back buffer record: the device's own back buffer as a render target.
-  g_DDState.BackBufferSD.DDPrepareSurfaceData();
-  if (!g_DDState.BackBufferSD.lpDT) return 0;
-  DTDATA& bb = *g_DDState.BackBufferSD.lpDT;
-  g_DDState.BackBufferSD.nWidth = g_DDState.BackBufferSD.nTextureWidth = nWidth;
-  g_DDState.BackBufferSD.nHeight = g_DDState.BackBufferSD.nTextureHeight = nHeight;
-  g_DDState.BackBufferSD.nDDMemory = 0;
+// The back buffer record: the device's own back buffer as a render target
+// with registration number 0 and a vertex buffer of its own; texture numbers
+// go on from 1. False when the record or its vertex buffer cannot be made.
+bool AttachBackBuffer(DTCON& con, int nWidth, int nHeight) {
+  DDSURFACEDATA& sd = g_DDState.BackBufferSD;
+  sd.DDPrepareSurfaceData();
+  if (!sd.lpDT) return false;
+  DTDATA& bb = *sd.lpDT;
+  sd.nWidth = sd.nTextureWidth = nWidth;
+  sd.nHeight = sd.nTextureHeight = nHeight;
+  sd.nDDMemory = 0;
   bb.nMemoryType = DTMEMORYTYPE_VIDEO_RT;
-  std::strcpy(g_DDState.BackBufferSD.szSurfaceType, "BackBuffer");
+  std::strcpy(sd.szSurfaceType, "BackBuffer");
   bb.bColorKey = 0;
   bb.bRenderTarget = 1;
   if (!bb.lpVB) {
-    hr = g_DDState.lpDevice->CreateVertexBuffer(4 * sizeof(GPUVERTEX), GPUUSAGE_WRITEONLY,
-                                                GPUFVF_SCREENQUAD, GPUPOOL_MANAGED, &bb.lpVB);
+    const GPURESULT hr = g_DDState.lpDevice->CreateVertexBuffer(
+        4 * sizeof(GPUVERTEX), GPUUSAGE_WRITEONLY, GPUFVF_SCREENQUAD, GPUPOOL_MANAGED, &bb.lpVB);
     if (GpuFailed(hr)) {
       ReportLog("Back CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
-      return 0;
+      return false;
     }
   }
   g_DDState.lpDevice->GetBackBuffer(0, 0, 0, &bb.lpSurface);
@@ -236,16 +271,40 @@ int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int /*nBackBuffers*
   bb.nNumber = 0;
   con.nSurfaceNumber = 1;
   con.nFontNumber = 0;
-  con.lpTargetSD = &g_DDState.BackBufferSD;
+  con.lpTargetSD = &sd;
+  return true;
+}
 
+// The virtual back buffer, switched off, which makes it the resting target
+// (lpTargetSD), and the work surface, both of the back buffer's size. A
+// surface that cannot be made stays without its texture; the start goes on.
+void CreateBackBufferCopies(int nWidth, int nHeight) {
   g_DDState.VirBackBufferSD.DDPrepareSurfaceData();
   DDSetVirBackBuffer(0);
   DDCreateSurface(&g_DDState.VirBackBufferSD, nWidth, nHeight, 0, 0, 0, 0, 0);
   std::strcpy(g_DDState.VirBackBufferSD.szSurfaceType, "VirBackBuffer");
   DDCreateSurface(&g_DDState.WorkSD, nWidth, nHeight, 0, 0, 0, 0, 0);
   std::strcpy(g_DDState.WorkSD.szSurfaceType, "WorkSD");
+}
 
-  if (!g_DDState.bWindowMode) pPresenter->ShowCursor(false);
+}  // namespace
+
+int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int /*nBackBuffers*/) {
+  if (!OpenGpu()) return 0;
+  DTCON& con = NewTexturedRecord();
+  SetPresentMode(con.pp, nWidth, nHeight);
+  ReadCaps(con);
+  if (!ChooseFormats(con, nBpp)) return 0;
+  SetBackBufferParams(con.pp, con.fmtBackBuffer);
+  if (!CreateDevice(hWnd, con)) return 0;
+  if (!g_DDState.bWindowMode) GetPresenter()->SetFullScreen(true, nWidth, nHeight, 60);
+  DDSetDefaultRenderStates();
+  DDResetDiffuse();
+  DDResetColorOp();
+  DDResetAlphaOp();
+  if (!AttachBackBuffer(con, nWidth, nHeight)) return 0;
+  CreateBackBufferCopies(nWidth, nHeight);
+  if (!g_DDState.bWindowMode) GetPresenter()->ShowCursor(false);
   return 1;
 }
 
