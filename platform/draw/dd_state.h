@@ -62,10 +62,13 @@ struct DDSIZE {
   int cx = 0, cy = 0;
 };
 
+// The device's state; its one instance is g_DDState.
 struct DDSTATE {
   // ---- the back end ----
   DTCON* lpDTCon = nullptr;  // the textured back end's record (owned); non-null while it runs
   DDCON* lpDDCon = nullptr;  // the surface back end's record (owned)
+  int bDDInitialized = 0;    // a back end is up
+  uint8_t bDDStarted = 0;    // a DDInit succeeded; a later surface start releases first
 
   // ---- the arguments of DDInit ----
   int bUseD3D = 0;          // the back end asked for; decides a surface record's holder
@@ -81,9 +84,6 @@ struct DDSTATE {
   DDSURFACEDATA* lpSDTable = nullptr;      // the application's surface table
   DDSURFACEINFO* lpSurfaceInfo = nullptr;  // its files and memory types, entry for entry
   int nSurfaceCount = 0;                   // entries in both
-  int bDDInitialized = 0;                  // a back end is up
-  uint8_t bDDStarted =
-      0;  // a DDInit succeeded; a later one for the surface back end releases first
 
   // ---- the device objects ----
   cGpuDevice* lpDevice = nullptr;        // the textured device
@@ -97,7 +97,7 @@ struct DDSTATE {
   CHANNELFORMAT PixelFormat;       // what colours are converted into: texture or primary format
   CHANNELFORMAT BackBufferFormat;  // the textured back end's 16-bit back buffer
   int nDesktopBpp = 0;             // the desktop's depth (surface back end, window)
-  DDRECT ClientRect = {};          // the client rectangle in screen coordinates (same)
+  DDRECT ClientRect = {};          // the client rectangle on the screen (surface back end, window)
 
   // ---- the standard surfaces ----
   DDSURFACEDATA PrimarySD;        // the surface back end's primary
