@@ -4,8 +4,8 @@
 #include "platform/draw/dd_device.h"
 
 int ReportDisplayInfo(int) {
-  if (ReportLogRaw(g_bWindowMode ? "Mode : Window\n" : "Mode : Fullscreen\n") == 0) return 0;
-  return ReportLog("Bpp : %d", g_nBpp);
+  if (ReportLogRaw(DDWindowMode() ? "Mode : Window\n" : "Mode : Fullscreen\n") == 0) return 0;
+  return ReportLog("Bpp : %d", DDBpp());
 }
 
 void GetVideoMemoryMB(int* pnTotal, int* pnFree) {

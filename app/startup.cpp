@@ -299,7 +299,7 @@ bool StartDrawingLibrary(const DISPLAYMODE& mode) {
 // joysticks, in the order the top of this file explains.
 void PrepareRenderer() {
   // Only the textured back end presents with vertical sync.
-  g_pPresenter->Prepare(kFrameWidth, kFrameHeight, lpDTCon != nullptr && g_bVSync != 0);
+  g_pPresenter->Prepare(kFrameWidth, kFrameHeight, DDIsD3D() && DDVSync() != 0);
   StartFontLookup();
   g_pPresenter->WarmUp();
   OpenInputDevices();
@@ -311,7 +311,7 @@ bool RestorePlacement(const DISPLAYMODE& mode) {
   if (!g_bWindowed) return false;
   if (!g_WindowRecord.LoadFromFile(g_DataPath[DATAPATH_WINDOW])) return false;
   g_MainWindow.Move(g_WindowRecord.m_nX, g_WindowRecord.m_nY);
-  if (lpDTCon != nullptr && mode.bResizable && g_WindowRecord.m_nWidth >= 100 &&
+  if (DDIsD3D() && mode.bResizable && g_WindowRecord.m_nWidth >= 100 &&
       g_WindowRecord.m_nHeight >= 100)
     g_MainWindow.SetClientSize(g_WindowRecord.m_nWidth, g_WindowRecord.m_nHeight);
   return g_WindowRecord.m_bMaximized != 0;
@@ -330,11 +330,11 @@ void ShowMainWindow(const DISPLAYMODE& mode) {
 // shown, the display's lines in the report log.
 bool StartDisplay(DISPLAYMODE& mode) {
   if (!SetUpWindow(mode) || !StartDrawingLibrary(mode)) return false;
-  if (lpDTCon != nullptr) {
-    lpDTCon->strAdvice =
+  if (DDIsD3D()) {
+    DDSetAdvice(
         "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
         "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性が"
-        "あります。";
+        "あります。");
     LinkSurfaceVariants();
   }
   PrepareRenderer();
@@ -363,7 +363,7 @@ bool MakeFonts() {
   for (FONTINFO& info : g_FontTable) {
     info.strFace = strFace;
     if (info.nCache == 2)
-      info.nCache = lpDTCon != nullptr ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache;
+      info.nCache = DDIsD3D() ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache;
   }
   if (!CreateFonts(g_Fonts, g_FontTable, kFontCount))
     return Failed(eReport::Log, "CreateFonts failed");
@@ -380,11 +380,11 @@ bool MakeFonts() {
 // scene fills, window frames and the world map's back colour take palette
 // colours on every display.
 bool LoadPaletteAndTransparency() {
-  if (!DDLoadPaletteFromFile(g_Palette, g_SurfaceInfoTable, g_bWindowed))
+  if (!DDLoadPaletteFromFile(DDPalette(), g_SurfaceInfoTable, g_bWindowed))
     return Failed(eReport::Log, "DDLoadPaletteFromFile失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
-  std::memcpy(g_PaletteBase, g_Palette, sizeof g_PaletteBase);
-  std::memcpy(g_PaletteShown, g_Palette, sizeof g_PaletteShown);
-  if (g_System.m_nBitmapFormat != 0 && g_nBpp != 16) {
+  std::copy_n(DDPalette(), kPaletteEntries, DDPaletteBase());
+  std::copy_n(DDPalette(), kPaletteEntries, DDPaletteShown());
+  if (g_System.m_nBitmapFormat != 0 && DDBpp() != 16) {
     DDSetTransmit(g_System.m_cbTransRed, g_System.m_cbTransGreen, g_System.m_cbTransBlue);
     return true;
   }
@@ -405,7 +405,7 @@ bool LoadFirstResources(const DISPLAYMODE& mode) {
   if (!LoadPaletteAndTransparency()) return false;
   // The surface back end flips only in full screen with vertical sync on a
   // display at least as fast as the frame rate; elsewhere it blits.
-  if (lpDTCon == nullptr)
+  if (!DDIsD3D())
     g_bBlitPresent = g_bWindowed || !mode.bVSync || DisplayRefreshRate() < kFrameRate ? 1 : 0;
   if (!DDLoadSurfaceTable(g_SurfaceTable, kStartupSurfaces, 1))
     return Failed(eReport::Log, "the start-up surfaces could not be loaded");
@@ -413,7 +413,7 @@ bool LoadFirstResources(const DISPLAYMODE& mode) {
   for (cInputState& state : g_InputStates) state.InitButtonMasks();
   if (!LoadKeyConfig(kKeyConfigPath, g_KeyConfig)) SetDefaultKeyConfig(g_KeyConfig);
   LoadOptionData();
-  if (g_nBpp == 8 && lpDTCon == nullptr && !LoadHbtPalette(g_OptionData.m_nPalette))
+  if (DDBpp() == 8 && !DDIsD3D() && !LoadHbtPalette(g_OptionData.m_nPalette))
     return Failed(eReport::Log, "the 8-bit palette %d could not be loaded",
                   g_OptionData.m_nPalette);
   return true;
@@ -504,7 +504,7 @@ void UnInitGame() {
   // A thread let go because it would not stop may still use everything
   // released below: the program ends without the teardown instead.
   if (cThread::LiveThreadCount() > 0) EndProcessNow(1, "a thread still runs at the teardown");
-  if (g_bDDInitialized) {
+  if (DDIsInitialized()) {
     if (g_Fonts[0].m_lpFastFont_FullAdd != nullptr)
       ReportLog("Font10 : %d", g_Fonts[0].m_lpFastFont_FullAdd->m_nCount);
     if (g_Fonts[1].m_lpFastFont_FullAdd != nullptr)

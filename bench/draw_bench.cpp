@@ -14,6 +14,7 @@
 #include "platform/draw/dd_filter.h"
 #include "platform/draw/dd_geometry.h"
 #include "platform/draw/dd_pattern.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/present/presenter.h"
 
 namespace {
@@ -36,12 +37,12 @@ bool Start(bool bGpu, int nBpp) {
   SetFramePacer([](int, int, uint32_t) { return true; });
   DDrawSetup().nDesktopBpp = nBpp;
   for (int i = 0; i < 256; ++i)
-    g_Palette[i] = g_PaletteShown[i] = PALENTRY{
+    g_DDState.Palette[i] = g_DDState.PaletteShown[i] = PALENTRY{
         static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7), 0};
   if (!DDInit(bGpu, nullptr, kW, kH, nBpp, 0, bGpu ? 1 : 0, 1, 60, 0, nullptr, nullptr, 0))
     return false;
-  if (lpDTCon) lpDTCon->dwTransmitColor = 0xFFFF00FF;
-  g_dwTransmitPixel = lpDTCon ? 0 : PalNumToRGB(0);
+  if (g_DDState.lpDTCon) g_DDState.lpDTCon->dwTransmitColor = 0xFFFF00FF;
+  g_DDState.dwTransmitPixel = g_DDState.lpDTCon ? 0 : PalNumToRGB(0);
   // The 8-bit blends' table: the mix of a and b is their mean.
   for (int i = 0; i < kBlendTableSize; ++i)
     g_BlendTable[i] = static_cast<uint8_t>(((i >> 8) + (i & 0xFF)) / 2);
@@ -71,9 +72,9 @@ void BlitBench(benchmark::State& state, bool bGpu, bool bKeyed, int nScale,
   const long long nAllocs = g_nBenchAllocs.load();
   for (auto _ : state) {
     if (nScale == 1)
-      DDBlt(&g_BackBufferSD, 0, 0, kW, kH, &src, 0, 0, bKeyed ? 1 : 0);
+      DDBlt(DDBackBufferSD(), 0, 0, kW, kH, &src, 0, 0, bKeyed ? 1 : 0);
     else
-      DDStretchBlt(&g_BackBufferSD, 0, 0, kW, kH, &src, 0, 0, kW / nScale, kH / nScale,
+      DDStretchBlt(DDBackBufferSD(), 0, 0, kW, kH, &src, 0, 0, kW / nScale, kH / nScale,
                    bKeyed ? 1 : 0);
   }
   ReportAllocs(state, nAllocs);
@@ -93,7 +94,7 @@ void TintBench(benchmark::State& state, uint32_t dwDiffuse) {
   Paint(&src, false);
   DDSetDiffuse(dwDiffuse);
   DDSetAlphaOp(GPUTOP_MODULATE);
-  for (auto _ : state) DDBlt(&g_BackBufferSD, 0, 0, kW, kH, &src, 0, 0, 0);
+  for (auto _ : state) DDBlt(DDBackBufferSD(), 0, 0, kW, kH, &src, 0, 0, 0);
   DDResetAlphaOp();
   DDResetDiffuse();
   state.SetBytesProcessed(state.iterations() * kW * kH * 4);
@@ -172,7 +173,7 @@ void BM_Gpu32_Batch1000Sprites(benchmark::State& state) {
     DDRegisterBatchSource(&sheet);
     for (int i = 0; i < 1000; ++i) {
       DDSURFACEDATA* src = i % 4 == 3 ? &other : &sheet;
-      DDBlt(&g_BackBufferSD, (i * 37) % (kW - 32), (i * 53) % (kH - 32), 32, 32, src, (i % 2) * 32,
+      DDBlt(DDBackBufferSD(), (i * 37) % (kW - 32), (i * 53) % (kH - 32), 32, 32, src, (i % 2) * 32,
             0, 1);
     }
     DDEndBatch();
@@ -200,7 +201,7 @@ void BM_Gpu32_Batch1000Runs(benchmark::State& state) {
   for (auto _ : state) {
     DDBeginBatch(0);
     for (int i = 0; i < 1000; ++i)
-      DDBlt(&g_BackBufferSD, (i * 37) % (kW - 16), (i * 53) % (kH - 16), 16, 16, i % 2 ? &b : &a,
+      DDBlt(DDBackBufferSD(), (i * 37) % (kW - 16), (i * 53) % (kH - 16), 16, 16, i % 2 ? &b : &a,
             (i % 4) * 16, 0, 1);
     DDEndBatch();
   }
@@ -245,8 +246,8 @@ void BM_DD8_PresentFrame(benchmark::State& state) {
     state.SkipWithError("start failed");
     return;
   }
-  Paint(&g_BackBufferSD, false);
-  cDDrawSurface* pPrimary = g_PrimarySD.DDSurface();
+  Paint(DDBackBufferSD(), false);
+  cDDrawSurface* pPrimary = g_DDState.PrimarySD.DDSurface();
   for (auto _ : state) pPrimary->Flip(nullptr, DDFLIP_WAIT);
   state.SetBytesProcessed(state.iterations() * kW * kH * 4);
   DDResetForTests();
@@ -278,35 +279,36 @@ void EffectBench(benchmark::State& state, bool bGpu, int nMemoryType, const Effe
 }
 
 void Wave(DDSURFACEDATA* s, int bVertical) {
-  DDBltWave(&g_BackBufferSD, 0, 0, kW, kH, 3, 8.0, 30, 1, s, 0, 0, 0, bVertical);
+  DDBltWave(DDBackBufferSD(), 0, 0, kW, kH, 3, 8.0, 30, 1, s, 0, 0, 0, bVertical);
 }
 void Circle(DDSURFACEDATA* s) {
-  DDBltCircle(&g_BackBufferSD, kW / 2, kH / 2, kW / 2, kH / 2, 400, 1, s, kW / 2, kH / 2, 0);
+  DDBltCircle(DDBackBufferSD(), kW / 2, kH / 2, kW / 2, kH / 2, 400, 1, s, kW / 2, kH / 2, 0);
 }
-void Quarters(DDSURFACEDATA* s) { DDBltQuarters(&g_BackBufferSD, 0, 0, kW, kH, s, 0, 0, 0, 0); }
+void Quarters(DDSURFACEDATA* s) { DDBltQuarters(DDBackBufferSD(), 0, 0, kW, kH, s, 0, 0, 0, 0); }
 // Frame 40 of a card 640 wide: the picture squeezed to 560 columns.
 void Card(DDSURFACEDATA* s) {
-  DDBltFlipCard(&g_BackBufferSD, 0, 0, kW, kH, s, 0, 0, s, 0, 0, kW, kH, 0, 40, 0);
+  DDBltFlipCard(DDBackBufferSD(), 0, 0, kW, kH, s, 0, 0, s, 0, 0, kW, kH, 0, 40, 0);
 }
 // The lens screen effect around the centre: the radius reaches the corners.
 void Lens(DDSURFACEDATA* s) {
-  DDBltLens(&g_BackBufferSD, kW / 2, kH / 2, 453, 300, s, kW / 2, kH / 2, 0, 0);
+  DDBltLens(DDBackBufferSD(), kW / 2, kH / 2, 453, 300, s, kW / 2, kH / 2, 0, 0);
 }
 void Rotate(DDSURFACEDATA* s) {
-  DDBltRotate(&g_BackBufferSD, kW / 2, kH / 2, kW, kH, kW / 2, kH / 2, 30, s, 0, 0, 0);
+  DDBltRotate(DDBackBufferSD(), kW / 2, kH / 2, kW, kH, kW / 2, kH / 2, 30, s, 0, 0, 0);
 }
 
 // Tint toward palette colour 40 by a level, half transparency, mosaic in
 // blocks of a size and blur by a radius, all with the colour key.
 void Tint(DDSURFACEDATA* s, int nLevel) {
-  DDBltTint(&g_BackBufferSD, 0, 0, kW, kH, s, 0, 0, 1, g_PaletteShown, g_BlendTable, 40, nLevel);
+  DDBltTint(DDBackBufferSD(), 0, 0, kW, kH, s, 0, 0, 1, g_DDState.PaletteShown, g_BlendTable, 40,
+            nLevel);
 }
-void Half(DDSURFACEDATA* s) { DDBltHalf(&g_BackBufferSD, 0, 0, kW, kH, s, 0, 0, 1, g_BlendTable); }
+void Half(DDSURFACEDATA* s) { DDBltHalf(DDBackBufferSD(), 0, 0, kW, kH, s, 0, 0, 1, g_BlendTable); }
 void Mosaic(DDSURFACEDATA* s, int nSize) {
-  DDMosaic(&g_BackBufferSD, 0, 0, kW, kH, nSize, s, 0, 0, 1);
+  DDMosaic(DDBackBufferSD(), 0, 0, kW, kH, nSize, s, 0, 0, 1);
 }
 void Blur(DDSURFACEDATA* s, int nRadius) {
-  DDBlur(&g_BackBufferSD, 0, 0, kW, kH, nRadius, nRadius, s, 0, 0, 1);
+  DDBlur(DDBackBufferSD(), 0, 0, kW, kH, nRadius, nRadius, s, 0, 0, 1);
 }
 
 constexpr int kRT = DTMEMORYTYPE_VIDEO_RT, kSys = DTMEMORYTYPE_SYSTEM;

@@ -11,6 +11,7 @@
 #include "bench/alloc_count.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/font/font.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct Display {
   Display(int bD3D, int nBpp) {
     DDResetForTests();
     bOk = DDInit(bD3D, nullptr, 640, 480, nBpp, 0, 0, 1, 60, 0, nullptr, nullptr, 0);
-    g_Palette[241] = PALENTRY{255, 255, 255, 0};
+    g_DDState.Palette[241] = PALENTRY{255, 255, 255, 0};
   }
   ~Display() {
     DDRelease();
@@ -58,9 +59,9 @@ void BM_FontScreen(benchmark::State& state) {
     Font font;
     font.Create("ＭＳ ゴシック", 0, 16, 16, 16, 241, -1, 0, 0, -1, 1);
     const std::string text = ScreenText();
-    font.Draw(&g_BackBufferSD, 0, 0, text.c_str(), 0);  // every glyph is cached from here on
+    font.Draw(DDBackBufferSD(), 0, 0, text.c_str(), 0);  // every glyph is cached from here on
     const long long nAllocs = g_nBenchAllocs.load();
-    for (auto _ : state) font.Draw(&g_BackBufferSD, 0, 0, text.c_str(), 0);
+    for (auto _ : state) font.Draw(DDBackBufferSD(), 0, 0, text.c_str(), 0);
     ReportAllocs(state, nAllocs);
     state.SetItemsProcessed(state.iterations() * 1200);
   }
@@ -83,7 +84,7 @@ void BM_FontScreenUncached(benchmark::State& state) {
     Font font;
     font.Create("ＭＳ ゴシック", 0, 16, 16, 16, 241, -1, 0, 0, -1, 0);
     const std::string text = ScreenText();
-    for (auto _ : state) font.Draw(&g_BackBufferSD, 0, 0, text.c_str(), 0);
+    for (auto _ : state) font.Draw(DDBackBufferSD(), 0, 0, text.c_str(), 0);
     state.SetItemsProcessed(state.iterations() * 1200);
   }
 }
@@ -106,7 +107,7 @@ void BM_ScreenColorKeyBlit(benchmark::State& state) {
   const long long nAllocs = g_nBenchAllocs.load();
   for (auto _ : state) {
     if (state.range(0)) DDBeginBatch(0);
-    DDBlt(&g_BackBufferSD, 0, 0, 640, 480, &source, 0, 0, DDBLT_TRANSPARENT);
+    DDBlt(DDBackBufferSD(), 0, 0, 640, 480, &source, 0, 0, DDBLT_TRANSPARENT);
     if (state.range(0)) DDEndBatch();
   }
   ReportAllocs(state, nAllocs);

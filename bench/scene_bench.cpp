@@ -87,7 +87,7 @@ void ScreenBlitPeer(benchmark::State& state, bool bGpu) {
   DDSURFACEDATA src;
   DDCreateSurface(&src, 640, 480, 0, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0);
   DDPalFillSurface(&src, 20);
-  for (auto _ : state) DDBlt(&g_BackBufferSD, 0, 0, 640, 480, &src, 0, 0, DDBLT_OPAQUE);
+  for (auto _ : state) DDBlt(DDBackBufferSD(), 0, 0, 640, 480, &src, 0, 0, DDBLT_OPAQUE);
   DDReleaseSurface(&src);
 }
 

@@ -36,7 +36,7 @@ int cChara::GraphicCell(DRAWSOURCE& src) {
   if (m_Def.m_nInvincible == 0) return g;
   g += set.m_nInvincibleOffset;
   const int c = m_Def.m_nInvincibleColour;
-  if (g_bUseD3D && g_System.InvincibleColours() && c >= 1 && c <= kAnimatedColourCount) {
+  if (DDUseD3D() && g_System.InvincibleColours() && c >= 1 && c <= kAnimatedColourCount) {
     src.bColour = 1;
     src.dwDiffuse = g_AnimatedColours[c - 1].dwColor;
     src.dwColourOp = static_cast<uint32_t>(g_AnimatedColours[c - 1].nOperation);
@@ -103,7 +103,7 @@ void cPlayer::Draw(DDSURFACEDATA* lpDst, int bFrozen) {
   cChara::Draw(lpDst, bFrozen);
   // The hit-box display: the colour steps through four neighbouring palette
   // entries, 8 frames each, unless the 8-bit palette cycles them itself.
-  const bool bPaletteCycles = !g_bUseD3D && g_nBpp == 8 && g_System.AnimatePaletteColours();
+  const bool bPaletteCycles = !DDUseD3D() && DDBpp() == 8 && g_System.AnimatePaletteColours();
   for (HITBOXVIEW& view : m_vHitBoxView) {
     if (view.nMode == 0) continue;
     const HITBOX* lpBox = view.nType == 1   ? &m_BoxA

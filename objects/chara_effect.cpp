@@ -33,7 +33,6 @@ int Span(int64_t n) { return static_cast<int>(std::clamp(n, -kSpan, kSpan)); }
 int Span(double d) { return Span(int64_t{TruncInt(d)}); }
 
 DDSURFACEDATA* Surface(int n) { return &g_SurfaceTable[n]; }
-bool TexturedVirtualBackBuffer() { return lpDTCon != nullptr && lpDTCon->bVirBackBuffer != 0; }
 
 // What the handlers of one drawing share.
 struct CELL {
@@ -247,7 +246,7 @@ int EffectRotateB(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFroze
   if (bDraw) {
     CELL d(c, lpDst, *lpSrc);
     if (d.bResized) {
-      DDSURFACEDATA* lpWork = Surface(g_bUseD3D ? kWork67 : kWork68);
+      DDSURFACEDATA* lpWork = Surface(DDUseD3D() ? kWork67 : kWork68);
       c.BlitCell(lpWork, d.src);
       DDBltRotate(d.lpDst, d.CX(), d.CY(), d.W, d.H, d.W >> 1, d.H >> 1, Span(d.v), lpWork, 0, 0,
                   1);
@@ -264,7 +263,7 @@ int EffectRotateB(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFroze
 // resized cell is turned at its stored size in the middle of a square of
 // side q = K uW sqrt 2 and that square is stretched over the sprite's.
 int EffectRotateA(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, int bDraw) {
-  if (g_bUseD3D) return EffectRotateB(c, lpDst, lpSrc, bFrozen, bDraw);
+  if (DDUseD3D()) return EffectRotateB(c, lpDst, lpSrc, bFrozen, bDraw);
   if (bDraw) {
     CELL d(c, lpDst, *lpSrc);
     if (d.bResized) {
@@ -302,7 +301,7 @@ int EffectCircle(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen
   if (bDraw) {
     CELL d(c, lpDst, *lpSrc);
     const int hw = d.W >> 1, hh = d.H >> 1;
-    if (!g_bUseD3D && !d.bResized) {
+    if (!DDUseD3D() && !d.bResized) {
       DDBltCircle(d.lpDst, d.CX(), d.CY(), hw, hh, Span(d.v), d.P[3], d.src.lpSrc, d.src.nSrcX + hw,
                   d.src.nSrcY + hh, 1);
     } else {
@@ -341,7 +340,7 @@ int EffectLens(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, 
     const int cx = d.GTimes(d.P[3]), cy = d.GTimes(d.P[4]);
     const int R = Span(kSqrt2 * (std::max(std::abs(cx), std::abs(cy)) + (d.W >> 1)));
     DDSURFACEDATA* lpWork = SecondWork();
-    ClearSquare(lpWork, g_bUseD3D || g_nBpp == 16 ? 4 * int64_t{R} : 2 * int64_t{R});
+    ClearSquare(lpWork, DDUseD3D() || DDBpp() == 16 ? 4 * int64_t{R} : 2 * int64_t{R});
     int o;
     if (d.bResized) {
       c.BlitCell(lpWork, d.src);
@@ -353,12 +352,12 @@ int EffectLens(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, 
     }
     const int scx = cx + (d.W >> 1), scy = cy + (d.H >> 1);
     const int lx = d.CX() + cx, ly = d.CY() + cy;
-    const bool bColour = g_bUseD3D && d.src.bColour;
-    if (bColour || (g_bUseD3D && TexturedVirtualBackBuffer())) {
+    const bool bColour = DDUseD3D() && d.src.bColour;
+    if (bColour || (DDUseD3D() && DDIsVirBackBuffer())) {
       // Through surface 69, drawn onto the frame with the colour state.
       DDSURFACEDATA* lpLens = Surface(kWork69);
       ClearSquare(lpLens, 4 * int64_t{R});
-      const int bClear = bColour || (g_bWindowMode == 1 && g_nBpp == 32) ? 1 : 0;
+      const int bClear = bColour || (DDWindowMode() == 1 && DDBpp() == 32) ? 1 : 0;
       DDBltLens(lpLens, R, R, R, o, lpWork, scx, scy, 1, bClear);
       DDBltEx(d.lpDst, lx - R, ly - R, 2 * R, 2 * R, lpLens, 0, 0, 1,
               bColour ? d.State() : nullptr);
@@ -391,7 +390,7 @@ int EffectTint(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, 
   if (bDraw) {
     CELL d(c, lpDst, *lpSrc);
     const PIXELSOURCE s = PixelSource(d, d.bResized || d.src.bColour);
-    DDBltTint(d.lpDst, d.x, d.y, d.W, d.H, s.lpSurface, s.x, s.y, 1, g_PaletteShown, g_BlendTable,
+    DDBltTint(d.lpDst, d.x, d.y, d.W, d.H, s.lpSurface, s.x, s.y, 1, DDPaletteShown(), g_BlendTable,
               d.P[3], TruncInt(d.v));
   }
   return Advance(c, bFrozen);
@@ -402,7 +401,7 @@ int EffectTint(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, 
 int EffectTranslucent(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, int bDraw) {
   if (bDraw && c.m_CharaEffect.nB == 0) {
     CELL d(c, lpDst, *lpSrc);
-    const PIXELSOURCE s = PixelSource(d, d.bResized || (g_bUseD3D && d.src.bColour));
+    const PIXELSOURCE s = PixelSource(d, d.bResized || (DDUseD3D() && d.src.bColour));
     DDBltHalf(d.lpDst, d.x, d.y, d.W, d.H, s.lpSurface, s.x, s.y, 1, g_BlendTable);
   }
   return Blink(c, bFrozen);
@@ -418,13 +417,13 @@ void DrawFiltered(CELL& d, FILTER&& filter) {
   DDSURFACEDATA* lpWork = SecondWork();
   if (d.bResized)
     d.c.BlitCell(lpWork, d.src);
-  else if (g_bUseD3D)
+  else if (DDUseD3D())
     d.c.BlitPlain(lpWork, d.src);
-  if (!d.bResized && !g_bUseD3D) {
+  if (!d.bResized && !DDUseD3D()) {
     filter(d.lpDst, d.x, d.y, d.src.lpSrc2, d.src.nSrcX, d.src.nSrcY);
     return;
   }
-  if (g_bUseD3D && (d.src.bColour || TexturedVirtualBackBuffer())) {
+  if (DDUseD3D() && (d.src.bColour || DDIsVirBackBuffer())) {
     DDSURFACEDATA* lpFilter = Surface(kWork69);
     const int w = static_cast<int>(std::clamp<int64_t>(2 * int64_t{d.W}, 0, lpFilter->nWidth));
     const int h = static_cast<int>(std::clamp<int64_t>(2 * int64_t{d.H}, 0, lpFilter->nHeight));
@@ -452,7 +451,7 @@ int EffectBlur(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, 
   if (bDraw) {
     CELL d(c, lpDst, *lpSrc);
     const int r = Span(d.v);
-    if (g_nBpp == 8) {
+    if (DDBpp() == 8) {
       DDSURFACEDATA* lpSource = d.src.lpSrc2;
       int sx = d.src.nSrcX, sy = d.src.nSrcY;
       if (d.bResized) {
@@ -460,7 +459,7 @@ int EffectBlur(cChara& c, DDSURFACEDATA* lpDst, DRAWSOURCE* lpSrc, int bFrozen, 
         sx = sy = 0;
         c.BlitCell(lpSource, d.src);
       }
-      DDBltTint(d.lpDst, d.x, d.y, d.W, d.H, lpSource, sx, sy, 1, g_PaletteShown, g_BlendTable,
+      DDBltTint(d.lpDst, d.x, d.y, d.W, d.H, lpSource, sx, sy, 1, DDPaletteShown(), g_BlendTable,
                 kBlurTintColour, r);
     } else {
       DrawFiltered(d, [&](DDSURFACEDATA* lpTo, int x, int y, DDSURFACEDATA* lpFrom, int sx,

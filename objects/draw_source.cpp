@@ -19,7 +19,7 @@ constexpr int kSmallItemSheet = 42;
 constexpr int kWideSheet = 63;
 
 // The first copy set is drawn under the surface back end with video stretch.
-bool UsesFirstSet() { return !g_bUseD3D && g_SystemIni.DD_VideoStretch; }
+bool UsesFirstSet() { return !DDUseD3D() && g_SystemIni.DD_VideoStretch; }
 
 bool IsLoaded(int nIndex) {
   return nIndex >= 0 && nIndex < kSurfaceCount && g_SurfaceTable[nIndex].DDSurface() != nullptr;
@@ -47,12 +47,12 @@ CHARASHEETS SelectCharaSheets() {
     sheets.nMark = 44;
     sheets.nWork = 68;
   }
-  sheets.nWork2 = g_bUseD3D ? 70 : 68;
+  sheets.nWork2 = DDUseD3D() ? 70 : 68;
   return sheets;
 }
 
 int SelectSurfaceVariant(int nIndex, int bFlag) {
-  if (g_bUseD3D || nIndex + kSecondSet >= kSurfaceCount) return nIndex;
+  if (DDUseD3D() || nIndex + kSecondSet >= kSurfaceCount) return nIndex;
   if (bFlag == 0) return IsLoaded(nIndex) ? nIndex : nIndex + kSecondSet;
   if (bFlag == 1 && IsLoaded(nIndex + kSecondSet)) return nIndex + kSecondSet;
   return nIndex;

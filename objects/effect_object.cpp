@@ -93,7 +93,7 @@ int cEffectObject::Draw(DDSURFACEDATA* lpTarget, int bFrozen) {
   const int nSheet = 2 * Row() - 2;
   const int w = row.m_nCellWidth;
   if (m_bScaled) {
-    const bool bFirstSet = !g_bUseD3D && g_SystemIni.DD_VideoStretch;
+    const bool bFirstSet = !DDUseD3D() && g_SystemIni.DD_VideoStretch;
     DDSURFACEDATA* lpSheet = &g_EffectSD.At(bFirstSet ? nSheet : nSheet + 1);
     DDStretchBlt(lpTarget, x, y, m_nWidth, m_nHeight, lpSheet, Saturate(int64_t{nCell} * w), 0, w,
                  row.m_nCellHeight, 1);

@@ -55,7 +55,7 @@ const cSwordFrame* SwordFrame(const cEdShot& settings, int nFrame) {
 // the surface back end stretches in video memory). Null when the row's
 // sheets are not loaded.
 DDSURFACEDATA* SwordSheet(int nType, int nFacing, bool bScaled) {
-  const bool bStretched = bScaled && (g_bUseD3D || !g_SystemIni.DD_VideoStretch);
+  const bool bStretched = bScaled && (DDUseD3D() || !g_SystemIni.DD_VideoStretch);
   const size_t n = static_cast<size_t>(nType) * 4 + (nFacing == 1 ? 1 : 0) + (bStretched ? 2 : 0);
   return n < g_SwordSD.size() ? &g_SwordSD.At(static_cast<int>(n)) : nullptr;
 }

@@ -78,7 +78,7 @@ DDSURFACEDATA& AddSheet(cSurfaceVector& sheets, cCheckedVector<DDSURFACEINFO>& i
   SetSurfaceInfo(info, pszFile, 1, entry.nDDMemory, 0, entry.bVariant, 0, entry.bOptional,
                  entry.nMirror, 0, 0, 0);
   sd.lpParentSD = entry.lpParent;
-  const int nResult = DDCreateSurfaceFromFile(&sd, info.szFileName, 1, g_nBpp, info.nDDMemory, 0,
+  const int nResult = DDCreateSurfaceFromFile(&sd, info.szFileName, 1, DDBpp(), info.nDDMemory, 0,
                                               info.bVariant, 0, info.nMirrorWidth, 0, 0);
   if (!DDCheckResult(nResult)) TraceLogf(pszTrace, info.szFileName);
   return sd;
@@ -105,7 +105,7 @@ void cPlayScene::FillBackgroundSlots() {
     const char* pszFile =
         bLayer ? g_Stage.m_vBgLayer[static_cast<size_t>(i)].m_strBitmap.c_str() : "";
     std::snprintf(info.szFileName, sizeof(info.szFileName), "%s", pszFile);
-    if (bLayer && !g_bUseD3D) {
+    if (bLayer && !DDUseD3D()) {
       int bTooLarge = 0;
       DDIsBitmapTooLarge(&bTooLarge, info.szFileName, 640, 480);
       info.nDDMemory = bTooLarge ? 1 : 0;

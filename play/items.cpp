@@ -83,7 +83,7 @@ void cPlayScene::DrawItems(int nLayer, int nLayers, int bFrozen) {
     if (nLayers != 1 && nLayer != item.m_Def.m_nZ) continue;
     if (!item.m_bOnScreen || item.m_bCarried) continue;
     item.UpdateScreenRect();
-    item.Draw(&g_BackBufferSD, bFrozen);
+    item.Draw(DDBackBufferSD(), bFrozen);
   }
   DDEndBatch();
 }

@@ -30,7 +30,7 @@ DDSURFACEDATA* Sheet(int n) { return &g_SurfaceTable[n]; }
 }  // namespace
 
 void cPlayScene::DrawFrame(int bPlay, int bFrozen, int bCounting, int bCaption) {
-  DDSURFACEDATA* lpBack = &g_BackBufferSD;
+  DDSURFACEDATA* lpBack = DDBackBufferSD();
   if (Sheet(kShotWide)->bLost || Sheet(kShotWide + 1)->bLost) {
     PrepareShotSheets();
     Sheet(kShotWide)->bLost = Sheet(kShotWide + 1)->bLost = 0;
@@ -90,12 +90,12 @@ void cPlayScene::DrawHero(int bFrozen) {
   cPlayer& hero = *Hero();
   hero.UpdateScreenRect();
   if (!hero.m_bDead) {
-    hero.Draw(&g_BackBufferSD, bFrozen);
-    hero.DrawHpGauge(&g_BackBufferSD);
-    hero.DrawSpGauge(&g_BackBufferSD);
+    hero.Draw(DDBackBufferSD(), bFrozen);
+    hero.DrawHpGauge(DDBackBufferSD());
+    hero.DrawSpGauge(DDBackBufferSD());
     return;
   }
-  if (!hero.DrawDying(&g_BackBufferSD, bFrozen)) return;
+  if (!hero.DrawDying(DDBackBufferSD(), bFrozen)) return;
 
   // The miss, once the dying animation is over. The hero is set up anew
   // below, so nothing of it is touched afterwards.
@@ -123,7 +123,7 @@ void cPlayScene::DrawHero(int bFrozen) {
 int cPlayScene::DrawCharacter(cComChara& c, int bFrozen) {
   if (c.m_bDead) {
     c.cGameObject::UpdateScreenRect();
-    return c.DrawDying(&g_BackBufferSD, bFrozen);
+    return c.DrawDying(DDBackBufferSD(), bFrozen);
   }
   // The on-screen flag of the appearance update, not the position: a
   // character that has not appeared is not drawn wherever it stands.
@@ -132,13 +132,13 @@ int cPlayScene::DrawCharacter(cComChara& c, int bFrozen) {
     if (c.m_Def.m_bTransparent) {
       c.CurrentAnimeCell(bFrozen);
       c.TickCharaEffect(bFrozen);
-      c.DrawHpGauge(&g_BackBufferSD);
-      c.DrawSpGauge(&g_BackBufferSD);
+      c.DrawHpGauge(DDBackBufferSD());
+      c.DrawSpGauge(DDBackBufferSD());
     } else {
-      c.Draw(&g_BackBufferSD, bFrozen);
-      c.DrawHpGauge(&g_BackBufferSD);
-      c.DrawSpGauge(&g_BackBufferSD);
-      c.DrawCarriedItemIcon(&g_BackBufferSD);
+      c.Draw(DDBackBufferSD(), bFrozen);
+      c.DrawHpGauge(DDBackBufferSD());
+      c.DrawSpGauge(DDBackBufferSD());
+      c.DrawCarriedItemIcon(DDBackBufferSD());
     }
   } else if (c.m_nMisc2) {
     c.cGameObject::UpdateScreenRect();

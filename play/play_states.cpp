@@ -57,7 +57,7 @@ cInputState& MenuInput() {
 void DrawMenu(int x, int nFirst, int nCount) {
   DrawSystemTextBlock(g_Fonts[1], x, 272, nFirst, nCount, 1);
   const MENUCURSOR& cursor = g_MenuCursor.Current();
-  DDBlt(&g_BackBufferSD, cursor.x, cursor.y, 16, 16, Sheet(kAccessorySheet), 64, 0, 1);
+  DDBlt(DDBackBufferSD(), cursor.x, cursor.y, 16, 16, Sheet(kAccessorySheet), 64, 0, 1);
 }
 
 }  // namespace
@@ -159,15 +159,15 @@ int cPlayScene::CheckPauseKey() {
 
 void cPlayScene::FadeIn() {
   DrawFrame(0, 1, 0, 1);
-  if (DDFadeIn(g_PaletteShown, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, g_PaletteBase, 0))
+  if (DDFadeIn(DDPaletteShown(), 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, DDPaletteBase(), 0))
     m_nState = STATE_START_BANNER;
 }
 
 void cPlayScene::FadeOut() {
   DrawFrame(0, 1, 0, 1);
-  if (!DDFadeOut(g_PaletteShown, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, g_PaletteBase, 0))
+  if (!DDFadeOut(DDPaletteShown(), 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, DDPaletteBase(), 0))
     return;
-  DDPalFillSurface(&g_BackBufferSD, 16);
+  DDPalFillSurface(DDBackBufferSD(), 16);
   if (g_SceneManager.m_nTitleChoice == 3 && !g_PlayData.m_bMultiPart) {
     // A single stage file is read again for the next attempt: the file
     // itself, which the stage key (its path cut after the stem) does not
@@ -187,18 +187,18 @@ void cPlayScene::ShowStageStart() {
   if (!bEditorTest) {
     if (IsReplay()) {
       if (++m_nBannerCount < 80) {
-        DDBlt(&g_BackBufferSD, 256, 224, 128, 32, lpWord, 0, 32, 1);
+        DDBlt(DDBackBufferSD(), 256, 224, 128, 32, lpWord, 0, 32, 1);
         return;
       }
     } else {
       if (g_Stage.m_bShowStageNo && ++m_nBannerCount < 80) {
-        DDBlt(&g_BackBufferSD, 256, 224, 128, 32, lpWord, 0, 0, 1);
-        DDBltNumber(&g_BackBufferSD, 384, 224, 32, 32, lpWord, 0, 128, 1, g_PlayData.m_nPartNo, 1,
+        DDBlt(DDBackBufferSD(), 256, 224, 128, 32, lpWord, 0, 0, 1);
+        DDBltNumber(DDBackBufferSD(), 384, 224, 32, 32, lpWord, 0, 128, 1, g_PlayData.m_nPartNo, 1,
                     0);
         return;
       }
       if (g_Stage.m_bShowStart && ++m_nStartBannerCount < 80) {
-        DDBlt(&g_BackBufferSD, 280, 224, 80, 32, lpWord, 160, 0, 1);
+        DDBlt(DDBackBufferSD(), 280, 224, 80, 32, lpWord, 160, 0, 1);
         return;
       }
     }
@@ -303,7 +303,7 @@ void cPlayScene::StageClear() {
   if (bHint) {
     DrawFrame(0, 1, 0, 0);
     const std::string& strHint = g_System.m_Texts.At(27);
-    g_Fonts[1].Draw(&g_BackBufferSD, 320 - 16 * CountChars(strHint.c_str()) / 2, 456,
+    g_Fonts[1].Draw(DDBackBufferSD(), 320 - 16 * CountChars(strHint.c_str()) / 2, 456,
                     strHint.c_str(), 0);
   } else {
     DrawFrame(0, 1, 0, 1);
@@ -311,15 +311,15 @@ void cPlayScene::StageClear() {
   if (g_Stage.m_bShowClear) {
     m_nBannerCount += 4;
     if (m_nBannerCount < 100)
-      DDBltInterlace(&g_BackBufferSD, 256, 192, 128, 32, 4, 100 - m_nBannerCount, Sheet(kWordSheet),
-                     0, 64, 1, 0);
+      DDBltInterlace(DDBackBufferSD(), 256, 192, 128, 32, 4, 100 - m_nBannerCount,
+                     Sheet(kWordSheet), 0, 64, 1, 0);
     else
-      DDBlt(&g_BackBufferSD, 256, 192, 128, 32, Sheet(kWordSheet), 0, 64, 1);
+      DDBlt(DDBackBufferSD(), 256, 192, 128, 32, Sheet(kWordSheet), 0, 64, 1);
   } else {
     m_nBannerCount = 200;
   }
   if (m_nBannerCount >= 200 && g_SceneManager.m_bRanking && !bAuto)
-    DrawResultPanel(&g_BackBufferSD, 336, 224, m_vRankPos);
+    DrawResultPanel(DDBackBufferSD(), 336, 224, m_vRankPos);
 }
 
 void cPlayScene::RetryMenu() {
@@ -366,5 +366,5 @@ void cPlayScene::GameOver() {
   }
   DrawFrame(0, 1, 0, 1);
   if (g_Stage.m_bShowGameOver)
-    DDBlt(&g_BackBufferSD, 248, 224, 144, 32, Sheet(kWordSheet), 0, 96, 1);
+    DDBlt(DDBackBufferSD(), 248, 224, 144, 32, Sheet(kWordSheet), 0, 96, 1);
 }

@@ -44,22 +44,23 @@ int TakeBackLevel(const SCREENCOLOR& c) {
 
 void Apply(SCREENCOLOR& c, int nLevel) {
   c.nLevel = nLevel;
-  if (lpDTCon == nullptr) {
+  if (!DDIsD3D()) {
     // The palette as loaded, tinted; level 255 gives it back unchanged.
-    DDPalTint(g_PaletteShown, 0, 255, nLevel * 256 / 255, c.bRed, c.bGreen, c.bBlue, g_PaletteBase);
-    DDShowPaletteEntries(g_PaletteShown, 0, 255);
+    DDPalTint(DDPaletteShown(), 0, 255, nLevel * 256 / 255, c.bRed, c.bGreen, c.bBlue,
+              DDPaletteBase());
+    DDShowPaletteEntries(DDPaletteShown(), 0, 255);
     return;
   }
   if (nLevel >= kNoColour) return;  // nothing of the colour would show
   // Drawn aside, the frame is a picture that DDChangeColor would tint rather
   // than cover: the colour is blended over it from a surface of its own.
-  if (lpDTCon->bVirBackBuffer) {
+  if (DDIsVirBackBuffer()) {
     DDSURFACEDATA* lpWash = &g_SurfaceTable[kWash];
     DDFillRect(lpWash, 0, 0, 640, 480,
                0xFF000000u | uint32_t{c.bRed} << 16 | uint32_t{c.bGreen} << 8 | c.bBlue);
-    DDBltAlpha(&g_BackBufferSD, 0, 0, 640, 480, lpWash, 0, 0, 0, g_BlendTable, nLevel);
+    DDBltAlpha(DDBackBufferSD(), 0, 0, 640, 480, lpWash, 0, 0, 0, g_BlendTable, nLevel);
   } else {
-    DDChangeColor(&g_BackBufferSD, 0, 0, 640, 480, nLevel, c.bRed, c.bGreen, c.bBlue);
+    DDChangeColor(DDBackBufferSD(), 0, 0, 640, 480, nLevel, c.bRed, c.bGreen, c.bBlue);
   }
 }
 
@@ -108,7 +109,7 @@ void DrawTextured(SCREENCOLOR& c, int bFrozen) {
 void cPlayScene::SetScreenColor(int nRed, int nGreen, int nBlue, int nStrength, int nTakeBack,
                                 int nTenths, int bBlink, int nRepeats) {
   SCREENCOLOR& c = m_ScreenColor;
-  if (nTakeBack != 0 && (lpDTCon != nullptr ? !c.bActive : g_nBpp == 8 && !c.bApplied)) return;
+  if (nTakeBack != 0 && (DDIsD3D() ? !c.bActive : DDBpp() == 8 && !c.bApplied)) return;
   c.bPrevRed = c.bRed;
   c.bPrevGreen = c.bGreen;
   c.bPrevBlue = c.bBlue;
@@ -141,12 +142,12 @@ void cPlayScene::SetScreenColor(int nRed, int nGreen, int nBlue, int nStrength, 
 void cPlayScene::DrawScreenColor(int bFrozen) {
   SCREENCOLOR& c = m_ScreenColor;
   if (!c.bActive) return;
-  if (lpDTCon != nullptr) {
+  if (DDIsD3D()) {
     DrawTextured(c, bFrozen);
     return;
   }
   if (bFrozen) return;
-  if (g_nBpp != 8) {
+  if (DDBpp() != 8) {
     c.bActive = 0;  // no screen colour on the surface back end's other depths
     return;
   }

@@ -43,8 +43,8 @@ const int32_t* Params(const cPlayScene& scene) { return scene.m_ScrEffect.lpRow-
 // shows colour 16 wherever the copy is not drawn back.
 DDSURFACEDATA* TakeFrame(int nWork) {
   DDSURFACEDATA* lpCopy = &g_SurfaceTable[nWork];
-  DDBlt(lpCopy, 0, 0, kScreenW, kScreenH, &g_BackBufferSD, 0, 0, DDBLT_OPAQUE);
-  DDPalFillRect(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, kUncovered);
+  DDBlt(lpCopy, 0, 0, kScreenW, kScreenH, DDBackBufferSD(), 0, 0, DDBLT_OPAQUE);
+  DDPalFillRect(DDBackBufferSD(), 0, 0, kScreenW, kScreenH, kUncovered);
   return lpCopy;
 }
 
@@ -75,7 +75,7 @@ int64_t FarX(int64_t x) { return x >= kScreenW / 2 ? x : kScreenW - x; }
 int64_t FarY(int64_t y) { return y >= kScreenH / 2 ? y : kScreenH - y; }
 
 int ScrEffectNone(cPlayScene&, int) {
-  if (lpDTCon != nullptr && lpDTCon->bVirBackBuffer) DDSetVirBackBuffer(0);
+  if (DDIsVirBackBuffer()) DDSetVirBackBuffer(0);
   return 0;
 }
 
@@ -85,7 +85,7 @@ int ScrEffectMove(cPlayScene& scene, int bFrozen) {
   cEffectPlayback& e = scene.m_ScrEffect;
   DDSURFACEDATA* lpCopy = TakeFrame(kWork);
   DrawBack(
-      [&] { DDBlt(&g_BackBufferSD, e.nA, e.nB, kScreenW, kScreenH, lpCopy, 0, 0, DDBLT_OPAQUE); });
+      [&] { DDBlt(DDBackBufferSD(), e.nA, e.nB, kScreenW, kScreenH, lpCopy, 0, 0, DDBLT_OPAQUE); });
   if (bFrozen) return 0;
   const int32_t* p = Params(scene);
   // The value counts tenths of a second of the run time P0; without a run
@@ -107,7 +107,7 @@ int Shake(cPlayScene& scene, int bFrozen, bool bVertical) {
   const double dShake = std::clamp(e.dShake, -static_cast<double>(kFar), static_cast<double>(kFar));
   const int s = ScreenInt(dShake);
   DrawBack([&] {
-    DDBlt(&g_BackBufferSD, bVertical ? 0 : s, bVertical ? s : 0, kScreenW, kScreenH, lpCopy, 0, 0,
+    DDBlt(DDBackBufferSD(), bVertical ? 0 : s, bVertical ? s : 0, kScreenW, kScreenH, lpCopy, 0, 0,
           DDBLT_OPAQUE);
   });
   // The strip the picture leaves is filled with colour 16 once more, one
@@ -118,9 +118,9 @@ int Shake(cPlayScene& scene, int bFrozen, bool bVertical) {
     const int nAt = dShake > 0 ? 0 : TruncInt(dShake + nSize);
     const int nWidth = dShake > 0 ? TruncInt(dShake + 1) : TruncInt(1 - dShake);
     if (bVertical)
-      DDPalFillRect(&g_BackBufferSD, 0, nAt, kScreenW, nWidth, kUncovered);
+      DDPalFillRect(DDBackBufferSD(), 0, nAt, kScreenW, nWidth, kUncovered);
     else
-      DDPalFillRect(&g_BackBufferSD, nAt, 0, nWidth, kScreenH, kUncovered);
+      DDPalFillRect(DDBackBufferSD(), nAt, 0, nWidth, kScreenH, kUncovered);
   }
   if (bFrozen) return 0;
   const int32_t* p = Params(scene);
@@ -159,7 +159,7 @@ int Split(cPlayScene& scene, int bFrozen, bool bVertical) {
   const int nBand = nStrips > 0 ? 1 + (nSize - 1) / nStrips : 0;
   const int nShift = ScreenInt(scene.m_ScrEffect.dValue);
   DrawBack([&] {
-    DDBltInterlace(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, nBand, nShift, lpCopy, 0, 0,
+    DDBltInterlace(DDBackBufferSD(), 0, 0, kScreenW, kScreenH, nBand, nShift, lpCopy, 0, 0,
                    DDBLT_OPAQUE, bVertical ? 1 : 0);
   });
   return StepRange(scene, bFrozen);
@@ -175,7 +175,7 @@ int Wave(cPlayScene& scene, int bFrozen, bool bVertical) {
   const int32_t* p = Params(scene);
   DDSURFACEDATA* lpCopy = TakeFrame(kWork);
   DrawBack([&] {
-    DDBltWave(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, p[3], e.dValue, e.nA, p[4], lpCopy, 0, 0,
+    DDBltWave(DDBackBufferSD(), 0, 0, kScreenW, kScreenH, p[3], e.dValue, e.nA, p[4], lpCopy, 0, 0,
               DDBLT_OPAQUE, bVertical ? 1 : 0);
   });
   if (bFrozen) return 0;
@@ -192,8 +192,8 @@ int ScrEffectWaveY(cPlayScene& scene, int bFrozen) { return Wave(scene, bFrozen,
 int ScrEffectBlink(cPlayScene& scene, int bFrozen) {
   cEffectPlayback& e = scene.m_ScrEffect;
   if (e.nB == 0) {
-    scene.DrawBackgrounds(&g_BackBufferSD, 0);
-    scene.DrawBackgrounds(&g_BackBufferSD, 1);
+    scene.DrawBackgrounds(DDBackBufferSD(), 0);
+    scene.DrawBackgrounds(DDBackBufferSD(), 1);
   }
   // As a character's blink: a turn whose count has reached the interval
   // changes in a frozen frame too; only the count stands still.
@@ -212,7 +212,7 @@ int ScrEffectRotate(cPlayScene& scene, int bFrozen) {
   DDSURFACEDATA* lpCopy = TakeFrame(kPixelWork);
   const int nAngle = TruncInt(scene.m_ScrEffect.dValue);
   DrawBack([&] {
-    DDBltRotate(&g_BackBufferSD, kScreenW / 2, kScreenH / 2, kScreenW, kScreenH, kScreenW / 2,
+    DDBltRotate(DDBackBufferSD(), kScreenW / 2, kScreenH / 2, kScreenW, kScreenH, kScreenW / 2,
                 kScreenH / 2, nAngle, lpCopy, 0, 0, 0);
   });
   return StepRange(scene, bFrozen);
@@ -227,7 +227,7 @@ int ScrEffectCircle(cPlayScene& scene, int bFrozen) {
   const int nRadius = TruncInt(scene.m_ScrEffect.dValue);
   const int nBand = Params(scene)[3];
   DrawBack([&] {
-    DDBltCircle(&g_BackBufferSD, static_cast<int>(x), static_cast<int>(y),
+    DDBltCircle(DDBackBufferSD(), static_cast<int>(x), static_cast<int>(y),
                 static_cast<int>(FarX(x)), static_cast<int>(FarY(y)), nRadius, nBand, lpCopy,
                 static_cast<int>(x), static_cast<int>(y), DDBLT_OPAQUE);
   });
@@ -253,12 +253,12 @@ int ScrEffectZoom(cPlayScene& scene, int bFrozen) {
     const int sx = place(static_cast<double>(cx), w, kScreenW);
     const int sy = place(static_cast<double>(cy), h, kScreenH);
     DrawBack([&] {
-      DDStretchBlt(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, lpCopy, sx, sy, TruncInt(w),
+      DDStretchBlt(DDBackBufferSD(), 0, 0, kScreenW, kScreenH, lpCopy, sx, sy, TruncInt(w),
                    TruncInt(h), DDBLT_TRANSPARENT);
     });
   } else if (f > 0) {
     DrawBack([&] {
-      DDStretchBlt(&g_BackBufferSD, TruncInt((kScreenW - kScreenW * f) / 2),
+      DDStretchBlt(DDBackBufferSD(), TruncInt((kScreenW - kScreenW * f) / 2),
                    TruncInt((kScreenH - kScreenH * f) / 2), TruncInt(kScreenW * f),
                    TruncInt(kScreenH * f), lpCopy, 0, 0, kScreenW, kScreenH, DDBLT_TRANSPARENT);
     });
@@ -278,7 +278,7 @@ int ScrEffectLens(cPlayScene& scene, int bFrozen) {
   DDSURFACEDATA* lpCopy = TakeFrame(kPixelWork);
   const int nDepth = TruncInt(scene.m_ScrEffect.dValue);
   DrawBack([&] {
-    DDBltLens(&g_BackBufferSD, static_cast<int>(x), static_cast<int>(y), TruncInt(dRadius), nDepth,
+    DDBltLens(DDBackBufferSD(), static_cast<int>(x), static_cast<int>(y), TruncInt(dRadius), nDepth,
               lpCopy, static_cast<int>(x), static_cast<int>(y), 0, 0);
   });
   return StepRange(scene, bFrozen);
@@ -289,7 +289,7 @@ int ScrEffectMosaic(cPlayScene& scene, int bFrozen) {
   DDSURFACEDATA* lpCopy = TakeFrame(kPixelWork);
   const int nSize = TruncInt(scene.m_ScrEffect.dValue);
   DrawBack([&] {
-    DDMosaic(&g_BackBufferSD, 0, 0, kScreenW, kScreenH, nSize, lpCopy, 0, 0, DDBLT_OPAQUE);
+    DDMosaic(DDBackBufferSD(), 0, 0, kScreenW, kScreenH, nSize, lpCopy, 0, 0, DDBLT_OPAQUE);
   });
   return StepRange(scene, bFrozen);
 }

@@ -105,7 +105,7 @@ void cPlayScene::DrawShots(int nLayer, int nLayers, int bFrozen) {
     if (nLayers != 1 && nLayer != shot.m_nLayer) continue;
     if (!shot.IsOnScreen()) continue;
     shot.UpdateScreenRect();
-    shot.Draw(&g_BackBufferSD, bFrozen);
+    shot.Draw(DDBackBufferSD(), bFrozen);
   }
   DDEndBatch();
 }

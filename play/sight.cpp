@@ -63,7 +63,7 @@ void cPlayScene::CreateSightSurfaces() {
   // The round hole: a transparent disc copied into the middle.
   if (!MakeSightSurface(kSightDiscSurface, d, d)) return;
   if (g_System.PixelFill())
-    DDFillSurface(lpDisc, g_dwTransmitPixel);
+    DDFillSurface(lpDisc, DDTransmitPixel());
   else
     DDPalFillSurface(lpDisc, 0);
   DDBltCircle(lpMask, w / 2, h / 2, w, h, r, 1, lpDisc, d / 2, d / 2, 0);

@@ -283,7 +283,7 @@ int RankingThreadProc(cPlayScene* lpScene) {
     }
     scene.DrawFrame(0, 1, 0, 1);
     const int nGenre = g_PlayData.m_nRankingGenre;
-    g_RankTable.Draw(&g_BackBufferSD, 184, 64, nGenre, scene.m_vRankPos.At(nGenre));
+    g_RankTable.Draw(DDBackBufferSD(), 184, 64, nGenre, scene.m_vRankPos.At(nGenre));
     g_SceneManager.Flip();
   }
   PlaySE(1);

@@ -1,5 +1,6 @@
 // cPlayScene::SetStage: the loaded stage prepared for an attempt.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -229,9 +230,10 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   // 25..27. Background offsets, the 8-bit palette, the frame rate. The
   // display shows the loaded palette again, without a screen colour's tint.
   for (cEdBgLayer& layer : g_Stage.m_vBgLayer) layer.m_dOffsetX = layer.m_dOffsetY = 0.0;
-  if (lpDTCon == nullptr && g_nBpp == 8) {
-    for (int i = 0; i < 256; ++i) g_PaletteBase[i] = g_PaletteShown[i] = g_Palette[i];
-    DDShowPaletteEntries(g_PaletteShown, 0, 255);
+  if (!DDIsD3D() && DDBpp() == 8) {
+    std::copy_n(DDPalette(), kPaletteEntries, DDPaletteBase());
+    std::copy_n(DDPalette(), kPaletteEntries, DDPaletteShown());
+    DDShowPaletteEntries(DDPaletteShown(), 0, 255);
   }
   g_SceneManager.m_nFrameRate = g_Stage.m_nFrameRate;
 

@@ -58,7 +58,7 @@ std::string WorldBitmap(int nWidth, int nHeight, const std::function<uint32_t(in
 }
 
 uint32_t BackBufferRgb(int x, int y) {
-  cSurfaceLock lock(&g_BackBufferSD);
+  cSurfaceLock lock(DDBackBufferSD());
   if (!lock.IsLocked() || lock.m_nBytesPerPixel != 4 || x < 0 || y < 0 || x >= lock.m_nWidth ||
       y >= lock.m_nHeight)
     return 0xFFFFFFFFu;
@@ -67,7 +67,7 @@ uint32_t BackBufferRgb(int x, int y) {
 
 std::vector<int> BackBufferIndices() {
   std::vector<int> indices;
-  cSurfaceLock lock(&g_BackBufferSD);
+  cSurfaceLock lock(DDBackBufferSD());
   if (!lock.IsLocked() || (lock.m_nBytesPerPixel != 1 && lock.m_nBytesPerPixel != 4))
     return indices;
   indices.reserve(static_cast<size_t>(lock.m_nWidth) * static_cast<size_t>(lock.m_nHeight));
@@ -113,12 +113,13 @@ cPlayHost::cPlayHost(const PLAYHOSTOPTIONS& options) {
   DDResetFadeAngles();
   SetPresenter(&m_Presenter);
   SetFramePacer([](int, int, uint32_t) { return true; });
-  for (int i = 0; i < 256; ++i) g_Palette[i] = g_PaletteBase[i] = g_PaletteShown[i] = TestColour(i);
+  for (int i = 0; i < 256; ++i)
+    DDPalette()[i] = DDPaletteBase()[i] = DDPaletteShown()[i] = TestColour(i);
   m_bStarted =
       DDInit(options.bGpu ? 1 : 0, nullptr, 640, 480, options.nBpp, 0, options.nBpp == 8 ? 0 : 1, 1,
              60, 0, g_SurfaceTable, g_SurfaceInfoTable, kSurfaceCount);
   if (options.bGpu) LinkSurfaceVariants();
-  DDShowPaletteEntries(g_PaletteShown, 0, 255);
+  DDShowPaletteEntries(DDPaletteShown(), 0, 255);
   const PALENTRY key = TestColour(0);
   DDSetTransmit(key.peRed, key.peGreen, key.peBlue);
   g_SceneManager.m_nFrameRate = 60;

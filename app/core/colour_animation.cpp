@@ -87,7 +87,7 @@ int PingPong(int& nValue, int& nDirection, int nStep, int nMin, int nMax) {
 }
 
 void AnimateColours() {
-  if (lpDTCon != nullptr) {
+  if (DDIsD3D()) {
     const int nStep = g_System.m_nColourStep;
     for (int k = 0; k < 8; ++k) {
       const int v = g_anim.anValue[k];
@@ -100,37 +100,40 @@ void AnimateColours() {
     g_AnimatedColours[8] = {dwCycle, 7};
     return;
   }
-  if (!g_bDDInitialized || g_System.m_bColourCycle == 0 || g_nBpp != 8) return;
+  if (!DDIsInitialized() || g_System.m_bColourCycle == 0 || DDBpp() != 8) return;
   if (++g_anim.nRotateCount < 6) return;
   g_anim.nRotateCount = 0;
+  PALENTRY* lpBase = DDPaletteBase();
   for (int nFirst = 208; nFirst < 240; nFirst += 4)
-    DDPalRotate(g_PaletteBase, nFirst, nFirst + 3, 1, 1, g_PaletteBase);
-  DDShowPaletteEntries(g_PaletteBase, 208, 239);
+    DDPalRotate(lpBase, nFirst, nFirst + 3, 1, 1, lpBase);
+  DDShowPaletteEntries(lpBase, 208, 239);
 }
 
 int LoadHbtPalette(int n) {
-  if (!g_bDDInitialized || lpDTCon != nullptr || g_nBpp != 8) return 1;
+  if (!DDIsInitialized() || DDIsD3D() || DDBpp() != 8) return 1;
   std::string strFile;
   FormatString(strFile, "bmp\\hbt\\hbt%02d.dat", n);
   if (!DDLoadBlendTable(g_BlendTable, strFile.c_str())) {
     ErrorBoxf("%s の読み込みに失敗！", strFile.c_str());
     return 0;
   }
-  if (!DDLoadPaletteFromFile(g_Palette, g_SurfaceInfoTable, g_bWindowed)) {
+  PALENTRY* lpPalette = DDPalette();
+  if (!DDLoadPaletteFromFile(lpPalette, g_SurfaceInfoTable, g_bWindowed)) {
     TraceLogText("DDLoadPaletteFromFile失敗");
     return 0;
   }
   // Entries 16..207 are twelve blocks of sixteen colours.
   if (n < 12) {
-    DDPalRotate(g_Palette, 16, 207, n * 16, 1, g_Palette);
+    DDPalRotate(lpPalette, 16, 207, n * 16, 1, lpPalette);
   } else if (const int nSource = (n - 11) * 16; nSource + 16 <= 256) {
     for (int nBlock = 0; nBlock < 12; ++nBlock)
-      for (int i = 0; i < 16; ++i) g_Palette[16 + nBlock * 16 + i] = g_Palette[nSource + i];
+      for (int i = 0; i < 16; ++i) lpPalette[16 + nBlock * 16 + i] = lpPalette[nSource + i];
   } else {
     ReportLog("palette choice %d has no colours; the palette stays in file order", n);
   }
-  for (int i = 0; i < 256; ++i) g_PaletteBase[i] = g_Palette[i];
-  DDShowPaletteEntries(g_PaletteBase, 0, 254);
+  PALENTRY* lpBase = DDPaletteBase();
+  for (int i = 0; i < 256; ++i) lpBase[i] = lpPalette[i];
+  DDShowPaletteEntries(lpBase, 0, 254);
   return 1;
 }
 

@@ -37,7 +37,7 @@ FRAMEPACESTATS GetFramePaceStats() {
 }
 
 bool FramePace(int nRate, int nDebug, uint32_t dwColor) {
-  if (!g_bUseD3D || lpDTCon == nullptr || nRate <= 0) return true;
+  if (!DDUseD3D() || !DDIsD3D() || nRate <= 0) return true;
   const uint32_t dwNow = GetTimeMs();
   if (!g_pace.bStarted) {
     g_pace.bStarted = true;

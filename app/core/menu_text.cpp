@@ -9,7 +9,7 @@
 void DrawSystemTextBlock(Font& font, int x, int y, int nFirst, int nCount, int bIndent) {
   if (nCount <= 0) return;
   const SYSTEMTEXTBLOCK block = BuildSystemTextBlock(nFirst, nCount, bIndent);
-  font.PrintfBox(&g_BackBufferSD, x, y, block.nWidth, block.nHeight, "%s", block.strText.c_str());
+  font.PrintfBox(DDBackBufferSD(), x, y, block.nWidth, block.nHeight, "%s", block.strText.c_str());
 }
 
 void DrawSaveSlotDate(const cSaveSlot& slot, Font& font, DDSURFACEDATA* lpTarget, int x, int y) {

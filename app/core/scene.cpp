@@ -40,7 +40,7 @@ struct WORKRING {
 };
 WORKRING g_workRing;
 
-bool SurfaceBackEnd() { return g_bDDInitialized && lpDTCon == nullptr; }
+bool SurfaceBackEnd() { return DDIsInitialized() && !DDIsD3D(); }
 
 // A stage playing faster than 60 frames a second is shown without waiting
 // for the display.
@@ -57,9 +57,9 @@ void DrawFrameRate() {
     g_workRing.nAverage = nSum / 16;
   }
   if (g_SystemIni.ShowFps == 2)
-    g_Fonts[0].Printf(&g_BackBufferSD, 549, 469, "FPS%2d(%2d)", g_nFps, g_workRing.nAverage);
+    g_Fonts[0].Printf(DDBackBufferSD(), 549, 469, "FPS%2d(%2d)", g_nFps, g_workRing.nAverage);
   else
-    g_Fonts[1].PrintfBox(&g_BackBufferSD, 495, 463, 0, 0, "FPS%2d(%2d)", g_nFps,
+    g_Fonts[1].PrintfBox(DDBackBufferSD(), 495, 463, 0, 0, "FPS%2d(%2d)", g_nFps,
                          g_workRing.nAverage);
 }
 
@@ -103,7 +103,7 @@ bool RestoreLostSurface(DDSURFACEDATA& sd) {
   pSurface->Restore();
   if (sd.lpParentSD != nullptr) return true;
   sd.bLost = 1;
-  return DDReloadSurface(&sd, g_nBpp);
+  return DDReloadSurface(&sd, DDBpp());
 }
 
 void cScene::RunInitGuarded() {
@@ -173,32 +173,33 @@ int cSceneManager::RunFrame() {
 }
 
 void cSceneManager::Flip() {
-  if (lpDTCon != nullptr) {
+  if (DDIsD3D()) {
     // With vertical sync on, the frame rate still holds on a display faster
     // than it: pace first, then present at the display's next refresh.
-    if (g_bVSync)
+    if (DDVSync())
       while (!FramePace(m_nFrameRate, 0, 0) && !IsQuitRequested()) SleepMs(1);
     if (!DDFlip(m_nFrameRate, 0, 0)) RequestDeviceReset();
     return;
   }
   if (!SurfaceBackEnd()) return;
-  cDDrawSurface* pPrimary = g_PrimarySD.DDSurface();
-  cDDrawSurface* pBack = g_BackBufferSD.DDSurface();
+  cDDrawSurface* pPrimary = DDPrimarySD()->DDSurface();
+  cDDrawSurface* pBack = DDBackBufferSD()->DDSurface();
   if (pPrimary == nullptr || pBack == nullptr) return;
   const bool bFast = FastStagePlaying();
-  if (g_bWindowMode) {
-    if (!bFast && g_lpDD != nullptr) g_lpDD->WaitForVerticalBlank(1, nullptr);
-    pPrimary->Blt(&g_ClientRect, pBack, nullptr, DDBLT_WAIT, 0);
+  if (DDWindowMode()) {
+    cDDrawObject* lpDD = DDDirectDraw();
+    if (!bFast && lpDD != nullptr) lpDD->WaitForVerticalBlank(1, nullptr);
+    pPrimary->Blt(&DDClientRect(), pBack, nullptr, DDBLT_WAIT, 0);
   } else if (g_bBlitPresent || bFast) {
-    DDBlt(&g_PrimarySD, 0, 0, 640, 480, &g_BackBufferSD, 0, 0, 0);
+    DDBlt(DDPrimarySD(), 0, 0, 640, 480, DDBackBufferSD(), 0, 0, 0);
   } else {
     pPrimary->Flip(nullptr, DDFLIP_WAIT);
   }
 }
 
 bool cSceneManager::RestoreLostSurfaces() {
-  if (lpDTCon != nullptr) return true;
-  cDDrawSurface* pPrimary = g_PrimarySD.DDSurface();
+  if (DDIsD3D()) return true;
+  cDDrawSurface* pPrimary = DDPrimarySD()->DDSurface();
   if (pPrimary == nullptr || pPrimary->IsLost() != DDERR_SURFACELOST) return true;
   if (!DDRestore()) return false;
   if (!RestoreSurfaces(g_CharaExcSD) || !RestoreSurfaces(g_SwordSD) ||

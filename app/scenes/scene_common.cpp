@@ -26,7 +26,7 @@ DDSURFACEDATA* SceneSurface(int nNumber) {
   return &g_SurfaceTable[nNumber];
 }
 
-DDSURFACEDATA* BackBuffer() { return &g_BackBufferSD; }
+DDSURFACEDATA* BackBuffer() { return DDBackBufferSD(); }
 
 Font& SceneFont(int n) { return g_Fonts[n < 0 || n >= kFontCount ? 1 : n]; }
 
@@ -56,11 +56,13 @@ DDSURFACEDATA* CreateSceneWork(int nWidth, int nHeight, int bColorKey) {
 }
 
 bool SceneFadeIn() {
-  return DDFadeIn(g_PaletteShown, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, g_PaletteBase, 0);
+  return DDFadeIn(DDPaletteShown(), 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, DDPaletteBase(),
+                  0);
 }
 
 bool SceneFadeOut() {
-  return DDFadeOut(g_PaletteShown, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, g_PaletteBase, 0);
+  return DDFadeOut(DDPaletteShown(), 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, DDPaletteBase(),
+                   0);
 }
 
 void FinishSceneFadeOut(int nSelf) {
@@ -81,7 +83,7 @@ bool TakeLostFlag(DDSURFACEDATA* lpSD) {
   return true;
 }
 
-bool IsPaletteDisplay() { return lpDTCon == nullptr && g_nBpp == 8; }
+bool IsPaletteDisplay() { return !DDIsD3D() && DDBpp() == 8; }
 
 namespace {
 

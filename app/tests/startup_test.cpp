@@ -69,12 +69,12 @@ TEST(Startup, AFullColourProjectAt16BitsKeysItsOwnColourAndNotBlack) {
     ASSERT_EQ(DDCreateSurfaceFromFile(&locked, "bmp\\back\\full.bmp", 1, 16, 1, DTMEMORYTYPE_SYSTEM,
                                       0, 0, 0, 0, 0),
               0);
-    DDPalFillSurface(&g_BackBufferSD, kWhite);
-    DDBlt(&g_BackBufferSD, 0, 0, 2, 1, &plain, 0, 0, 1);
-    DDBltRotate(&g_BackBufferSD, 0, 2, 2, 1, 0, 0, 0, &locked, 0, 0, 1);
+    DDPalFillSurface(DDBackBufferSD(), kWhite);
+    DDBlt(DDBackBufferSD(), 0, 0, 2, 1, &plain, 0, 0, 1);
+    DDBltRotate(DDBackBufferSD(), 0, 2, 2, 1, 0, 0, 0, &locked, 0, 0, 1);
     for (int y : {0, 2}) {
-      EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 0, y), 0xFFFFFFu) << "the project's colour, row " << y;
-      EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 1, y), c.dwBlack) << "black, row " << y;
+      EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 0, y), 0xFFFFFFu) << "the project's colour, row " << y;
+      EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 1, y), c.dwBlack) << "black, row " << y;
     }
     DDReleaseSurface(&plain);
     DDReleaseSurface(&locked);

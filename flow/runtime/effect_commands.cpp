@@ -146,7 +146,7 @@ void DoScreenEffect(cChara& chara, const cFlowCommand& cmd) {
   if (g_lpPlayScene == nullptr) return;
   cEffectPlayback& effect = g_lpPlayScene->m_ScrEffect;
   effect.StartScrEffect(cmd.Param(0), cmd.Param(1), cmd.Param(2));
-  if (!effect.IsRunning() && lpDTCon != nullptr && lpDTCon->bVirBackBuffer) DDSetVirBackBuffer(0);
+  if (!effect.IsRunning() && DDIsVirBackBuffer()) DDSetVirBackBuffer(0);
 }
 
 void CmdScreenEffect(cChara& chara, COMMANDSTATE& state) {
@@ -186,7 +186,7 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
   // Scaled pictures of the surface back end stretch from system memory
   // unless the settings keep them in video memory.
   const int nSize = cmd.Param(PICPARAM_SIZE);
-  const int nDDMemory = !g_bUseD3D && nSize != 100 && !g_SystemIni.DD_VideoStretch ? 1 : 0;
+  const int nDDMemory = !DDUseD3D() && nSize != 100 && !g_SystemIni.DD_VideoStretch ? 1 : 0;
   // A picture that is not in the table is reported and none is shown.
   if (nPicture < 0 || static_cast<size_t>(nPicture) >= g_Database.m_Picture.size()) {
     ReportBadIndex('V', nPicture, g_Database.m_Picture.size(),
@@ -196,7 +196,7 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
   const char* pszFile = g_Database.m_Picture[static_cast<size_t>(nPicture)].m_strFile.c_str();
   DDSURFACEDATA surface;
   if (!DDCheckResult(
-          DDCreateSurfaceFromFile(&surface, pszFile, 1, g_nBpp, nDDMemory, 0, 0, 0, 0, 0, 0))) {
+          DDCreateSurfaceFromFile(&surface, pszFile, 1, DDBpp(), nDDMemory, 0, 0, 0, 0, 0, 0))) {
     DDReleaseSurface(&surface);
     ErrorBoxf("%s 読み込み失敗！", pszFile);
     TraceLogf("%s 読み込み失敗！", pszFile);

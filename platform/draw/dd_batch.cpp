@@ -9,6 +9,7 @@
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_internal.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/quad_buffers.h"
 
 namespace {
@@ -93,6 +94,7 @@ bool PrepareRun(const DDBATCHITEM* items, int n, RUNQUADS* pQuads) {
 
 // Draws a prepared run onto the current target with stage 0 set.
 void DrawRun(const DDBATCHITEM* items, int n, const RUNQUADS& quads) {
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
   const DDBATCHITEM& head = items[0];
   DTDATA* sd = head.lpSrcSD->lpDT;
   if (head.dwFlags == 0 && sd->bColorKey) {
@@ -154,7 +156,7 @@ void DrawGroup(const DDBATCHITEM* items, size_t n) {
 }  // namespace
 
 void DDBeginBatch(int bSort) {
-  if (!lpDTCon) return;
+  if (!g_DDState.lpDTCon) return;
   g_bBatch = true;
   g_bBatchSort = bSort != 0;
   ++g_nBatchNumber;
@@ -180,20 +182,21 @@ void DDQueueBatchItem(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int x, int
   int nRank = 0;
   for (const BATCHSOURCE& s : g_BatchSources)
     if (s.lpSD == lpSrcSD) nRank = s.nRank;
-  g_SpriteBatch.push_back(DDBATCHITEM{
-      nRank, g_nBatchCounter++, lpDstSD, lpSrcSD, x, y, nWidth, nHeight, sx, sy, nSrcWidth,
-      nSrcHeight, dwFlags, lpDTCon->dwDiffuse, lpDTCon->dwColorOp, lpDTCon->dwAlphaOp, 0});
+  g_SpriteBatch.push_back(DDBATCHITEM{nRank, g_nBatchCounter++, lpDstSD, lpSrcSD, x, y, nWidth,
+                                      nHeight, sx, sy, nSrcWidth, nSrcHeight, dwFlags,
+                                      g_DDState.lpDTCon->dwDiffuse, g_DDState.lpDTCon->dwColorOp,
+                                      g_DDState.lpDTCon->dwAlphaOp, 0});
 }
 
 int DDEndBatch() {
   const bool bWasOn = g_bBatch;
   g_bBatch = false;
   g_nLastRunCount = 0;
-  if (!lpDTCon || !lpDevice || !bWasOn) {
+  if (!g_DDState.lpDTCon || !g_DDState.lpDevice || !bWasOn) {
     g_SpriteBatch.clear();
     g_BatchSources.clear();
     g_nBatchCounter = 0;
-    if (!lpDTCon || !lpDevice) ReleaseQuadRunBuffers();  // the device is gone
+    if (!g_DDState.lpDTCon || !g_DDState.lpDevice) ReleaseQuadRunBuffers();  // the device is gone
     return 0;
   }
   std::vector<DDBATCHITEM>& items = g_SpriteBatch;

@@ -8,6 +8,7 @@
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_effect.h"
 #include "platform/draw/dd_internal.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/blend_rows.h"
 #include "platform/draw/pixels/effect_rows.h"
 #include "platform/draw/pixels/pixel_format.h"
@@ -15,7 +16,7 @@
 uint8_t g_BlendTable[kBlendTableSize];
 
 bool DDLoadBlendTable(uint8_t* lpBlendTable, const char* szFileName) {
-  if (lpDTCon != nullptr) return true;
+  if (g_DDState.lpDTCon != nullptr) return true;
   FILE* fp = OpenFile(szFileName, "rb");
   if (fp == nullptr) return false;
   std::fread(lpBlendTable, 1, kBlendTableSize, fp);
@@ -127,7 +128,7 @@ void TintTable8(const uint8_t* lpBlendTable, int nColor, int nLevel, uint8_t lut
 void TintLockedGpu(const cEffectLock& lock, int x, int y, int w, int h, int sx, int sy, int sw,
                    int sh, const PIXELKEY& key, const PALENTRY& e, int nLevel) {
   uint32_t c[3];
-  ScaledColour(e, g_PixelFormat, c);
+  ScaledColour(e, g_DDState.PixelFormat, c);
   const uint32_t f = LockedTintWeight(nLevel);
   if (lock.m_nBpp == 32) {
     const uint32_t dwColour = c[0] << 16 | c[1] << 8 | c[2];
@@ -149,7 +150,8 @@ void TintLockedGpu(const cEffectLock& lock, int x, int y, int w, int h, int sx, 
     return lock.m_bTo565 && k == 1 ? 2 * r : r;
   };
   const CHANNELMAP16 map = BuildMap16(
-      g_PixelFormat, lock.m_bTo565 ? g_BackBufferFormat : g_PixelFormat, lock.m_wAlphaBit, mix);
+      g_DDState.PixelFormat, lock.m_bTo565 ? g_DDState.BackBufferFormat : g_DDState.PixelFormat,
+      lock.m_wAlphaBit, mix);
   DDForEachEffectRow<uint16_t>(
       lock, x, y, w, h, sx, sy, sw < 0, sh < 0,
       [&](uint16_t* d, const uint16_t* s, int n) { MapRow16(d, s, n, map, key); });
@@ -171,11 +173,11 @@ void TintLockedSurface(const cEffectLock& lock, int x, int y, int w, int h, int 
     case 16: {
       // The palette holds the display's own channel values at this depth.
       EFFECTCHANNEL ch[3];
-      DDEffectChannels(g_PixelFormat, ch);
+      DDEffectChannels(g_DDState.PixelFormat, ch);
       const uint32_t rgb[3] = {e.peRed, e.peGreen, e.peBlue};
       const int nSteps = HalvingSteps(nLevel);
-      const CHANNELMAP16 map =
-          BuildMap16(g_PixelFormat, g_PixelFormat, 0, [&](int k, uint32_t v) -> uint32_t {
+      const CHANNELMAP16 map = BuildMap16(
+          g_DDState.PixelFormat, g_DDState.PixelFormat, 0, [&](int k, uint32_t v) -> uint32_t {
             const uint32_t c = ScaleChannelTo8(rgb[k] & ch[k].nMax, ch[k].nMax);
             uint32_t s8 = ScaleChannelTo8(v, ch[k].nMax);
             for (int i = 0; i < nSteps; ++i) s8 = (s8 + c) >> 1;
@@ -206,7 +208,7 @@ void TintLockedSurface(const cEffectLock& lock, int x, int y, int w, int h, int 
 bool DDBltTint(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                DDSURFACEDATA* lpSrcSD, int sx, int sy, int bColorKey, const PALENTRY* lpPal,
                const uint8_t* lpBlendTable, int nColor, int nLevel) {
-  if (!lpPal || (!lpDTCon && g_nBpp == 8 && !lpBlendTable)) {
+  if (!lpPal || (!g_DDState.lpDTCon && g_DDState.nBpp == 8 && !lpBlendTable)) {
     TraceLogf("DDBltTint Err: no %s", lpPal ? "blend table" : "palette");
     return false;
   }
@@ -214,7 +216,7 @@ bool DDBltTint(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
   // An empty rectangle draws nothing (a quad of negative size would draw
   // the picture flipped beside it).
   if (nWidth <= 0 || nHeight <= 0) return true;
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     if (nLevel <= 0) return true;
     int sw = nWidth, sh = nHeight;
     DDMirrorSourceRect(lpSrcSD, &sx, &sy, &sw, &sh);
@@ -226,11 +228,11 @@ bool DDBltTint(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                         lpSrcSD->nTextureWidth, lpSrcSD->nTextureHeight);
       if (!DDBeginSourceQuad(lpDstSD, lpSrcSD, v)) return true;
       // Each texel x a + the colour x (1 - a), a the texture factor's alpha.
-      lpDevice->SetRenderState(GPURS_TEXTUREFACTOR,
-                               QuadTintAlpha(nLevel) << 24 | static_cast<uint32_t>(e.peRed) << 16 |
+      g_DDState.lpDevice->SetRenderState(
+          GPURS_TEXTUREFACTOR, QuadTintAlpha(nLevel) << 24 | static_cast<uint32_t>(e.peRed) << 16 |
                                    static_cast<uint32_t>(e.peGreen) << 8 | e.peBlue);
       DDSetTextureStage(GPUTOP_BLENDFACTORALPHA, GPUTOP_SELECTARG1);
-      lpDevice->SetTextureStageState(0, GPUTSS_COLORARG2, GPUTA_TFACTOR);
+      g_DDState.lpDevice->SetTextureStageState(0, GPUTSS_COLORARG2, GPUTA_TFACTOR);
       DDEndSourceQuad(lpSrcSD);
       return true;
     }
@@ -252,7 +254,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                 DDSURFACEDATA* lpSrcSD, int sx, int sy, int bColorKey, const uint8_t* lpBlendTable,
                 int nAlpha) {
   if (nWidth <= 0 || nHeight <= 0) return true;  // as for the tint
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     int sw = nWidth, sh = nHeight;
     DDMirrorSourceRect(lpSrcSD, &sx, &sy, &sw, &sh);
     DDPrepareEffect(&lpDstSD, &lpSrcSD);
@@ -265,7 +267,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
       if (!DDBeginSourceQuad(lpDstSD, lpSrcSD, v)) return true;
       DDSetTextureStage(GPUTOP_MODULATE, GPUTOP_MODULATE);
       DDEndSourceQuad(lpSrcSD);
-      lpDevice->SetTextureStageState(0, GPUTSS_ALPHAOP, GPUTOP_SELECTARG1);
+      g_DDState.lpDevice->SetTextureStageState(0, GPUTSS_ALPHAOP, GPUTOP_SELECTARG1);
       return true;
     }
     cEffectLock lock(lpDstSD, lpSrcSD);
@@ -279,7 +281,8 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     } else if (lock.m_nBpp == 16) {
       // Onto the full-screen back buffer the texel's green is doubled first.
       const RGB565SHIFTS shifts = DDBackBufferShifts();
-      const uint32_t wMask = HalvingMask(lock.m_bTo565 ? g_BackBufferFormat : g_PixelFormat);
+      const uint32_t wMask =
+          HalvingMask(lock.m_bTo565 ? g_DDState.BackBufferFormat : g_DDState.PixelFormat);
       DDForEachEffectRow<uint16_t>(
           lock, x, y, nWidth, nHeight, sx, sy, sw < 0, sh < 0,
           [&](uint16_t* d, const uint16_t* s, int n) {
@@ -293,7 +296,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     }
     return true;
   }
-  if (g_nBpp == 8 && !lpBlendTable) {
+  if (g_DDState.nBpp == 8 && !lpBlendTable) {
     TraceLogf("DDBltAlpha Err: no blend table");
     return false;
   }
@@ -312,7 +315,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     }
     case 16: {
       EFFECTCHANNEL ch[3];
-      DDEffectChannels(g_PixelFormat, ch);
+      DDEffectChannels(g_DDState.PixelFormat, ch);
       CHANNELMIX16 mix;
       for (int k = 0; k < 3; ++k) {
         mix.anShift[k] = ch[k].nShift;
@@ -322,7 +325,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
         for (uint32_t v = 0; v < 256; ++v)
           mix.aFrom8[k][v] = static_cast<uint8_t>(ScaleChannelFrom8(v, ch[k].nMax));
       }
-      const uint16_t wTargetKey = static_cast<uint16_t>(g_dwTransmitPixel);
+      const uint16_t wTargetKey = static_cast<uint16_t>(g_DDState.dwTransmitPixel);
       DDForEachEffectRow<uint16_t>(
           lock, x, y, nWidth, nHeight, sx, sy, false, false,
           [&](uint16_t* d, const uint16_t* s, int n) { MixRow16(d, s, n, mix, wTargetKey, key); });
@@ -331,8 +334,8 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     case 32:
       DDForEachEffectRow<uint32_t>(lock, x, y, nWidth, nHeight, sx, sy, false, false,
                                    [&](uint32_t* d, const uint32_t* s, int n) {
-                                     HalfRow32(d, s, n, 0xFF000000u, 0, true, g_dwTransmitPixel,
-                                               key);
+                                     HalfRow32(d, s, n, 0xFF000000u, 0, true,
+                                               g_DDState.dwTransmitPixel, key);
                                    });
       break;
     default:  // 24 bits: nothing
@@ -348,7 +351,7 @@ bool DDBltHalf(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 
 int DDChangeColorEx(DDSURFACEDATA* lpDstSD, int, int, int, int, DDSURFACEDATA* lpSrcSD, int nAlpha,
                     int bRed, int bGreen, int bBlue) {
-  if (!lpDTCon) {
+  if (!g_DDState.lpDTCon) {
     TraceLogf(
         "DDrawでは DDChangeColor(DDSURFACEDATA *lpDstSD,int x,int y,int nWidth,int nHeight,int "
         "nAlpha,BYTE bRed,BYTE bGreen,BYTE bBlue) は未対応");

@@ -8,6 +8,7 @@
 
 #include "app/base/report_log.h"
 #include "platform/draw/dd_internal.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/blit_rows.h"
 #include "platform/draw/pixels/pixel_format.h"
 #include "platform/draw/pixels/pixel_rows.h"
@@ -20,20 +21,20 @@ uint32_t PalNumToRGB(uint32_t dwPalNum) {
     TraceLogf("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(dwPalNum));
     return 0;
   }
-  const PALENTRY& e = g_Palette[dwPalNum];
-  if (lpDTCon) {
-    if (g_nBpp == 16 || g_nBpp == 32) {
-      if (dwPalNum == 0) return lpDTCon->dwTransmitTexel;
+  const PALENTRY& e = g_DDState.Palette[dwPalNum];
+  if (g_DDState.lpDTCon) {
+    if (g_DDState.nBpp == 16 || g_DDState.nBpp == 32) {
+      if (dwPalNum == 0) return g_DDState.lpDTCon->dwTransmitTexel;
       return 0xFF000000u | static_cast<uint32_t>(e.peRed) << 16 |
              static_cast<uint32_t>(e.peGreen) << 8 | e.peBlue;
     }
-    return g_nBpp == 8 ? dwPalNum : 0;
+    return g_DDState.nBpp == 8 ? dwPalNum : 0;
   }
-  switch (g_nBpp) {
+  switch (g_DDState.nBpp) {
     case 8:
       return dwPalNum;
     case 16: {
-      const CHANNELFORMAT& f = g_PixelFormat;
+      const CHANNELFORMAT& f = g_DDState.PixelFormat;
       return static_cast<uint32_t>((e.peRed & f.nRedMax) << f.nRedShift |
                                    (e.peGreen & f.nGreenMax) << f.nGreenShift |
                                    (e.peBlue & f.nBlueMax) << f.nBlueShift);
@@ -95,19 +96,22 @@ bool g_bFillBatch = false;
 
 // The transparent value a keyed source leaves behind in an opaque copy.
 uint32_t DDTransparentClearValue(DDSURFACEDATA* lpDstSD) {
-  if (lpDstSD != &g_BackBufferSD)
-    return g_nBpp == 16 ? lpDTCon->wTransmit_16 : lpDTCon->dwTransmitTexel;
-  if (g_nBpp != 16) return lpDTCon->dwTransmitColor;
+  DTCON* lpDTCon = g_DDState.lpDTCon;
+  if (lpDstSD != &g_DDState.BackBufferSD)
+    return g_DDState.nBpp == 16 ? lpDTCon->wTransmit_16 : lpDTCon->dwTransmitTexel;
+  if (g_DDState.nBpp != 16) return lpDTCon->dwTransmitColor;
   // The 16-bit texel holds raw 5-bit channels; widened, the device narrows
   // it back to exactly the same texel.
   return Argb1555ToArgb(static_cast<uint16_t>(lpDTCon->wTransmitOpaque_16 | 0x8000));
 }
 
 void DDRestoreTarget() {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
   if (lpDTCon && lpDTCon->lpTargetSD) DDSetRenderTarget(0, lpDTCon->lpTargetSD);
 }
 
 void DDSetTextureStage(uint32_t dwColorOp, uint32_t dwAlphaOp) {
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
   lpDevice->SetTextureStageState(0, GPUTSS_COLOROP, dwColorOp);
   lpDevice->SetTextureStageState(0, GPUTSS_COLORARG1, GPUTA_TEXTURE);
   lpDevice->SetTextureStageState(0, GPUTSS_COLORARG2, GPUTA_DIFFUSE);
@@ -119,7 +123,7 @@ void DDSetTextureStage(uint32_t dwColorOp, uint32_t dwAlphaOp) {
 bool DDBeginSourceQuad(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, const GPUVERTEX* v,
                        bool bTextureNeeded) {
   DTDATA* sd = lpSrcSD->lpDT;
-  if (!lpDevice || !sd || !sd->lpVB || (bTextureNeeded && !sd->lpTexture)) return false;
+  if (!g_DDState.lpDevice || !sd || !sd->lpVB || (bTextureNeeded && !sd->lpTexture)) return false;
   void* pData = nullptr;
   if (GpuFailed(sd->lpVB->Lock(0, 4 * sizeof(GPUVERTEX), &pData))) return false;
   std::memcpy(pData, v, 4 * sizeof(GPUVERTEX));
@@ -128,6 +132,7 @@ bool DDBeginSourceQuad(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, const GPU
 }
 
 void DDEndSourceQuad(DDSURFACEDATA* lpSrcSD) {
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
   DTDATA* sd = lpSrcSD->lpDT;
   lpDevice->SetTexture(0, sd->lpTexture);
   lpDevice->SetStreamSource(0, sd->lpVB, 0, sizeof(GPUVERTEX));
@@ -164,7 +169,7 @@ bool BuildQuadEdges(GPUEDGEQUAD* q, int x, int y, int w, int h, int sx, int sy, 
 
 void DDPalFillRect(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, uint32_t dwPalNum) {
   const uint32_t dwValue = PalNumToRGB(dwPalNum);
-  if (lpDTCon)
+  if (g_DDState.lpDTCon)
     DDFillRect(lpSD, x, y, nWidth, nHeight, dwValue);
   else
     ColorFillDDraw(lpSD, x, y, nWidth, nHeight, dwValue);
@@ -175,6 +180,8 @@ void DDPalFillSurface(DDSURFACEDATA* lpSD, uint32_t dwPalNum) {
 }
 
 void DDFillRect(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, uint32_t dwValue) {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
   if (!lpSD) return;
   if (!lpDTCon) {
     ColorFillDDraw(lpSD, x, y, nWidth, nHeight, dwValue);
@@ -187,8 +194,9 @@ void DDFillRect(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, uint
   if (dt->bRenderTarget) {
     if (!ClipRect(lpSD->nWidth, lpSD->nHeight, x, y, nWidth, nHeight)) return;
     const uint32_t dwTransparent =
-        lpSD == &g_BackBufferSD ? lpDTCon->dwTransmitColor : lpDTCon->dwTransmitTexel;
-    if (dt->bColorKey && (g_nBpp == 16 || g_nBpp == 32) && dwValue == dwTransparent) {
+        lpSD == &g_DDState.BackBufferSD ? lpDTCon->dwTransmitColor : lpDTCon->dwTransmitTexel;
+    if (dt->bColorKey && (g_DDState.nBpp == 16 || g_DDState.nBpp == 32) &&
+        dwValue == dwTransparent) {
       if (!DDBeginScene() || !DDSetRenderTarget(0, lpSD)) return;
       GPURECT rc{x, y, x + nWidth, y + nHeight};
       lpDevice->Clear(1, &rc, 1, dwValue, 1.0f, 0);
@@ -223,7 +231,7 @@ void DDFillRect(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, uint
   if (lock.m_nBytesPerPixel == 4) {
     for (int j = y; j < y + nHeight; ++j) std::fill_n(lock.Row<uint32_t>(j) + x, nWidth, dwValue);
   } else if (lock.m_nBytesPerPixel == 2) {
-    const CHANNELFORMAT& f = g_PixelFormat;
+    const CHANNELFORMAT& f = g_DDState.PixelFormat;
     const uint32_t a = dwValue >> 24, r = (dwValue >> 16) & 0xFF, g = (dwValue >> 8) & 0xFF,
                    b = dwValue & 0xFF;
     const uint16_t texel = static_cast<uint16_t>(
@@ -243,13 +251,14 @@ void DDDropFillBatch() {
 }
 
 void DDBeginFill() {
-  if (!lpDTCon) return;
+  if (!g_DDState.lpDTCon) return;
   g_bFillBatch = true;
   g_FillBatch.clear();
 }
 
 void DDEndFill() {
-  if (!lpDTCon) return;
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
+  if (!g_DDState.lpDTCon) return;
   g_bFillBatch = false;
   // Drawn in place: nothing queues fills while the batch is off, and the
   // queue keeps its storage for the next batch.
@@ -277,7 +286,7 @@ void DDEndFill() {
       lpDevice->SetTextureStageState(0, GPUTSS_COLOROP, GPUTOP_SELECTARG2);
       lpDevice->SetTextureStageState(0, GPUTSS_COLORARG2, GPUTA_DIFFUSE);
       lpDevice->SetTextureStageState(0, GPUTSS_ALPHAOP, GPUTOP_DISABLE);
-      lpDevice->SetTexture(0, g_WorkSD.lpDT ? g_WorkSD.lpDT->lpTexture : nullptr);
+      lpDevice->SetTexture(0, g_DDState.WorkSD.lpDT ? g_DDState.WorkSD.lpDT->lpTexture : nullptr);
       lpDevice->SetStreamSource(0, pVB, 0, sizeof(GPUVERTEX));
       lpDevice->SetIndices(pIB);
       lpDevice->SetFVF(GPUFVF_SCREENQUAD);
@@ -345,7 +354,7 @@ int DDClipBlt(DDSURFACEDATA* lpDstSD, int* x, int* y, int* nWidth, int* nHeight,
   long long w = *nWidth * (r - l) / nSpanW, h = *nHeight * (b - t) / nSpanH;
   long long su = bMirrorW ? r : l, sv = bMirrorH ? b : t;
   long long sw = bMirrorW ? -(r - l) : r - l, sh = bMirrorH ? -(b - t) : b - t;
-  if (!lpDTCon) {
+  if (!g_DDState.lpDTCon) {
     // The surface blitter cannot draw outside its target: cut the destination
     // and the source in proportion.
     if (w <= 0 || h <= 0) return 0;
@@ -381,7 +390,7 @@ int DDClipBlt(DDSURFACEDATA* lpDstSD, int* x, int* y, int* nWidth, int* nHeight,
 }
 
 void DDMirrorSourceRect(DDSURFACEDATA* lpSrcSD, int* sx, int* sy, int* nSrcWidth, int* nSrcHeight) {
-  if (!lpDTCon || !lpSrcSD || !lpSrcSD->lpParentSD) return;
+  if (!g_DDState.lpDTCon || !lpSrcSD || !lpSrcSD->lpParentSD) return;
   auto mirror = [](int nCell, int* pos, int* size) {
     if (nCell <= 0) return;
     if (*size == nCell) {
@@ -400,7 +409,7 @@ void DDMirrorSourceRect(DDSURFACEDATA* lpSrcSD, int* sx, int* sy, int* nSrcWidth
 
 int DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD,
           int sx, int sy, uint32_t dwFlags) {
-  if (lpDTCon)
+  if (g_DDState.lpDTCon)
     return DDStretchBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, sx, sy, nWidth, nHeight, dwFlags);
   int sw = nWidth, sh = nHeight;
   if (!DDClipBlt(lpDstSD, &x, &y, &nWidth, &nHeight, lpSrcSD, &sx, &sy, &sw, &sh)) return 0;
@@ -473,7 +482,8 @@ void LockedCopy(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDAT
   const int jEnd = static_cast<int>(std::min<long long>(h, static_cast<long long>(nDstH) - y));
   if (kBeg >= kEnd || jBeg >= jEnd) return;
   const bool bKey = (dwFlags & 1) != 0;
-  const bool bTo565 = nBytes == 2 && dst.m_lpSD == &g_BackBufferSD && !g_bWindowMode;
+  const bool bTo565 =
+      nBytes == 2 && dst.m_lpSD == &g_DDState.BackBufferSD && !g_DDState.bWindowMode;
   const bool bUnscaled = sw == w && sh == h;
   const double fx = static_cast<double>(sw) / w, fy = static_cast<double>(sh) / h;
 
@@ -511,8 +521,9 @@ void LockedCopy(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDAT
       g_CopyRow16.resize(static_cast<size_t>(nGather));
   }
   const bool bStream = nBytes == 4 && WorthStreaming(static_cast<long long>(n) * (jEnd - jBeg));
-  const RGB565SHIFTS shifts{g_BackBufferFormat.nRedShift, g_BackBufferFormat.nGreenShift,
-                            g_BackBufferFormat.nBlueShift};
+  const RGB565SHIFTS shifts{g_DDState.BackBufferFormat.nRedShift,
+                            g_DDState.BackBufferFormat.nGreenShift,
+                            g_DDState.BackBufferFormat.nBlueShift};
 
   int nGatheredRow = -1;
   for (int j = jBeg; j < jEnd; ++j) {
@@ -564,7 +575,7 @@ int DDStretchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                  DDSURFACEDATA* lpSrcSD, int sx, int sy, int nSrcWidth, int nSrcHeight,
                  uint32_t dwFlags) {
   DDMirrorSourceRect(lpSrcSD, &sx, &sy, &nSrcWidth, &nSrcHeight);
-  if (!lpDTCon) {
+  if (!g_DDState.lpDTCon) {
     if (!DDClipBlt(lpDstSD, &x, &y, &nWidth, &nHeight, lpSrcSD, &sx, &sy, &nSrcWidth, &nSrcHeight))
       return 0;
     cDDrawSurface* pDst = lpDstSD->DDSurface();
@@ -575,12 +586,12 @@ int DDStretchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
     return pDst->Blt(&rcDst, pSrc, &rcSrc, dwFlags == 1 ? DDBLT_KEYSRC | DDBLT_WAIT : DDBLT_WAIT,
                      0);
   }
-  if (!lpDstSD || !lpSrcSD || !lpDevice) return 0;
+  if (!lpDstSD || !lpSrcSD || !g_DDState.lpDevice) return 0;
   DDResolveParentSD(&lpDstSD);
   DDResolveParentSD(&lpSrcSD);
-  if (lpDTCon->bCopyingVirBack) {
-    lpDstSD = &g_BackBufferSD;
-    lpSrcSD = &g_VirBackBufferSD;
+  if (g_DDState.lpDTCon->bCopyingVirBack) {
+    lpDstSD = &g_DDState.BackBufferSD;
+    lpSrcSD = &g_DDState.VirBackBufferSD;
   } else {
     DDRedirectBackBuffer(&lpDstSD);
     DDRedirectBackBuffer(&lpSrcSD);
@@ -597,14 +608,14 @@ int DDStretchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
       return 1;
     }
     GPUVERTEX v[4];
-    BuildQuadVertices(v, x, y, nWidth, nHeight, lpDTCon->dwDiffuse, sx, sy, nSrcWidth, nSrcHeight,
-                      lpSrcSD->nTextureWidth, lpSrcSD->nTextureHeight);
+    BuildQuadVertices(v, x, y, nWidth, nHeight, g_DDState.lpDTCon->dwDiffuse, sx, sy, nSrcWidth,
+                      nSrcHeight, lpSrcSD->nTextureWidth, lpSrcSD->nTextureHeight);
     if (!DDBeginSourceQuad(lpDstSD, lpSrcSD, v)) return 0;
     if (dwFlags == 0 && sd->bColorKey) {
       GPURECT rc{x, y, x + nWidth, y + nHeight};
-      lpDevice->Clear(1, &rc, 1, DDTransparentClearValue(lpDstSD), 1.0f, 0);
+      g_DDState.lpDevice->Clear(1, &rc, 1, DDTransparentClearValue(lpDstSD), 1.0f, 0);
     }
-    DDSetTextureStage(lpDTCon->dwColorOp, lpDTCon->dwAlphaOp);
+    DDSetTextureStage(g_DDState.lpDTCon->dwColorOp, g_DDState.lpDTCon->dwAlphaOp);
     DDEndSourceQuad(lpSrcSD);
     return 1;
   }
@@ -614,7 +625,7 @@ int DDStretchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 
 int DDBltEx(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD,
             int sx, int sy, uint32_t dwFlags, const DDBLTSTATE* lpState) {
-  if (lpDTCon)
+  if (g_DDState.lpDTCon)
     return DDBltWithState(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, sx, sy, nWidth, nHeight, dwFlags,
                           lpState);
   return DDBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, sx, sy, dwFlags);
@@ -623,7 +634,7 @@ int DDBltEx(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSUR
 int DDBltWithState(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                    DDSURFACEDATA* lpSrcSD, int sx, int sy, int nSrcWidth, int nSrcHeight,
                    uint32_t dwFlags, const DDBLTSTATE* lpState) {
-  if (!lpDTCon || !lpState)
+  if (!g_DDState.lpDTCon || !lpState)
     return DDStretchBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, sx, sy, nSrcWidth, nSrcHeight,
                         dwFlags);
   DDSetDiffuse(lpState->dwDiffuse);

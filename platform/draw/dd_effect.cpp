@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "platform/draw/dd_internal.h"
+#include "platform/draw/dd_state.h"
 
 int DDIsFullScreenBackBuffer(const DDSURFACEDATA* lpSD) {
-  return lpSD == &g_BackBufferSD && g_bWindowMode == 0 ? 1 : 0;
+  return lpSD == &g_DDState.BackBufferSD && g_DDState.bWindowMode == 0 ? 1 : 0;
 }
 
 void DDPrepareEffect(DDSURFACEDATA** lplpDstSD, DDSURFACEDATA** lplpSrcSD) {
-  if (!lpDTCon) return;
+  if (!g_DDState.lpDTCon) return;
   DDResolveParentSD(lplpDstSD);
   DDResolveParentSD(lplpSrcSD);
   DDRedirectBackBuffer(lplpDstSD);
@@ -17,13 +18,13 @@ void DDPrepareEffect(DDSURFACEDATA** lplpDstSD, DDSURFACEDATA** lplpSrcSD) {
 }
 
 bool DDEffectUsesQuad(const DDSURFACEDATA* lpDstSD, const DDSURFACEDATA* lpSrcSD) {
-  return lpDTCon && lpDstSD && lpSrcSD && lpDstSD->lpDT && lpSrcSD->lpDT &&
+  return g_DDState.lpDTCon && lpDstSD && lpSrcSD && lpDstSD->lpDT && lpSrcSD->lpDT &&
          lpDstSD->lpDT->bRenderTarget && lpSrcSD->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM;
 }
 
 RGB565SHIFTS DDBackBufferShifts() {
-  return RGB565SHIFTS{g_BackBufferFormat.nRedShift, g_BackBufferFormat.nGreenShift,
-                      g_BackBufferFormat.nBlueShift};
+  return RGB565SHIFTS{g_DDState.BackBufferFormat.nRedShift, g_DDState.BackBufferFormat.nGreenShift,
+                      g_DDState.BackBufferFormat.nBlueShift};
 }
 
 void DDEffectChannels(const CHANNELFORMAT& f, EFFECTCHANNEL out[3], int nLargest) {
@@ -43,20 +44,20 @@ EFFECTRANGE DDEffectRange(int n, long long a, int nA, long long b, int nB) {
 
 cEffectLock::cEffectLock(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)
     : m_dst(lpDstSD), m_src(m_dst.IsLocked() ? lpSrcSD : nullptr) {
-  m_bGpu = lpDTCon != nullptr;
+  m_bGpu = g_DDState.lpDTCon != nullptr;
   // Both surfaces of a device have its depth; anything else is not drawn.
   if (!IsLocked() || m_dst.m_nBytesPerPixel != m_src.m_nBytesPerPixel) return;
   m_nBpp = m_dst.m_nBpp;
   if (m_bGpu && m_nBpp == 16) {
     m_bTo565 = DDIsFullScreenBackBuffer(m_dst.m_lpSD) != 0;
     if (!m_bTo565)
-      m_wAlphaBit =
-          static_cast<uint16_t>((g_PixelFormat.nAlphaMax & 1) << g_PixelFormat.nAlphaShift);
+      m_wAlphaBit = static_cast<uint16_t>((g_DDState.PixelFormat.nAlphaMax & 1)
+                                          << g_DDState.PixelFormat.nAlphaShift);
   }
 }
 
 PIXELKEY cEffectLock::Key(bool bColorKey) const {
   if (!bColorKey) return PIXELKEY();
-  if (!m_bGpu) return PIXELKEY{PIXELKEY::kValue, g_dwTransmitPixel};
+  if (!m_bGpu) return PIXELKEY{PIXELKEY::kValue, g_DDState.dwTransmitPixel};
   return PIXELKEY{m_nBpp == 16 ? PIXELKEY::kBits16 : PIXELKEY::kAlpha0, 0};
 }

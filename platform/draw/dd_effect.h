@@ -19,7 +19,7 @@
 //     destination (cEffectLock::Range).
 //  6. Transparent source pixels, with the colour key: a 32-bit texel with
 //     alpha 0, a 16-bit texel with bits 15 and 13 both clear, a surface
-//     display pixel equal to g_dwTransmitPixel (cEffectLock::Key).
+//     display pixel equal to dwTransmitPixel (cEffectLock::Key).
 //  7. A 16-bit textured destination that is the full-screen back buffer
 //     (R5G6B5) takes source texels (A1R5G5B5) with their green doubled and no
 //     alpha bit; any other 16-bit textured destination gets every written

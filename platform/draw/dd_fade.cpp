@@ -9,6 +9,7 @@
 
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/pixel_format.h"
 
 FADEANGLES g_FadeAngles;
@@ -51,7 +52,8 @@ bool AdvanceIn(double& dAngle, double dStep) {
 // Textured back end: a black veil of opacity (255 - level) / 255 over the
 // back buffer. False when the scene or the render target could not be set.
 bool DrawVeil(int nLevel) {
-  DDSURFACEDATA* lpTarget = &g_BackBufferSD;
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
+  DDSURFACEDATA* lpTarget = &g_DDState.BackBufferSD;
   DDRedirectBackBuffer(&lpTarget);
   lpDevice->SetTextureStageState(0, GPUTSS_COLOROP, GPUTOP_SELECTARG2);
   lpDevice->SetTextureStageState(0, GPUTSS_COLORARG2, GPUTA_DIFFUSE);
@@ -80,13 +82,13 @@ bool DrawVeil(int nLevel) {
   lpDevice->SetStreamSource(0, lpVB, 0, sizeof(GPUVERTEX));
   lpDevice->SetFVF(GPUFVF_SCREENQUAD);
   lpDevice->DrawPrimitive(kTriangleStrip, 0, 2);
-  return DDSetRenderTarget(0, lpDTCon->lpTargetSD) != 0;
+  return DDSetRenderTarget(0, g_DDState.lpDTCon->lpTargetSD) != 0;
 }
 
 // One fade step of either direction; bOut selects the fade.
 bool FadeStep(bool bOut, PALENTRY* lpPal, int nFirst, int nLast, int bRed, int bGreen, int bBlue,
               double dStep, const PALENTRY* lpSrcPal, uint8_t bFinish) {
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     double& dAngle = bOut ? g_FadeAngles.dOutD3D : g_FadeAngles.dInD3D;
     if (bFinish) dAngle = bOut ? 0 : 90;
     const int nLevel = static_cast<int>(255 * Brightness(dAngle));
@@ -96,11 +98,12 @@ bool FadeStep(bool bOut, PALENTRY* lpPal, int nFirst, int nLast, int bRed, int b
 
   double& dAngle = bOut ? g_FadeAngles.dOutDD : g_FadeAngles.dInDD;
   // The frame the fade starts from is kept; every step redraws from it.
-  if (dAngle == (bOut ? 90.0 : 0.0) && g_nBpp != 8)
-    DDBlt(&g_FadeSD, 0, 0, g_FadeSD.nWidth, g_FadeSD.nHeight, &g_BackBufferSD, 0, 0, 0);
+  if (dAngle == (bOut ? 90.0 : 0.0) && g_DDState.nBpp != 8)
+    DDBlt(&g_DDState.FadeSD, 0, 0, g_DDState.FadeSD.nWidth, g_DDState.FadeSD.nHeight,
+          &g_DDState.BackBufferSD, 0, 0, 0);
   if (bFinish) dAngle = bOut ? 0 : 90;
   const int nLevel = static_cast<int>(256 * Brightness(dAngle));
-  switch (g_nBpp) {
+  switch (g_DDState.nBpp) {
     case 8:
       if (lpPal && lpSrcPal && ClampRange(nFirst, nLast)) {
         DDPalTint(lpPal, nFirst, nLast, nLevel, bRed, bGreen, bBlue, lpSrcPal);
@@ -110,7 +113,7 @@ bool FadeStep(bool bOut, PALENTRY* lpPal, int nFirst, int nLast, int bRed, int b
     case 16:
     case 24:
     case 32:
-      DDFade_UnPal(&g_BackBufferSD, nLevel, bRed, bGreen, bBlue, &g_FadeSD);
+      DDFade_UnPal(&g_DDState.BackBufferSD, nLevel, bRed, bGreen, bBlue, &g_DDState.FadeSD);
       break;
     default:
       break;
@@ -132,7 +135,7 @@ bool DDFadeIn(PALENTRY* lpPal, int nFirst, int nLast, int bRed, int bGreen, int 
 
 int DDFade_UnPal(DDSURFACEDATA* lpDstSD, int nLevel, int bRed, int bGreen, int bBlue,
                  DDSURFACEDATA* lpSrcSD) {
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     TraceLogf("D3DではDDFade_UnPalは未対応");
     return 1;
   }
@@ -154,7 +157,7 @@ int DDFade_UnPal(DDSURFACEDATA* lpDstSD, int nLevel, int bRed, int bGreen, int b
 
   if (dst.m_nBpp == 16) {
     // Every 16-bit value maps through one table built from the three channels.
-    const CHANNELFORMAT& f = g_PixelFormat;
+    const CHANNELFORMAT& f = g_DDState.PixelFormat;
     const int anShift[3] = {f.nRedShift, f.nGreenShift, f.nBlueShift};
     const int anMax[3] = {f.nRedMax, f.nGreenMax, f.nBlueMax};
     std::array<std::array<uint16_t, 256>, 3> channel{};
@@ -196,11 +199,11 @@ int DDFade_UnPal(DDSURFACEDATA* lpDstSD, int nLevel, int bRed, int bGreen, int b
 }
 
 void DDShowPaletteEntries(const PALENTRY* lpPal, int nFirst, int nLast) {
-  if (!g_lpDDPalette || !lpPal || !ClampRange(nFirst, nLast)) return;
+  if (!g_DDState.lpDDPalette || !lpPal || !ClampRange(nFirst, nLast)) return;
   DDPALETTEENTRY entries[256];
   for (int i = nFirst; i <= nLast; ++i)
     entries[i] = {lpPal[i].peRed, lpPal[i].peGreen, lpPal[i].peBlue, lpPal[i].peFlags};
-  g_lpDDPalette->SetEntries(0, nFirst, nLast - nFirst + 1, entries + nFirst);
+  g_DDState.lpDDPalette->SetEntries(0, nFirst, nLast - nFirst + 1, entries + nFirst);
 }
 
 void DDPalTint(PALENTRY* lpDstPal, int nFirst, int nLast, int nLevel, int bRed, int bGreen,
@@ -220,7 +223,7 @@ void DDPalTint(PALENTRY* lpDstPal, int nFirst, int nLast, int nLevel, int bRed, 
 void DDPalRotate(PALENTRY* lpDstPal, int nFirst, int nLast, int nStep, int nDirection,
                  const PALENTRY* lpSrcPal) {
   if (!lpDstPal || !lpSrcPal) return;
-  if (g_nBpp != 8 && g_nBpp != 16 && g_nBpp != 32) return;
+  if (g_DDState.nBpp != 8 && g_DDState.nBpp != 16 && g_DDState.nBpp != 32) return;
   PALENTRY old[256];
   std::memcpy(old, lpSrcPal, sizeof(old));
   std::memcpy(lpDstPal, old, sizeof(old));
@@ -240,8 +243,9 @@ void DDPalRotate(PALENTRY* lpDstPal, int nFirst, int nLast, int nStep, int nDire
 }
 
 int DDSetPalette_UnPal(PALENTRY* lpPal, DDSURFACEDATA* lpSD) {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
   if (!lpPal || !lpSD) return 1;
-  if (g_nBpp != 16 && g_nBpp != 32) return 1;
+  if (g_DDState.nBpp != 16 && g_DDState.nBpp != 32) return 1;
   cSurfaceLock lock(lpSD);
   if (!lock.IsLocked()) {
     if (lpDTCon) TraceLogf("DDSetPalette_UnPal Lock Err");
@@ -250,12 +254,12 @@ int DDSetPalette_UnPal(PALENTRY* lpPal, DDSURFACEDATA* lpSD) {
   const int nWidth = lock.m_nWidth, nHeight = lock.m_nHeight;
   // A palette image smaller than 16 x 24 gives only the entries it holds.
   if (nWidth < 16 || nHeight < 24) TraceLogf("DDSetPalette_UnPal Err Size(%d,%d)", nWidth, nHeight);
-  const CHANNELFORMAT& f = g_PixelFormat;
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
   for (int k = 0; k < 256; ++k) {
     const int x = k % 16, y = 8 + k / 16;
     if (x >= nWidth || y >= nHeight) continue;
     PALENTRY& e = lpPal[k];
-    if (g_nBpp == 16) {
+    if (g_DDState.nBpp == 16) {
       const uint32_t p = lock.Row<uint16_t>(y)[x];
       auto raw = [p](int nShift, int nMax) { return p >> nShift & static_cast<uint32_t>(nMax); };
       if (lpDTCon) {

@@ -5,6 +5,7 @@
 
 #include "app/base/report_log.h"
 #include "platform/draw/dd_effect.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/effect_rows.h"
 #include "platform/draw/pixels/filter_rows.h"
 #include "platform/draw/pixels/pixel_format.h"
@@ -83,7 +84,7 @@ struct FILTERCALL {
 // The lanes of 16-bit pixels: raw channel values, or scaled to 0..255.
 CHANNELEXPAND16 Expand16(bool bScaled) {
   EFFECTCHANNEL ch[3];
-  DDEffectChannels(g_PixelFormat, ch);
+  DDEffectChannels(g_DDState.PixelFormat, ch);
   CHANNELEXPAND16 e;
   for (int k = 0; k < 3; ++k) {
     e.anShift[k] = ch[k].nShift;
@@ -98,7 +99,7 @@ CHANNELEXPAND16 Expand16(bool bScaled) {
 // pixels are opaque texels, or R5G6B5 with green doubled on the full-screen
 // back buffer; the surface display's in its own format.
 uint16_t Pack16(const cEffectLock& lock, const uint32_t rgb[3]) {
-  const CHANNELFORMAT& f = lock.m_bTo565 ? g_BackBufferFormat : g_PixelFormat;
+  const CHANNELFORMAT& f = lock.m_bTo565 ? g_DDState.BackBufferFormat : g_DDState.PixelFormat;
   const uint32_t g = lock.m_bTo565 ? 2 * rgb[1] : rgb[1];
   return static_cast<uint16_t>(rgb[0] << f.nRedShift | g << f.nGreenShift | rgb[2] << f.nBlueShift |
                                lock.m_wAlphaBit);
@@ -117,7 +118,7 @@ uint32_t AveragePixel(const FILTERCALL& f, const SUM64& sum, bool bScaled16) {
     default: {
       if (bScaled16) {
         EFFECTCHANNEL ch[3];
-        DDEffectChannels(g_PixelFormat, ch);
+        DDEffectChannels(g_DDState.PixelFormat, ch);
         for (int k = 0; k < 3; ++k) avg[k] = ScaleChannelFrom8(avg[k], ch[k].nMax);
       }
       return Pack16(f.lock, avg);
@@ -235,8 +236,9 @@ void Mosaic(const FILTERCALL& f, int nSize) {
         colour = static_cast<T>(v);
         // With the key, the surface display's 16-bit average of the
         // transparent colour is not written.
-        bDrawn = sum.a[3] != 0 && !(f.kind == eFilterPixels::kSurface16 &&
-                                    f.key.kind != PIXELKEY::kNone && v == g_dwTransmitPixel);
+        bDrawn =
+            sum.a[3] != 0 && !(f.kind == eFilterPixels::kSurface16 &&
+                               f.key.kind != PIXELKEY::kNone && v == g_DDState.dwTransmitPixel);
       }
       if (bDrawn) {
         std::fill(colours.begin() + (v0 - f.cols.nFirst), colours.begin() + (v1 - f.cols.nFirst),
@@ -313,7 +315,7 @@ bool DDBlur(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int n
   DDPrepareEffect(&lpDstSD, &lpSrcSD);
   cEffectLock lock(lpDstSD, lpSrcSD);
   if (!lock.IsLocked()) return false;
-  if (g_nBpp == 8) {
+  if (g_DDState.nBpp == 8) {
     TraceLogf("8ビットぼかしは不可能！");
     return true;
   }

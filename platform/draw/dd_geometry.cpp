@@ -36,6 +36,7 @@
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_effect.h"
 #include "platform/draw/dd_internal.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/pixel_format.h"
 #include "platform/draw/pixels/warp_rows.h"
 
@@ -310,12 +311,12 @@ void DrawTurnedQuad(DDSURFACEDATA* lpDstSD, int cx, int cy, const ROTATION& r, d
                      static_cast<float>(py + dx * s + dy * c - 0.5),
                      0,
                      1,
-                     lpDTCon->dwDiffuse,
+                     g_DDState.lpDTCon->dwDiffuse,
                      edge(r.col, u, lpSrcSD->nTextureWidth),
                      edge(r.row, t, lpSrcSD->nTextureHeight)};
   }
   if (!DDBeginSourceQuad(lpDstSD, lpSrcSD, v)) return;
-  DDSetTextureStage(lpDTCon->dwColorOp, lpDTCon->dwAlphaOp);
+  DDSetTextureStage(g_DDState.lpDTCon->dwColorOp, g_DDState.lpDTCon->dwAlphaOp);
   DDEndSourceQuad(lpSrcSD);
 }
 
@@ -335,8 +336,8 @@ bool DDBltLens(DDSURFACEDATA* lpDstSD, int cx, int cy, int nRadius, int nDepth,
   // Which source pixels the lens leaves out is its own: the colour key
   // decides only at 16 textured bits.
   LANDING l;
-  if (!lpDTCon) {
-    l.key = PIXELKEY{PIXELKEY::kValue, g_dwTransmitPixel};
+  if (!g_DDState.lpDTCon) {
+    l.key = PIXELKEY{PIXELKEY::kValue, g_DDState.dwTransmitPixel};
   } else if (lock.m_nBpp == 32) {
     l.key = PIXELKEY{PIXELKEY::kAlpha0, 0};
     l.bClear = bClearOutside != 0;
@@ -355,7 +356,7 @@ bool DDBltLens(DDSURFACEDATA* lpDstSD, int cx, int cy, int nRadius, int nDepth,
 
 bool DDBltRotate(DDSURFACEDATA* lpDstSD, int cx, int cy, int nWidth, int nHeight, int nPivotX,
                  int nPivotY, int nAngle, DDSURFACEDATA* lpSrcSD, int sx, int sy, int bColorKey) {
-  if (lpDTCon && (!lpDstSD || !lpSrcSD)) return true;
+  if (g_DDState.lpDTCon && (!lpDstSD || !lpSrcSD)) return true;
   int msx = sx, msy = sy, msw = nWidth, msh = nHeight;
   DDMirrorSourceRect(lpSrcSD, &msx, &msy, &msw, &msh);
   const double dAngle = nAngle * std::numbers::pi / 180.0;
@@ -368,7 +369,7 @@ bool DDBltRotate(DDSURFACEDATA* lpDstSD, int cx, int cy, int nWidth, int nHeight
              static_cast<long long>(1024 * s),
              MappedAxis(msx, msw),
              MappedAxis(msy, msh)};
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     DDPrepareEffect(&lpDstSD, &lpSrcSD);
     if (!lpDstSD->lpDT || !lpSrcSD->lpDT) return true;
     if (DDEffectUsesQuad(lpDstSD, lpSrcSD)) {
@@ -381,7 +382,7 @@ bool DDBltRotate(DDSURFACEDATA* lpDstSD, int cx, int cy, int nWidth, int nHeight
   if (!lock.Draws() || nWidth <= 0 || nHeight <= 0) return true;
   // The colour key compares with the transparent pixel under both back ends.
   LANDING l;
-  if (bColorKey == 1) l.key = PIXELKEY{PIXELKEY::kValue, g_dwTransmitPixel};
+  if (bColorKey == 1) l.key = PIXELKEY{PIXELKEY::kValue, g_DDState.dwTransmitPixel};
   l.bTo565 = lock.m_bTo565;
   WithPixelType(lock.m_dst.m_nBytesPerPixel, [&](auto t) {
     using T = decltype(t);

@@ -6,11 +6,12 @@
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/present/presenter.h"
 
 int DDSetDialogBoxMode(int bOn) {
-  if (g_bWindowMode || !g_bDDInitialized) return 1;
-  if (bOn && lpDTCon != nullptr) DDEndScene();
+  if (g_DDState.bWindowMode || !g_DDState.bDDInitialized) return 1;
+  if (bOn && g_DDState.lpDTCon != nullptr) DDEndScene();
   GetPresenter()->ShowCursor(bOn != 0);
   return 1;
 }
@@ -29,7 +30,7 @@ int DDDrawDebugText(DDSURFACEDATA* lpDstSD, int x, int y, int nCellWidth, int nC
                     DDSURFACEDATA* lpGlyphSD, const char* pszText) {
   // The cells make one batch of their own, or join the caller's batch (its
   // order and registered sources stay as they are).
-  const bool bBatch = lpDTCon != nullptr && !DDIsBatching();
+  const bool bBatch = g_DDState.lpDTCon != nullptr && !DDIsBatching();
   if (bBatch) DDBeginBatch(0);
   int nColumn = 0;
   int nLine = y;
@@ -48,7 +49,7 @@ int DDDrawDebugText(DDSURFACEDATA* lpDstSD, int x, int y, int nCellWidth, int nC
     DDBlt(lpDstSD, x + nColumn, nLine, nCellWidth, nCellHeight, lpGlyphSD, nCellWidth * (b % 16),
           nCellHeight * nRow, DDBLT_TRANSPARENT);
     nColumn += nCellWidth;
-    if (nColumn >= g_ScreenSize.cx) {
+    if (nColumn >= g_DDState.ScreenSize.cx) {
       nColumn = 0;
       nLine += nCellHeight;
     }

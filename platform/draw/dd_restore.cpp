@@ -9,6 +9,7 @@
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_fade.h"
 #include "platform/draw/dd_internal.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/present/presenter.h"
 
 namespace {
@@ -26,6 +27,8 @@ void SetFontDeviceHooks(std::function<void()> onLostDevice, std::function<void()
 }
 
 int DDRestoreSurface() {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
+  cGpuDevice* lpDevice = g_DDState.lpDevice;
   if (!lpDTCon) {
     TraceLogf("DDではDDRestoreSurfaceは未対応");
     return 1;
@@ -43,7 +46,7 @@ int DDRestoreSurface() {
     dt->lpSurface = nullptr;
   }
   if (g_fontsLost) g_fontsLost();
-  if (g_BackBufferSD.lpDT) g_BackBufferSD.lpDT->lpSurface = nullptr;
+  if (g_DDState.BackBufferSD.lpDT) g_DDState.BackBufferSD.lpDT->lpSurface = nullptr;
 
   TraceLogf("a-");
   if (lpDevice->TestCooperativeLevel() != GPUERR_DEVICENOTRESET) {
@@ -54,7 +57,8 @@ int DDRestoreSurface() {
   if (GpuFailed(lpDevice->Reset(lpDTCon->pp))) return 0;
   lpDTCon->bInScene = 0;
   DDSetDefaultRenderStates();
-  if (g_BackBufferSD.lpDT) lpDevice->GetBackBuffer(0, 0, 0, &g_BackBufferSD.lpDT->lpSurface);
+  if (g_DDState.BackBufferSD.lpDT)
+    lpDevice->GetBackBuffer(0, 0, 0, &g_DDState.BackBufferSD.lpDT->lpSurface);
 
   // Copy: re-creation must not change the list it walks.
   std::vector<DDSURFACEDATA*> surfaces(g_SurfaceList.begin(), g_SurfaceList.end());
@@ -66,8 +70,8 @@ int DDRestoreSurface() {
     // System-memory textures and their contents survived the reset.
     if (!dt || dt->nMemoryType == DTMEMORYTYPE_SYSTEM) continue;
     if (HasFile(*lpSD)) {
-      if (DDCreateSurfaceFromFile(lpSD, lpSD->szFileName, dt->bColorKey, g_nBpp, lpSD->nDDMemory,
-                                  dt->nMemoryType, 0, dt->lpPalIndexMap != nullptr,
+      if (DDCreateSurfaceFromFile(lpSD, lpSD->szFileName, dt->bColorKey, g_DDState.nBpp,
+                                  lpSD->nDDMemory, dt->nMemoryType, 0, dt->lpPalIndexMap != nullptr,
                                   lpSD->nMirrorWidth, lpSD->nMirrorHeight, 1) != 0)
         TraceLogf("Err");
     } else {
@@ -79,36 +83,36 @@ int DDRestoreSurface() {
   }
   DDRestoreTarget();
   if (g_fontsRestore) g_fontsRestore();
-  if (!g_bWindowMode) GetPresenter()->ShowNormal();
+  if (!g_DDState.bWindowMode) GetPresenter()->ShowNormal();
   TraceLogf("Restore Out");
   return 1;
 }
 
 bool DDRestore() {
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     TraceLogf("D3DではDDRestoreは未対応");
     return true;
   }
-  cDDrawSurface* pPrimary = g_PrimarySD.DDSurface();
+  cDDrawSurface* pPrimary = g_DDState.PrimarySD.DDSurface();
   if (!pPrimary || pPrimary->IsLost() != DDERR_SURFACELOST) return true;
   pPrimary->Restore();
-  if (cDDrawSurface* pBack = g_BackBufferSD.DDSurface();
+  if (cDDrawSurface* pBack = g_DDState.BackBufferSD.DDSurface();
       pBack && pBack->IsLost() == DDERR_SURFACELOST)
     pBack->Restore();
-  if (g_lpSDTable) {
-    for (int i = 0; i < g_nSurfaceCount; ++i) {
-      DDSURFACEDATA& sd = g_lpSDTable[i];
+  if (g_DDState.lpSDTable) {
+    for (int i = 0; i < g_DDState.nSurfaceCount; ++i) {
+      DDSURFACEDATA& sd = g_DDState.lpSDTable[i];
       cDDrawSurface* pSurface = sd.DDSurface();
       if (!pSurface || pSurface->IsLost() != DDERR_SURFACELOST) continue;
       pSurface->Restore();
       if (sd.nDDMemory != 0) continue;
       if (HasFile(sd))
-        DDReloadSurface(&sd, g_nBpp);
+        DDReloadSurface(&sd, g_DDState.nBpp);
       else
         sd.bLost = 1;
     }
   }
-  if (g_nBpp == 8) DDShowPaletteEntries(g_PaletteShown, 0, 255);
+  if (g_DDState.nBpp == 8) DDShowPaletteEntries(g_DDState.PaletteShown, 0, 255);
   if (g_fontsRestore) g_fontsRestore();
   return true;
 }

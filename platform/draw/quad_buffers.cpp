@@ -7,6 +7,7 @@
 
 #include "app/base/report_log.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ cGpuVertexBuffer* QuadRunVertexBuffer(int nQuads) {
   if (nQuads <= g_nRunVBQuads) return g_pRunVB.get();
   const int nRoom = GrownRoom(nQuads, g_nRunVBQuads);
   cGpuVertexBuffer* pVB = nullptr;
-  if (nQuads > kMaxQuadRun || !lpDevice ||
-      GpuFailed(lpDevice->CreateVertexBuffer(static_cast<size_t>(nRoom) * 4 * sizeof(GPUVERTEX),
-                                             GPUUSAGE_WRITEONLY, GPUFVF_SCREENQUAD, GPUPOOL_MANAGED,
-                                             &pVB)) ||
+  if (nQuads > kMaxQuadRun || !g_DDState.lpDevice ||
+      GpuFailed(g_DDState.lpDevice->CreateVertexBuffer(
+          static_cast<size_t>(nRoom) * 4 * sizeof(GPUVERTEX), GPUUSAGE_WRITEONLY, GPUFVF_SCREENQUAD,
+          GPUPOOL_MANAGED, &pVB)) ||
       !pVB) {
     ReportLog("CreateVertexBuffer Err");
     return nullptr;
@@ -53,9 +54,9 @@ cGpuIndexBuffer* QuadRunIndexBuffer(int nQuads) {
   const size_t nBytes = static_cast<size_t>(nRoom) * 4 * sizeof(uint16_t);
   cGpuIndexBuffer* pIB = nullptr;
   void* pData = nullptr;
-  if (nQuads > kMaxQuadRun || !lpDevice ||
-      GpuFailed(lpDevice->CreateIndexBuffer(nBytes, GPUUSAGE_WRITEONLY, GPUFMT_INDEX16,
-                                            GPUPOOL_MANAGED, &pIB)) ||
+  if (nQuads > kMaxQuadRun || !g_DDState.lpDevice ||
+      GpuFailed(g_DDState.lpDevice->CreateIndexBuffer(nBytes, GPUUSAGE_WRITEONLY, GPUFMT_INDEX16,
+                                                      GPUPOOL_MANAGED, &pIB)) ||
       !pIB || GpuFailed(pIB->Lock(0, nBytes, &pData))) {
     if (pIB) pIB->Release();
     ReportLog("CreateIndexBuffer Err");

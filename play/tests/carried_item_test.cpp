@@ -159,8 +159,8 @@ TEST(CarriedItemTest, TheIconBlinksAboveTheHeadFromFrame64To96) {
     const int y = chara.m_rcScreen.top - 8;
     std::vector<int> frames;
     for (int f = 1; f <= 200; ++f) {
-      DDPalFillSurface(&g_BackBufferSD, kBackground);
-      chara.DrawCarriedItemIcon(&g_BackBufferSD);
+      DDPalFillSurface(DDBackBufferSD(), kBackground);
+      chara.DrawCarriedItemIcon(DDBackBufferSD());
       if (BackBufferRgb(x, y) == WorldRgb(85)) frames.push_back(f);
       EXPECT_NE(BackBufferRgb(chara.m_rcScreen.left + 3, y), WorldRgb(85)) << "16 wide";
     }

@@ -377,7 +377,7 @@ TEST_P(CharaEffectTest, ADeathWithoutADeathEffectPlaysTheRunningEffectOnce) {
 TEST(CharaEffect8BitTest, MosaicFillsBlocksWithTheirTopLeftIndex) {
   cCharaEffectWorld w({.rows = {{CHARAEFFECT_MOSAIC, {10, 4, 4}}}, .nBpp = 8});
   ASSERT_TRUE(w.m_bReady);
-  ASSERT_EQ(g_nBpp, 8);
+  ASSERT_EQ(DDBpp(), 8);
   w.Hero().m_CharaEffect.StartCharaEffect(1, 0, 0);
   w.DrawHero(0);
   const SCREENRECT rc = w.Rect();

@@ -83,14 +83,14 @@ class cCharaEffectWorld {
   // The hero alone, drawn as a frame draws it, on a back buffer of
   // kBackColour.
   void DrawHero(int bFrozen) {
-    DDPalFillSurface(&g_BackBufferSD, kBackColour);
+    DDPalFillSurface(DDBackBufferSD(), kBackColour);
     Hero().UpdateScreenRect();
-    Hero().Draw(&g_BackBufferSD, bFrozen);
+    Hero().Draw(DDBackBufferSD(), bFrozen);
   }
   // The palette index of a back-buffer pixel: the red byte at 32 bits (the
   // world's colours), the pixel itself at 8; -1 outside.
   int Pixel(int x, int y) {
-    cSurfaceLock lock(&g_BackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
     if (!lock.IsLocked() || x < 0 || y < 0 || x >= lock.m_nWidth || y >= lock.m_nHeight) return -1;
     if (lock.m_nBytesPerPixel == 1) return lock.Row<uint8_t>(y)[x];
     return static_cast<int>(lock.Row<uint32_t>(y)[x] >> 16 & 0xFF);
@@ -104,7 +104,7 @@ class cCharaEffectWorld {
   }
   // The checksum of the whole back buffer.
   uint64_t BackBufferChecksum() {
-    cSurfaceLock lock(&g_BackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
     if (!lock.IsLocked()) return 0;
     if (lock.m_nBytesPerPixel == 4)
       return FrameChecksum(lock.Row<uint32_t>(0), lock.m_nWidth, lock.m_nHeight, lock.m_nPitch);

@@ -12,6 +12,7 @@
 
 #include "app/core/scene.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/devices/ddraw_device.h"
 #include "platform/draw/devices/gpu_device.h"
 #include "play/play_digest.h"
@@ -42,11 +43,11 @@ RUN Play(bool bGpu, bool bLose) {
   for (int f = 0; f < kFrames; ++f) {
     if (bLose && f == kLostAt) {
       if (bGpu)
-        lpDevice->InjectDeviceLost();
+        g_DDState.lpDevice->InjectDeviceLost();
       else
-        g_lpDD->InjectSurfaceLoss();
+        DDDirectDraw()->InjectSurfaceLoss();
     }
-    if (bLose && bGpu && f == kResettableAt) lpDevice->MakeResettable();
+    if (bLose && bGpu && f == kResettableAt) g_DDState.lpDevice->MakeResettable();
     // What the frame driver does before a frame: the surface back end
     // restores lost surfaces, the running scene's own (the pictures) among
     // them; the textured one is reset when a present fails (PresentChecksum
@@ -60,7 +61,7 @@ RUN Play(bool bGpu, bool bLose) {
     run.digests.push_back(PlayDigest(world.Scene()));
     run.frames.push_back(world.PresentChecksum());
   }
-  EXPECT_FALSE(bGpu && lpDevice->IsLost());
+  EXPECT_FALSE(bGpu && g_DDState.lpDevice->IsLost());
   return run;
 }
 

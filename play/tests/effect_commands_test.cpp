@@ -130,10 +130,10 @@ TEST(EffectCommandTest, CharaAndScreenEffectsStartTheirPlayback) {
   EXPECT_EQ(scene.m_ScrEffect.bReversed, 1);
   // Screen effect 0 stops it, and the frame is no longer drawn aside.
   DDSetVirBackBuffer(1);
-  ASSERT_EQ(lpDTCon->bVirBackBuffer, 1);
+  ASSERT_TRUE(DDIsVirBackBuffer());
   DoScreenEffect(hero, Command(CMD_SCREEN_EFFECT, {{0, 0}}));
   EXPECT_FALSE(scene.m_ScrEffect.IsRunning());
-  EXPECT_EQ(lpDTCon->bVirBackBuffer, 0);
+  EXPECT_FALSE(DDIsVirBackBuffer());
 }
 
 TEST(EffectCommandTest, AnItemsListRunsTheBodiesOnTheHero) {

@@ -87,7 +87,7 @@ TEST(EffectObjectTest, EachFrameShowsForItsTimeAndTheEffectEndsAfterItsLength) {
   std::vector<int> shown;
   int nEnd = 0;
   for (int i = 1; i <= 20 && !nEnd; ++i) {
-    if (spark.Draw(&g_BackBufferSD, 0)) {
+    if (spark.Draw(DDBackBufferSD(), 0)) {
       nEnd = i;
     } else {
       const uint32_t rgb = BackBufferRgb(110, 105);
@@ -103,26 +103,26 @@ TEST(EffectObjectTest, EachFrameShowsForItsTimeAndTheEffectEndsAfterItsLength) {
   // Drawn at another size than its cell, the cell is stretched.
   cEffectObject big(1, sx + 200, sy + 100, 64, 32, 0);
   EXPECT_EQ(big.m_bScaled, 1);
-  EXPECT_EQ(big.Draw(&g_BackBufferSD, 0), 0);
+  EXPECT_EQ(big.Draw(DDBackBufferSD(), 0), 0);
   EXPECT_EQ(BackBufferRgb(263, 131), WorldRgb(kSparkColour));
   EXPECT_NE(BackBufferRgb(264, 131), WorldRgb(kSparkColour));
 
   // Without frames an effect is over at its first draw.
   cEffectObject empty(2, sx, sy, 32, 32, 0);
-  EXPECT_EQ(empty.Draw(&g_BackBufferSD, 0), 1);
+  EXPECT_EQ(empty.Draw(DDBackBufferSD(), 0), 1);
 }
 
 TEST(EffectObjectTest, FrozenFramesHoldEffectsButTheOneThatStopsTheGame) {
   cEffectWorld w;
   ASSERT_TRUE(w.m_bReady);
   cEffectObject still(1, 0, 0, 32, 16, 0);
-  for (int i = 0; i < 30; ++i) ASSERT_EQ(still.Draw(&g_BackBufferSD, 1), 0);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(still.Draw(DDBackBufferSD(), 1), 0);
   EXPECT_EQ(still.m_Anime.m_nFrame, 0);
   EXPECT_EQ(still.m_Anime.m_nTick, 0);
   cEffectObject stopper(1, 0, 0, 32, 16, 1);
   int nEnd = 0;
   for (int i = 1; i <= 20 && !nEnd; ++i)
-    if (stopper.Draw(&g_BackBufferSD, 1)) nEnd = i;
+    if (stopper.Draw(DDBackBufferSD(), 1)) nEnd = i;
   EXPECT_EQ(nEnd, 12);
 }
 
@@ -171,15 +171,15 @@ TEST(PictureObjectTest, ATimedPictureShowsItsFramesAndAFixedOneKeepsItsScreenPla
   DoShowPicture(w.Hero(), Picture(2, 200, 100, {{kDisplay, PICDISPLAY_STAGE}}));
   DoShowPicture(w.Hero(), Picture(2, 300, 100, {{kDisplay, PICDISPLAY_STAGE}, {kLayer, 1}}));
   ASSERT_EQ(scene.m_PictureList.size(), 3u);
-  DDPalFillSurface(&g_BackBufferSD, 1);
-  scene.DrawPictures(&g_BackBufferSD, 0, 0);
+  DDPalFillSurface(DDBackBufferSD(), 1);
+  scene.DrawPictures(DDBackBufferSD(), 0, 0);
   EXPECT_EQ(BackBufferRgb(100, 100), WorldRgb(kPictureColour));
   EXPECT_EQ(BackBufferRgb(200, 100), WorldRgb(kSmallPictureColour));
   EXPECT_EQ(BackBufferRgb(300, 100), WorldRgb(1));
   scene.m_ScrollX.m_dPos += 64.7;
   scene.m_ScrollY.m_dPos += 3;
-  DDPalFillSurface(&g_BackBufferSD, 1);
-  scene.DrawPictures(&g_BackBufferSD, 0, 0);
+  DDPalFillSurface(DDBackBufferSD(), 1);
+  scene.DrawPictures(DDBackBufferSD(), 0, 0);
   EXPECT_EQ(BackBufferRgb(100, 100), WorldRgb(kPictureColour));
   EXPECT_EQ(BackBufferRgb(123, 107), WorldRgb(kPictureColour));
   EXPECT_EQ(BackBufferRgb(200 - 64, 100 - 3), WorldRgb(kSmallPictureColour));
@@ -193,13 +193,13 @@ TEST(PictureObjectTest, APictureGetsItsSurfaceBackAfterTheDisplayLostIt) {
   DoShowPicture(w.Hero(), Picture(1, 100, 100, {{kDisplay, PICDISPLAY_STAGE}}));
   ASSERT_EQ(scene.m_PictureList.size(), 1u);
   DDSURFACEDATA& surface = scene.m_PictureList.front().m_Surface;
-  g_lpDD->InjectSurfaceLoss();
+  DDDirectDraw()->InjectSurfaceLoss();
   ASSERT_EQ(surface.DDSurface()->IsLost(), DDERR_SURFACELOST);
   ASSERT_TRUE(DDRestore());
   EXPECT_TRUE(scene.RestoreOwnSurfaces());
   EXPECT_EQ(surface.DDSurface()->IsLost(), DD_OK);
-  DDPalFillSurface(&g_BackBufferSD, 1);
-  scene.DrawPictures(&g_BackBufferSD, 0, 0);
+  DDPalFillSurface(DDBackBufferSD(), 1);
+  scene.DrawPictures(DDBackBufferSD(), 0, 0);
   EXPECT_EQ(BackBufferRgb(110, 104), WorldRgb(kPictureColour));
 }
 

@@ -324,7 +324,7 @@ TEST(ItemTest, DrawingAnimatesUnlessFrozenAndDrawsTheMarkOverTheItem) {
     return -1;
   };
   auto draw = [&](int bFrozen) {
-    DDPalFillSurface(&g_BackBufferSD, kBackground);
+    DDPalFillSurface(DDBackBufferSD(), kBackground);
     scene.DrawItems(0, 1, bFrozen);
   };
 

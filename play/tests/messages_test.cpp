@@ -204,10 +204,10 @@ TEST(MessageTest, ATimedMessageShowsItsCountdownAndFrozenFramesHoldIt) {
   timed.nCountdown = 60;
   scene.AddMessage(timed);
   for (int i = 0; i < 60; ++i) {
-    scene.DrawMessages(&g_BackBufferSD, 0);
+    scene.DrawMessages(DDBackBufferSD(), 0);
     ASSERT_EQ(scene.m_MessageList.size(), 1u) << i;
   }
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   EXPECT_TRUE(scene.m_MessageList.empty());
 
   // Frozen frames count down only the message that stops the game; what
@@ -216,12 +216,12 @@ TEST(MessageTest, ATimedMessageShowsItsCountdownAndFrozenFramesHoldIt) {
   const cMessage& held = scene.AddMessage(timed);
   timed.bStopsGame = 1;
   const cMessage& stopping = scene.AddMessage(timed);
-  for (int i = 0; i < 5; ++i) scene.DrawMessages(&g_BackBufferSD, 1);
+  for (int i = 0; i < 5; ++i) scene.DrawMessages(DDBackBufferSD(), 1);
   EXPECT_EQ(held.m_nCountdown, 2);
   EXPECT_EQ(stopping.m_bEnded, 1);
   EXPECT_FALSE(stopping.HasSurface());
   EXPECT_EQ(scene.m_MessageList.size(), 2u);
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   ASSERT_EQ(scene.m_MessageList.size(), 1u);
   EXPECT_EQ(&scene.m_MessageList.front(), &held);
 }
@@ -240,8 +240,8 @@ TEST(MessageTest, AKeyWaitWindowOpensForNineFramesUnlessChained) {
     setup.bChained = row.bChained;
     cMessage message(setup);
     for (int n = 1; n <= 10; ++n) {
-      DDPalFillSurface(&g_BackBufferSD, kBackground);
-      ASSERT_EQ(message.Update(&g_BackBufferSD, 1), 0);
+      DDPalFillSurface(DDBackBufferSD(), kBackground);
+      ASSERT_EQ(message.Update(DDBackBufferSD(), 1), 0);
       const int x = message.m_nScreenX, y = message.m_nScreenY;
       const int nText = CountColour(kTextColour, x, y, message.m_nWidth, message.m_nHeight);
       const int nBorder =
@@ -265,7 +265,7 @@ TEST(MessageTest, AWindowAtTheFarthestPlaceOpensWithoutOverflow) {
   for (const int nOffset : {INT_MAX, INT_MIN}) {
     setup.nOffsetX = setup.nOffsetY = nOffset;
     cMessage message(setup);
-    for (int n = 0; n < 10; ++n) ASSERT_EQ(message.Update(&g_BackBufferSD, 0), 0);
+    for (int n = 0; n < 10; ++n) ASSERT_EQ(message.Update(DDBackBufferSD(), 0), 0);
     EXPECT_EQ(message.m_nScreenX, nOffset);
     EXPECT_EQ(message.m_nScreenY, nOffset);
   }
@@ -294,7 +294,7 @@ TEST(MessageTest, PlacesKeepOnScreenAndFollowTheirCharacter) {
     setup.bKeepOnScreen = row.bKeep;
     setup.bChained = 1;
     cMessage message(setup);
-    ASSERT_EQ(message.Update(&g_BackBufferSD, 0), 0);
+    ASSERT_EQ(message.Update(DDBackBufferSD(), 0), 0);
     EXPECT_EQ(message.m_nScreenX, row.x) << row.nPosition << " " << row.nOffsetX;
     EXPECT_EQ(message.m_nScreenY, row.y) << row.nPosition << " " << row.nOffsetX;
   }
@@ -308,14 +308,14 @@ TEST(MessageTest, PlacesKeepOnScreenAndFollowTheirCharacter) {
   above.nPosition = MSGPOS_ABOVE_SELF;
   above.nAnchorId = chara.m_nId;
   cMessage& message = scene.AddMessage(above);
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   const int nLeft = static_cast<int>(400.0 - static_cast<int>(scene.m_ScrollX.m_dPos));
   const int nTop = static_cast<int>(300.0 - static_cast<int>(scene.m_ScrollY.m_dPos));
   EXPECT_EQ(message.m_nScreenX, nLeft + 16 - 9);
   EXPECT_EQ(message.m_nScreenY, nTop - 18);
   scene.RemoveCharacter(std::find_if(scene.CharaList().begin(), scene.CharaList().end(),
                                      [&](const auto& p) { return p.get() == &chara; }));
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   EXPECT_TRUE(scene.m_MessageList.empty());
 }
 
@@ -336,29 +336,29 @@ TEST(MessageTest, TheTextIsRenderedOnlyWhenBuiltChangedOrLost) {
   EXPECT_EQ(message.m_nRenders, 1);
   for (int i = 0; i < 30; ++i) {
     ++scene.m_nFrame;
-    scene.DrawMessages(&g_BackBufferSD, 0);
+    scene.DrawMessages(DDBackBufferSD(), 0);
   }
   EXPECT_EQ(message.m_nRenders, 1);
 
   scene.m_vStageVar.At(1) = 5;  // the same size
   scene.m_nFrame = 40;
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   EXPECT_EQ(message.m_strText, "S1=5");
   EXPECT_EQ(message.m_nRenders, 2);
   scene.m_vStageVar.At(1) = 123;  // wider: a new surface of the new size
   scene.m_nFrame = 41;            // not a refresh frame
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   EXPECT_EQ(message.m_nRenders, 2);
   scene.m_nFrame = 42;
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   EXPECT_EQ(message.m_strText, "S1=123");
   EXPECT_EQ(message.m_nRenders, 3);
   EXPECT_EQ(message.m_Surface.nWidth, 6 * kCell + 2);
 
   message.m_Surface.bLost = 1;
   scene.m_nFrame = 43;
-  scene.DrawMessages(&g_BackBufferSD, 0);
-  scene.DrawMessages(&g_BackBufferSD, 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
+  scene.DrawMessages(DDBackBufferSD(), 0);
   EXPECT_EQ(message.m_nRenders, 4);
   EXPECT_EQ(message.m_Surface.bLost, 0);
 }

@@ -14,6 +14,7 @@
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/dd_surface.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
@@ -59,7 +60,7 @@ class cScreenWorld {
   // The back buffer painted by the test (the frame the effect transforms),
   // then one run of the effect on it. Surface back end at 32 bits.
   int Run(const std::function<int(int x, int y)>& colour, int bFrozen) {
-    cSurfaceLock lock(&g_BackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
     if (lock.IsLocked())
       for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) lock.Row<uint32_t>(y)[x] = PalNumToRGB(colour(x, y));
@@ -281,9 +282,7 @@ TEST(ScreenEffectTest, StoredExtremesDrawAndEndLikeAnyEffect) {
         w.Scene().RunScreenEffect(0);
       }
       EXPECT_TRUE(w.Scene().m_ScrEffect.IsRunning()) << nKind;
-      if (lpDTCon) {
-        EXPECT_EQ(lpDTCon->bVirBackBuffer, 0) << nKind;
-      }
+      EXPECT_FALSE(DDIsVirBackBuffer()) << nKind;
     }
   }
 }
@@ -346,11 +345,11 @@ TEST(ScreenColourTest, APaletteDisplayTintsItsPalette) {
   cScreenWorld w(false, 8);
   ASSERT_TRUE(w.m_bReady);
   auto shown = [](int n) {
-    const DDPALETTEENTRY e = g_lpDDPalette->Entries()[n];
+    const DDPALETTEENTRY e = g_DDState.lpDDPalette->Entries()[n];
     return uint32_t{e.peRed} << 16 | uint32_t{e.peGreen} << 8 | e.peBlue;
   };
   auto backdropIndex = [] {
-    cSurfaceLock lock(&g_BackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
     return lock.IsLocked() ? lock.Row<uint8_t>(100)[600] : -1;
   };
   cTestPlayScene& scene = w.Scene();

@@ -370,7 +370,7 @@ TEST(ShotDrawTest, ShotsAnimateUnlessFrozenAndHiddenOnesAreNotDrawn) {
   std::vector<int> frames;
   for (int i = 0; i < 20; ++i) {
     const int bFrozen = i >= 12 ? 1 : 0;
-    DDPalFillSurface(&g_BackBufferSD, kBackground);
+    DDPalFillSurface(DDBackBufferSD(), kBackground);
     scene.DrawShots(0, 1, bFrozen);
     frames.push_back(shown(left, 8, 8));
     EXPECT_EQ(shown(right, 8, 8), frames.back());

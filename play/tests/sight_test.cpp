@@ -22,6 +22,7 @@
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/devices/ddraw_device.h"
 #include "platform/draw/devices/gpu_device.h"
 #include "play/tests/chara_effect_world.h"
@@ -63,8 +64,8 @@ class cSightWorld : public cCharaEffectWorld {
   // The view after the mask alone is drawn over a view of kBackColour: 'M'
   // the mask, '.' the view, '?' anything else; row by row.
   std::string MaskedView() {
-    DDPalFillSurface(&g_BackBufferSD, kBackColour);
-    Scene().DrawSight(&g_BackBufferSD);
+    DDPalFillSurface(DDBackBufferSD(), kBackColour);
+    Scene().DrawSight(DDBackBufferSD());
     std::string s;
     for (const int n : BackBufferIndices())
       s += n == kMaskColour ? 'M' : n == kBackColour ? '.' : '?';
@@ -215,11 +216,11 @@ TEST_P(SightTest, TheMaskOutlivesALostDevice) {
   ASSERT_TRUE(w.m_bReady);
   const std::string strBefore = w.MaskedView();
   if (GetParam().bGpu) {
-    lpDevice->InjectDeviceLost();
-    lpDevice->MakeResettable();
+    g_DDState.lpDevice->InjectDeviceLost();
+    g_DDState.lpDevice->MakeResettable();
     ASSERT_EQ(DDRestoreSurface(), 1);
   } else {
-    g_lpDD->InjectSurfaceLoss();
+    DDDirectDraw()->InjectSurfaceLoss();
     ASSERT_TRUE(g_SceneManager.RestoreLostSurfaces());
   }
   EXPECT_EQ(Differences(w.MaskedView(), strBefore), "");

@@ -87,16 +87,16 @@ TEST_F(ColourAnimationTest, EightBitPaletteRotatesEverySixthFrameOnly) {
   for (eBackend b : {eBackend::DD16, eBackend::DD32, eBackend::DD8}) {
     cDrawLibrary lib(b);
     ASSERT_TRUE(lib.m_bStarted) << BackendName(b);
-    for (int i = 0; i < 256; ++i) g_PaletteBase[i] = PALENTRY{static_cast<uint8_t>(i), 0, 0, 0};
+    for (int i = 0; i < 256; ++i) DDPaletteBase()[i] = PALENTRY{static_cast<uint8_t>(i), 0, 0, 0};
     for (int i = 0; i < 5; ++i) AnimateColours();
-    EXPECT_EQ(g_PaletteBase[208].peRed, 208) << BackendName(b);
+    EXPECT_EQ(DDPaletteBase()[208].peRed, 208) << BackendName(b);
     AnimateColours();
     const bool b8 = b == eBackend::DD8;
     // Each group of four moves one place toward the lower index.
-    EXPECT_EQ(g_PaletteBase[208].peRed, b8 ? 209 : 208) << BackendName(b);
-    EXPECT_EQ(g_PaletteBase[211].peRed, b8 ? 208 : 211) << BackendName(b);
-    EXPECT_EQ(g_PaletteBase[239].peRed, b8 ? 236 : 239) << BackendName(b);
-    EXPECT_EQ(g_PaletteBase[240].peRed, 240) << BackendName(b);
+    EXPECT_EQ(DDPaletteBase()[208].peRed, b8 ? 209 : 208) << BackendName(b);
+    EXPECT_EQ(DDPaletteBase()[211].peRed, b8 ? 208 : 211) << BackendName(b);
+    EXPECT_EQ(DDPaletteBase()[239].peRed, b8 ? 236 : 239) << BackendName(b);
+    EXPECT_EQ(DDPaletteBase()[240].peRed, 240) << BackendName(b);
     for (int k = 0; k < kAnimatedColourCount; ++k)
       EXPECT_EQ(g_AnimatedColours[k].dwColor, 0xFF000000u) << k;
     ResetColourAnimation();
@@ -114,15 +114,15 @@ TEST_F(ColourAnimationTest, HbtPaletteRearrangesTheTwelveColourBlocks) {
 
   ASSERT_EQ(LoadHbtPalette(0), 1);
   EXPECT_EQ(g_BlendTable[65535], 7);
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(g_PaletteBase[i].peRed, i) << i;
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(DDPaletteBase()[i].peRed, i) << i;
 
   ASSERT_EQ(LoadHbtPalette(1), 1);  // block 1 first, block 0 at the end
-  EXPECT_EQ(g_PaletteBase[16].peRed, 32);
-  EXPECT_EQ(g_PaletteBase[207].peRed, 31);
-  EXPECT_EQ(g_PaletteBase[208].peRed, 208);
+  EXPECT_EQ(DDPaletteBase()[16].peRed, 32);
+  EXPECT_EQ(DDPaletteBase()[207].peRed, 31);
+  EXPECT_EQ(DDPaletteBase()[208].peRed, 208);
 
   ASSERT_EQ(LoadHbtPalette(12), 1);  // every block a copy of entries 16..31
-  for (int i = 16; i < 208; ++i) EXPECT_EQ(g_PaletteBase[i].peRed, 16 + (i - 16) % 16) << i;
+  for (int i = 16; i < 208; ++i) EXPECT_EQ(DDPaletteBase()[i].peRed, 16 + (i - 16) % 16) << i;
   EXPECT_EQ(g_BlendTable[0], 2);
   EXPECT_EQ(g_BlendTable[65535], 1);  // a short file leaves the rest
 

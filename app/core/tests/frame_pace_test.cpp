@@ -7,6 +7,7 @@
 #include "app/base/clock.h"
 #include "app/base/timing.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 
 namespace {
 
@@ -16,14 +17,14 @@ class FramePaceTest : public ::testing::Test {
     ResetFramePace();
     ResetTimingState();
     SetClockSource([this] { return m_now; });
-    m_savedUseD3D = g_bUseD3D;
-    m_savedCon = lpDTCon;
-    g_bUseD3D = 1;
-    lpDTCon = &m_con;  // the limiter only asks whether the back end runs
+    m_savedUseD3D = g_DDState.bUseD3D;
+    m_savedCon = g_DDState.lpDTCon;
+    g_DDState.bUseD3D = 1;
+    g_DDState.lpDTCon = &m_con;  // the limiter only asks whether the back end runs
   }
   void TearDown() override {
-    lpDTCon = m_savedCon;
-    g_bUseD3D = m_savedUseD3D;
+    g_DDState.lpDTCon = m_savedCon;
+    g_DDState.bUseD3D = m_savedUseD3D;
     SetClockSource(nullptr);
     ResetFramePace();
   }
@@ -53,7 +54,7 @@ TEST_F(FramePaceTest, ALateFrameIsShownAtOnceAndTheNextOnesCatchUp) {
 
 TEST_F(FramePaceTest, AlwaysDueWithoutTheTexturedBackEndOrARate) {
   EXPECT_TRUE(FramePace(0, 0, 0));
-  g_bUseD3D = 0;
+  g_DDState.bUseD3D = 0;
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(FramePace(60, 0, 0));
 }
 

@@ -389,7 +389,7 @@ class RankingDraw : public ::testing::TestWithParam<eBackend> {
     ASSERT_TRUE(DDCreateSurface(&g_SurfaceTable[49], 64, 64, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
     DDPalFillSurface(&g_SurfaceTable[49], kBackground);
     DDPalFillRect(&g_SurfaceTable[49], 16, 48, 16, 16, kIconColour);
-    DDPalFillSurface(&g_BackBufferSD, kBackground);
+    DDPalFillSurface(DDBackBufferSD(), kBackground);
   }
   void TearDown() override {
     g_Fonts[1].Release();
@@ -397,7 +397,7 @@ class RankingDraw : public ::testing::TestWithParam<eBackend> {
     m_pLib.reset();
     SetRasterizerFactory(nullptr);
   }
-  uint32_t At(int x, int y) { return m_pLib->Rgb(&g_BackBufferSD, x, y); }
+  uint32_t At(int x, int y) { return m_pLib->Rgb(DDBackBufferSD(), x, y); }
   // Pixels of a palette colour of the test palette inside a rectangle.
   int Count(int x0, int y0, int x1, int y1, int nColour) {
     int n = 0;
@@ -419,7 +419,7 @@ TEST_P(RankingDraw, ListRowsAlignValuesOnTheFirstPlace) {
   for (int g = 1; g < 5; ++g) g_System.m_RankGenres.At(2).m_abGenres.At(g) = 0;
   g_System.m_RankGenres.At(2).m_bEnabled = 1;
   const int x = 10, y = 10;
-  table.Draw(&g_BackBufferSD, x, y, 0, 1);
+  table.Draw(DDBackBufferSD(), x, y, 0, 1);
 
   // The frame around (x + 1, y + 1), 270 x 350.
   EXPECT_EQ(At(x, y + 100), kTestColours[kBorderColour]);
@@ -442,8 +442,8 @@ TEST_P(RankingDraw, ListRowsAlignValuesOnTheFirstPlace) {
 
   // Two genres ranked: the hint is centred on x + 136 under the 20 places.
   g_System.m_RankGenres.At(2).m_abGenres.At(1) = 1;
-  DDPalFillSurface(&g_BackBufferSD, kBackground);
-  EXPECT_EQ(DrawRankList(list, &g_BackBufferSD, x, y, 0, -1), -1);
+  DDPalFillSurface(DDBackBufferSD(), kBackground);
+  EXPECT_EQ(DrawRankList(list, DDBackBufferSD(), x, y, 0, -1), -1);
   const int nChars = CountChars(g_System.m_Texts.At(24).c_str());
   const int xHint = x + 136 - nChars * 8;
   EXPECT_GT(Count(xHint, y + 336, xHint + 16, y + 352, kTextColour), 0);
@@ -455,7 +455,7 @@ TEST_P(RankingDraw, ClearTimeRowsShowTheTimeForm) {
   cRankTable table;
   table.m_Lists.At(2).Insert("abc", 345);
   const int x = 0, y = 0;
-  table.Draw(&g_BackBufferSD, x, y, 2, -1);
+  table.Draw(DDBackBufferSD(), x, y, 2, -1);
   // "00:03.45" is eight half-width cells from x + 144.
   EXPECT_GT(Count(x + 144, y + 16, x + 152, y + 32, kTextColour), 0);
   EXPECT_GT(Count(x + 200, y + 16, x + 208, y + 32, kTextColour), 0);
@@ -469,7 +469,7 @@ TEST_P(RankingDraw, ResultPanelSizesToItsGenresAndStacksIconsFromTheTop) {
   g_PlayData.m_nGameScore = 123;
   g_PlayData.m_nClearTimeSum = 345;
   const int x = 20, y = 30;
-  DrawResultPanel(&g_BackBufferSD, x, y, {-1, -1, 4, -1, -1});
+  DrawResultPanel(DDBackBufferSD(), x, y, {-1, -1, 4, -1, -1});
 
   // Two rows; labels up to 5 characters ("クリア時間"), values 8 wide (the
   // time): a frame (8 + 5 + 3) x 16 = 256 wide and 32 high.
@@ -489,15 +489,15 @@ TEST_P(RankingDraw, ResultPanelSizesToItsGenresAndStacksIconsFromTheTop) {
 
   // A test play shows every genre the stage shows, ranked or not.
   g_bTestPlay = 1;
-  DDPalFillSurface(&g_BackBufferSD, kBackground);
-  DrawResultPanel(&g_BackBufferSD, x, y, {-1, -1, -1, -1, -1});
+  DDPalFillSurface(DDBackBufferSD(), kBackground);
+  DrawResultPanel(DDBackBufferSD(), x, y, {-1, -1, -1, -1, -1});
   EXPECT_EQ(At(x + 100, y + 48), kTestColours[kBorderColour]);
   EXPECT_EQ(Count(x, y, x + 16, y + 48, kIconColour), 0);
 
   // Nothing shown: nothing drawn.
   for (int g = 0; g < 5; ++g) g_Stage.m_vResultItem.At(g) = 0;
-  DDPalFillSurface(&g_BackBufferSD, kBackground);
-  DrawResultPanel(&g_BackBufferSD, x, y, {0, 0, 0, 0, 0});
+  DDPalFillSurface(DDBackBufferSD(), kBackground);
+  DrawResultPanel(DDBackBufferSD(), x, y, {0, 0, 0, 0, 0});
   EXPECT_EQ(Count(0, 0, 320, 100, kBackground), 320 * 100);
 }
 

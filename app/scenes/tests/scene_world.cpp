@@ -85,7 +85,8 @@ cSceneWorld::cSceneWorld(bool bGpu) : m_Sounds(24, 8) {
   SetFramePacer([](int, int, uint32_t) { return true; });
   SetRasterizerFactory(
       [](const std::string&, int nHeight) { return std::make_unique<cBoxRasterizer>(nHeight); });
-  for (int i = 0; i < 256; ++i) g_Palette[i] = g_PaletteBase[i] = g_PaletteShown[i] = TestColour(i);
+  for (int i = 0; i < 256; ++i)
+    DDPalette()[i] = DDPaletteBase()[i] = DDPaletteShown()[i] = TestColour(i);
   WriteBitmaps();
   MakeDirectory("user_data");
   MakeDirectory("user_data\\story");
@@ -192,7 +193,7 @@ bool cSceneWorld::RunUntilState(int nScene, int nState) {
 bool cSceneWorld::Enter(int nScene) { return RunUntilState(nScene, 1); }
 
 uint32_t cSceneWorld::PixelAt(int x, int y) const {
-  cSurfaceLock lock(&g_BackBufferSD);
+  cSurfaceLock lock(DDBackBufferSD());
   if (!lock.IsLocked() || lock.m_nBytesPerPixel != 4) return 0xFFFFFFFF;
   return lock.Row<uint32_t>(y)[x] & 0xFFFFFF;
 }

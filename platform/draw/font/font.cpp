@@ -10,6 +10,7 @@
 #include "app/base/sjis.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/font/font_paint.h"
 
 std::list<Font*>& g_FontList = *new std::list<Font*>;
@@ -40,7 +41,8 @@ inline bool IsSingleByteChar(unsigned b) {
 inline bool IsFullWidthSpace(const char* p) { return U(p)[0] == 0x81 && U(p)[1] == 0x40; }
 
 DDSURFACEDATA* SurfaceOfTable(int n) {
-  return g_lpSDTable && n >= 0 && n < g_nSurfaceCount ? &g_lpSDTable[n] : nullptr;
+  return g_DDState.lpSDTable && n >= 0 && n < g_DDState.nSurfaceCount ? &g_DDState.lpSDTable[n]
+                                                                      : nullptr;
 }
 
 bool HasSurface(const DDSURFACEDATA& sd) {
@@ -50,7 +52,7 @@ bool HasSurface(const DDSURFACEDATA& sd) {
 // The pixels of img at (x, y) that take ink (any coverage when blended, half
 // when solid), within rcClip; all zero when none do.
 DDRECT InkOf(const GLYPHIMAGE& img, int x, int y, const DDRECT& rcClip) {
-  const uint8_t nMin = lpDTCon ? 1 : 128;
+  const uint8_t nMin = g_DDState.lpDTCon ? 1 : 128;
   DDRECT rc{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int iy = 0; iy < img.nHeight; ++iy)
     for (int ix = 0; ix < img.nWidth; ++ix)
@@ -107,8 +109,10 @@ void Font::Release() {
 
 bool Font::EnsureWorkSurface() {
   if (HasSurface(m_WorkSD)) return true;
-  int w = g_BackBufferSD.nWidth > 0 ? g_BackBufferSD.nWidth : g_ScreenSize.cx;
-  int h = g_BackBufferSD.nHeight > 0 ? g_BackBufferSD.nHeight : g_ScreenSize.cy;
+  int w =
+      g_DDState.BackBufferSD.nWidth > 0 ? g_DDState.BackBufferSD.nWidth : g_DDState.ScreenSize.cx;
+  int h =
+      g_DDState.BackBufferSD.nHeight > 0 ? g_DDState.BackBufferSD.nHeight : g_DDState.ScreenSize.cy;
   if (w <= 0 || h <= 0) return false;
   if (!DDCreateSurface(&m_WorkSD, w, h, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0)) return false;
   std::strncpy(m_WorkSD.szSurfaceType, "Font::Work", sizeof(m_WorkSD.szSurfaceType) - 1);
@@ -130,17 +134,17 @@ bool Font::Create(const char* pszFace, int nCharWidth, int nCharHeight, int nCel
   m_lpGlyphSD = SurfaceOfTable(nGlyphSurface);
 
   // The text colour from the palette, once the display depth is known.
-  if (g_nBpp != 0) {
-    const PALENTRY& pe = g_Palette[m_nColorIndex];
-    if (lpDTCon) {
+  if (g_DDState.nBpp != 0) {
+    const PALENTRY& pe = g_DDState.Palette[m_nColorIndex];
+    if (g_DDState.lpDTCon) {
       m_dwColor = 0xFF000000u | uint32_t(pe.peRed) << 16 | uint32_t(pe.peGreen) << 8 | pe.peBlue;
     } else {
       uint32_t r = pe.peRed, g = pe.peGreen, b = pe.peBlue;
-      if (g_nBpp == 16 && g_PixelFormat.nRedMax > 0 && g_PixelFormat.nGreenMax > 0 &&
-          g_PixelFormat.nBlueMax > 0) {
-        r = r * 255 / g_PixelFormat.nRedMax;
-        g = g * 255 / g_PixelFormat.nGreenMax;
-        b = b * 255 / g_PixelFormat.nBlueMax;
+      if (g_DDState.nBpp == 16 && g_DDState.PixelFormat.nRedMax > 0 &&
+          g_DDState.PixelFormat.nGreenMax > 0 && g_DDState.PixelFormat.nBlueMax > 0) {
+        r = r * 255 / g_DDState.PixelFormat.nRedMax;
+        g = g * 255 / g_DDState.PixelFormat.nGreenMax;
+        b = b * 255 / g_DDState.PixelFormat.nBlueMax;
       }
       m_dwColor = std::min(r, 255u) | std::min(g, 255u) << 8 | std::min(b, 255u) << 16;
     }
@@ -153,10 +157,10 @@ bool Font::Create(const char* pszFace, int nCharWidth, int nCharHeight, int nCel
     return false;
   }
 
-  if (lpDTCon)
-    m_nID = lpDTCon->nFontNumber++;
-  else if (lpDDCon)
-    m_nID = lpDDCon->nFontNumber++;
+  if (g_DDState.lpDTCon)
+    m_nID = g_DDState.lpDTCon->nFontNumber++;
+  else if (g_DDState.lpDDCon)
+    m_nID = g_DDState.lpDDCon->nFontNumber++;
   if (std::find(g_FontList.begin(), g_FontList.end(), this) == g_FontList.end())
     g_FontList.push_back(this);
   // Device recovery brings the caches back through the font list.
@@ -187,12 +191,14 @@ bool Font::Create(const char* pszFace, int nCharWidth, int nCharHeight, int nCel
     return false;
   }
   int nColumns, nRows;
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     nColumns = std::min(1024 / m_nCellWidth, 32);
     nRows = std::min(1024 / m_nLineHeight, 32);
   } else {
-    const int w = g_BackBufferSD.nWidth > 0 ? g_BackBufferSD.nWidth : g_ScreenSize.cx;
-    const int h = g_BackBufferSD.nHeight > 0 ? g_BackBufferSD.nHeight : g_ScreenSize.cy;
+    const int w =
+        g_DDState.BackBufferSD.nWidth > 0 ? g_DDState.BackBufferSD.nWidth : g_DDState.ScreenSize.cx;
+    const int h = g_DDState.BackBufferSD.nHeight > 0 ? g_DDState.BackBufferSD.nHeight
+                                                     : g_DDState.ScreenSize.cy;
     nColumns = std::min(w / m_nCellWidth, 32);
     nRows = std::min(h / m_nLineHeight, 30);
   }
@@ -289,7 +295,7 @@ void Font::BuildFullCache(bool bRestore) {
 }
 
 void Font::Restore() {
-  if (!lpDTCon) {
+  if (!g_DDState.lpDTCon) {
     if (cDDrawSurface* p = m_WorkSD.DDSurface(); p && p->IsLost() != DD_OK) p->Restore();
   }
   cFastFont* apCache[2] = {m_lpFastFont_Half, m_lpFastFont_FullAdd};
@@ -409,11 +415,11 @@ class Font::cTextPass {
 
 Font::cTextPass::cTextPass(Font& font, DDSURFACEDATA* lpTarget, int x, int y, const char* pszText)
     : m_lpTarget(lpTarget), m_x(x), m_y(y), m_font(font) {
-  const bool bCallersBatch = lpDTCon && DDIsBatching();
+  const bool bCallersBatch = g_DDState.lpDTCon && DDIsBatching();
   const bool bVideoTarget =
-      lpDTCon && lpTarget->lpDT && lpTarget->lpDT->nMemoryType == DTMEMORYTYPE_VIDEO_RT;
+      g_DDState.lpDTCon && lpTarget->lpDT && lpTarget->lpDT->nMemoryType == DTMEMORYTYPE_VIDEO_RT;
   m_route = !bVideoTarget ? WORK : bCallersBatch ? QUEUED : DIRECT;
-  m_bOwnBatch = lpDTCon && !bCallersBatch;
+  m_bOwnBatch = g_DDState.lpDTCon && !bCallersBatch;
   if (m_bOwnBatch) DDBeginBatch(0);
   if (m_route != DIRECT) {
     int w, h;
@@ -597,8 +603,8 @@ void Font::DrawImageText(DDSURFACEDATA* lpTarget, int x, int y, const char* pszT
 }
 
 int Font::Draw(DDSURFACEDATA* lpTarget, int x, int y, const char* pszText, int bLowerCase) {
-  if (!lpTarget || !pszText || !*pszText || (!lpDTCon && !lpDDCon)) return 0;
-  if (lpDTCon) {
+  if (!lpTarget || !pszText || !*pszText || (!g_DDState.lpDTCon && !g_DDState.lpDDCon)) return 0;
+  if (g_DDState.lpDTCon) {
     DDResolveParentSD(&lpTarget);
     DDRedirectBackBuffer(&lpTarget);
   }
@@ -620,8 +626,8 @@ void Font::Printf(DDSURFACEDATA* lpTarget, int x, int y, const char* pszFormat, 
 }
 
 void Font::DrawWindow(DDSURFACEDATA* lpTarget, int x, int y, int nWidth, int nHeight) {
-  const int nSurfW = m_lpWindowSD ? m_lpWindowSD->nWidth : g_ScreenSize.cx;
-  const int nSurfH = m_lpWindowSD ? m_lpWindowSD->nHeight : g_ScreenSize.cy;
+  const int nSurfW = m_lpWindowSD ? m_lpWindowSD->nWidth : g_DDState.ScreenSize.cx;
+  const int nSurfH = m_lpWindowSD ? m_lpWindowSD->nHeight : g_DDState.ScreenSize.cy;
   if (x == 10000) x = nSurfW / 2 - nWidth / 2;
   if (y == 10000) y = nSurfH / 2 - nHeight / 2;
   if (m_lpWindowSD) DDBlt(lpTarget, x, y, nWidth, nHeight, m_lpWindowSD, 0, 0, DDBLT_OPAQUE);
@@ -648,8 +654,8 @@ void Font::DrawBoxEx(DDSURFACEDATA* lpTarget, int x, int y, int nWidth, int nHei
     if (nWidth == 0) nWidth = nIndent + w;
     if (nHeight == 0) nHeight = h;
   }
-  const int nSurfW = m_lpWindowSD ? m_lpWindowSD->nWidth : g_ScreenSize.cx;
-  const int nSurfH = m_lpWindowSD ? m_lpWindowSD->nHeight : g_ScreenSize.cy;
+  const int nSurfW = m_lpWindowSD ? m_lpWindowSD->nWidth : g_DDState.ScreenSize.cx;
+  const int nSurfH = m_lpWindowSD ? m_lpWindowSD->nHeight : g_DDState.ScreenSize.cy;
   if (x == 10000) x = nSurfW / 2 - nWidth / 2;
   if (y == 10000) y = nSurfH / 2 - nHeight / 2;
   DrawWindow(lpTarget, x, y, nWidth, nHeight);

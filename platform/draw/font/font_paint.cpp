@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/pixel_format.h"
 
 namespace {
@@ -27,7 +28,7 @@ uint32_t Blend32(uint32_t dst, uint32_t argb, uint32_t a, bool bHasAlpha) {
 
 cGlyphCanvas::cGlyphCanvas(DDSURFACEDATA* lpSD) {
   if (!lpSD) return;
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     DDResolveParentSD(&lpSD);
     DDRedirectBackBuffer(&lpSD);
     cGpuSurface* lpSurface = lpSD->lpDT ? lpSD->lpDT->lpSurface : nullptr;

@@ -9,6 +9,7 @@
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_fade.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/bmp_file.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/image_internal.h"
@@ -36,19 +37,19 @@ void DisplayPaletteFromTable(PALENTRY* lpPal, const cBmpImage& image) {
 }
 
 void SetDisplayPalette(const PALENTRY* lpPal) {
-  if (!g_lpDDPalette) return;
+  if (!g_DDState.lpDDPalette) return;
   DDPALETTEENTRY entries[256];
   for (int i = 0; i < 256; ++i)
     entries[i] = {lpPal[i].peRed, lpPal[i].peGreen, lpPal[i].peBlue, lpPal[i].peFlags};
-  g_lpDDPalette->SetEntries(0, 0, 256, entries);
+  g_DDState.lpDDPalette->SetEntries(0, 0, 256, entries);
 }
 
 // Displays without a palette: the entries the palette image's pixels hold, as
 // this display shows them (entries it does not hold keep their values).
 void PaletteFromPixels(PALENTRY* lpPal, const char* szFile) {
   DDSURFACEDATA temp;
-  const int nResult =
-      DDCreateSurfaceFromFile(&temp, szFile, 0, g_nBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0);
+  const int nResult = DDCreateSurfaceFromFile(&temp, szFile, 0, g_DDState.nBpp, 1,
+                                              DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0);
   if (nResult == DDIMAGE_OK) DDSetPalette_UnPal(lpPal, &temp);
   DDReleaseSurface(&temp);
 }
@@ -68,7 +69,7 @@ struct MAPAREA {
 // A texel's colour as 0x00RRGGBB, channels widened to 0-255 (integer
 // division).
 uint32_t ScaledTexelRgb(uint32_t texel) {
-  const CHANNELFORMAT& f = g_PixelFormat;
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
   auto channel = [&](int nShift, int nMax) {
     return (texel >> nShift & static_cast<uint32_t>(nMax)) * 255 / static_cast<uint32_t>(nMax);
   };
@@ -92,7 +93,7 @@ void MapTexels16(const MAPAREA& area, const cSurfaceLock& lock) {
         if (!(bKeyed && texel == 0)) {
           const uint32_t rgb = ScaledTexelRgb(texel);
           for (int i = 0; i < 256; ++i) {
-            if (ImageRgb(g_Palette[i]) == rgb) {
+            if (ImageRgb(g_DDState.Palette[i]) == rgb) {
               nIndex = static_cast<int16_t>(i);
               break;
             }
@@ -109,7 +110,7 @@ void MapPixels16(const MAPAREA& area, const cSurfaceLock& lock) {
   // Pixel -> index, filled from the last entry so that the first match wins.
   std::vector<int16_t> table(65536, -1);
   for (int i = 255; i >= 0; --i)
-    table[DDPalToRGB16(g_Palette[i]) & 0xFFFF] = static_cast<int16_t>(i);
+    table[DDPalToRGB16(g_DDState.Palette[i]) & 0xFFFF] = static_cast<int16_t>(i);
   for (int y = 0; y < area.nRows; ++y) {
     const uint16_t* lpRow = lock.Row<uint16_t>(y);
     for (int x = 0; x < area.nWidth; ++x)
@@ -122,7 +123,7 @@ void MapPixels16(const MAPAREA& area, const cSurfaceLock& lock) {
 void MapPixelsRgb(const MAPAREA& area, const cSurfaceLock& lock) {
   // Colour -> index, filled from the last entry so that the first match wins.
   std::unordered_map<uint32_t, uint8_t> index;
-  for (int i = 255; i >= 0; --i) index[ImageRgb(g_Palette[i])] = static_cast<uint8_t>(i);
+  for (int i = 255; i >= 0; --i) index[ImageRgb(g_DDState.Palette[i])] = static_cast<uint8_t>(i);
   const int nBytes = lock.m_nBytesPerPixel;
   for (int y = 0; y < area.nRows; ++y) {
     const uint8_t* lpRow = lock.Row<uint8_t>(y);
@@ -147,12 +148,12 @@ bool DDLoadPaletteFromFile(PALENTRY* lpPal, const char* szFile) {
   cBmpImage image;
   if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) return false;
   const bool b8BitPicture = image.BitCount() == 8;
-  const bool bDisplayPalette = !lpDTCon && g_nBpp == 8;
-  if (lpDTCon && b8BitPicture) PaletteFromTable(lpPal, image);
+  const bool bDisplayPalette = !g_DDState.lpDTCon && g_DDState.nBpp == 8;
+  if (g_DDState.lpDTCon && b8BitPicture) PaletteFromTable(lpPal, image);
   if (bDisplayPalette) {
     if (b8BitPicture) DisplayPaletteFromTable(lpPal, image);
     SetDisplayPalette(lpPal);
-  } else if (g_nBpp == 16 || g_nBpp == 24 || g_nBpp == 32) {
+  } else if (g_DDState.nBpp == 16 || g_DDState.nBpp == 24 || g_DDState.nBpp == 32) {
     PaletteFromPixels(lpPal, szFile);
   }
   return true;
@@ -187,7 +188,7 @@ int DDMakePalIndexMap(uint8_t** lplpMap, DDSURFACEDATA* lpSD) {
   // Only pixels that exist in the locked surface are read.
   const MAPAREA area{lpMap, nPitch, std::min({lpSD->nWidth, nPitch, lock.m_lpSD->nTextureWidth}),
                      std::min(nHeight, lock.m_lpSD->nTextureHeight)};
-  if (lock.m_nBpp == 16 && lpDTCon) {
+  if (lock.m_nBpp == 16 && g_DDState.lpDTCon) {
     MapTexels16(area, lock);
   } else if (lock.m_nBpp == 16) {
     MapPixels16(area, lock);
@@ -198,11 +199,11 @@ int DDMakePalIndexMap(uint8_t** lplpMap, DDSURFACEDATA* lpSD) {
 }
 
 uint32_t DDPalToRGB16(const PALENTRY& entry) {
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     TraceLogf("DDPalToRGB16はDirect3Dでは未対応");
     return 0;
   }
-  const CHANNELFORMAT& f = g_PixelFormat;
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
   return (entry.peRed & static_cast<uint32_t>(f.nRedMax)) << f.nRedShift |
          (entry.peGreen & static_cast<uint32_t>(f.nGreenMax)) << f.nGreenShift |
          (entry.peBlue & static_cast<uint32_t>(f.nBlueMax)) << f.nBlueShift;

@@ -15,7 +15,8 @@ bool DDLoadPaletteFromFile(PALENTRY* lpPal, const char* szFile);
 bool DDLoadPaletteFromFile(PALENTRY* lpPal, const DDSURFACEINFO* lpSurfaceInfo, int bWindowed);
 
 // (Re)builds a surface's palette-index map: per pixel, the first entry of
-// g_Palette with the pixel's colour (0 when none matches). 1 on success.
+// the loaded palette (DDPalette) with the pixel's colour (0 when none
+// matches). 1 on success.
 int DDMakePalIndexMap(uint8_t** lplpMap, DDSURFACEDATA* lpSD);
 
 // Surface back end at 16 bits: the pixel of a palette entry whose channels

@@ -8,6 +8,7 @@
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
+#include "platform/draw/dd_state.h"
 
 std::list<DDSURFACEDATA*> g_SurfaceList;
 
@@ -16,6 +17,7 @@ std::list<DDSURFACEDATA*> g_SurfaceList;
 namespace {
 
 void TakeFields(DDSURFACEDATA& to, DDSURFACEDATA& from) {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
   to.lpDT = from.lpDT;
   to.lpDDraw = from.lpDDraw;
   std::memcpy(to.szSurfaceType, from.szSurfaceType, sizeof(to.szSurfaceType));
@@ -51,7 +53,7 @@ DDSURFACEDATA& DDSURFACEDATA::operator=(DDSURFACEDATA&& other) noexcept {
 }
 
 void DDSURFACEDATA::DDPrepareSurfaceData() {
-  if (g_bUseD3D) {
+  if (g_DDState.bUseD3D) {
     if (!lpDT) lpDT = new (std::nothrow) DTDATA();
   } else {
     if (!lpDDraw) lpDDraw = new (std::nothrow) DDRAWSURFACEDATA();
@@ -73,13 +75,14 @@ DDSURFACEDATA& cSurfaceVector::At(int nIndex) {
 namespace {
 
 void TextureCreationFailed() {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
   if (lpDTCon && !lpDTCon->strAdvice.empty()) ErrorBox(lpDTCon->strAdvice);
   RequestClose();
 }
 
 bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKey, int nDDMemory,
                       int nDTMemory, int bVariant, int bRecreate) {
-  if (!lpDevice || !lpDTCon) return false;
+  if (!g_DDState.lpDevice || !g_DDState.lpDTCon) return false;
   if (!bRecreate && lpSD->lpDT && (lpSD->lpDT->lpTexture || lpSD->lpDT->lpVB))
     ReleaseSurfaceData(lpSD);
   lpSD->DDPrepareSurfaceData();
@@ -95,9 +98,9 @@ bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
     dt.lpTexture = nullptr;
     dt.bColorKey = bColorKey == 1;
     if (!bVariant) {
-      dt.nNumber = lpDTCon->nSurfaceNumber++;
-      GPURESULT hr = lpDevice->CreateVertexBuffer(4 * sizeof(GPUVERTEX), GPUUSAGE_WRITEONLY,
-                                                  GPUFVF_SCREENQUAD, GPUPOOL_MANAGED, &dt.lpVB);
+      dt.nNumber = g_DDState.lpDTCon->nSurfaceNumber++;
+      GPURESULT hr = g_DDState.lpDevice->CreateVertexBuffer(
+          4 * sizeof(GPUVERTEX), GPUUSAGE_WRITEONLY, GPUFVF_SCREENQUAD, GPUPOOL_MANAGED, &dt.lpVB);
       if (GpuFailed(hr)) {
         ReportLog("CreateVertexBuffer Err");
         return false;
@@ -117,8 +120,9 @@ bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   if (dt.nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt.nMemoryType = DTMEMORYTYPE_VIDEO_RT;
   if (dt.nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
     dt.bRenderTarget = 1;
-    GPURESULT hr = lpDevice->CreateTexture(nTexW, nTexH, 1, GPUUSAGE_RENDERTARGET,
-                                           lpDTCon->fmtTexture, GPUPOOL_DEFAULT, &dt.lpTexture);
+    GPURESULT hr = g_DDState.lpDevice->CreateTexture(nTexW, nTexH, 1, GPUUSAGE_RENDERTARGET,
+                                                     g_DDState.lpDTCon->fmtTexture, GPUPOOL_DEFAULT,
+                                                     &dt.lpTexture);
     if (hr == GPUERR_OUTOFVIDEOMEMORY) {
       ReportLog("VRAM不足のためシステムメモリにテクスチャを作成します。(空)");
       dt.nMemoryType = DTMEMORYTYPE_SYSTEM;
@@ -128,8 +132,9 @@ bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   }
   if (dt.nMemoryType == DTMEMORYTYPE_SYSTEM && !bRecreate) {
     dt.bRenderTarget = 0;
-    GPURESULT hr = lpDevice->CreateTexture(nTexW, nTexH, 1, GPUUSAGE_DYNAMIC, lpDTCon->fmtTexture,
-                                           GPUPOOL_SYSTEMMEM, &dt.lpTexture);
+    GPURESULT hr = g_DDState.lpDevice->CreateTexture(nTexW, nTexH, 1, GPUUSAGE_DYNAMIC,
+                                                     g_DDState.lpDTCon->fmtTexture,
+                                                     GPUPOOL_SYSTEMMEM, &dt.lpTexture);
     if (GpuFailed(hr)) {
       ReportLog("D3DXCreateTexture Err hr = %x", static_cast<unsigned>(hr));
       TextureCreationFailed();
@@ -145,7 +150,7 @@ bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   dt.nLevelHeight = dt.lpSurface->Height();
   dt.levelFormat = dt.lpSurface->Format();
   if (dt.nMemoryType == DTMEMORYTYPE_VIDEO_RT && !bRecreate) {
-    GPURESULT hr = lpDevice->CreateOffscreenPlainSurface(
+    GPURESULT hr = g_DDState.lpDevice->CreateOffscreenPlainSurface(
         dt.nLevelWidth, dt.nLevelHeight, dt.levelFormat, GPUPOOL_SYSTEMMEM, &dt.lpSystemSurface);
     if (GpuFailed(hr)) {
       ReportLog("CreateOffscreenPlainSurface Err hr = %x", static_cast<unsigned>(hr));
@@ -158,8 +163,8 @@ bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   lpSD->nTextureWidth = dt.nLevelWidth;
   lpSD->nTextureHeight = dt.nLevelHeight;
   if (dt.bRenderTarget && DDSetRenderTarget(0, lpSD)) {
-    lpDevice->Clear(0, nullptr, 1, lpDTCon->dwTransmitColor, 1.0f, 0);
-    if (lpDTCon->lpTargetSD) DDSetRenderTarget(0, lpDTCon->lpTargetSD);
+    g_DDState.lpDevice->Clear(0, nullptr, 1, g_DDState.lpDTCon->dwTransmitColor, 1.0f, 0);
+    if (g_DDState.lpDTCon->lpTargetSD) DDSetRenderTarget(0, g_DDState.lpDTCon->lpTargetSD);
   }
   if (!bRecreate) g_SurfaceList.push_back(lpSD);
   return true;
@@ -167,7 +172,7 @@ bool CreateSurfaceGpu(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
 
 bool CreateSurfaceDDraw(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKey,
                         int nDDMemory) {
-  if (!g_lpDD) return false;
+  if (!g_DDState.lpDD) return false;
   if (lpSD->DDSurface()) ReleaseSurfaceData(lpSD);
   lpSD->DDPrepareSurfaceData();
   if (!lpSD->lpDDraw) return false;
@@ -178,21 +183,21 @@ bool CreateSurfaceDDraw(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColor
   desc.dwCaps = DDSCAPS_OFFSCREENPLAIN | (nDDMemory == 1 ? DDSCAPS_SYSTEMMEMORY : 0);
   int nUsed = nDDMemory;
   cDDrawSurface* pSurface = nullptr;
-  if (g_lpDD->CreateSurface(&desc, &pSurface, nullptr) != DD_OK) {
+  if (g_DDState.lpDD->CreateSurface(&desc, &pSurface, nullptr) != DD_OK) {
     if (nDDMemory == 1) {
       ReportLog("CreateSurface System Err");
       return false;
     }
     desc.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
     nUsed = 1;
-    if (g_lpDD->CreateSurface(&desc, &pSurface, nullptr) != DD_OK) {
+    if (g_DDState.lpDD->CreateSurface(&desc, &pSurface, nullptr) != DD_OK) {
       ReportLog("CreateSurface Video -> System Err");
       return false;
     }
   }
   lpSD->lpDDraw->lpSurface = pSurface;
   if (bColorKey == 1) {
-    DDCOLORKEY key{g_dwTransmitPixel, g_dwTransmitPixel};
+    DDCOLORKEY key{g_DDState.dwTransmitPixel, g_DDState.dwTransmitPixel};
     if (pSurface->SetColorKey(DDCKEY_SRCBLT, &key) != DD_OK) ReportLog("SetColorKey Err");
   }
   lpSD->nWidth = lpSD->nTextureWidth = nWidth;
@@ -207,7 +212,7 @@ bool CreateSurfaceDDraw(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColor
 bool DDCreateSurface(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKey, int nDDMemory,
                      int nDTMemory, int bVariant, int bRecreate) {
   if (!lpSD || nWidth <= 0 || nHeight <= 0) return false;
-  if (g_bUseD3D)
+  if (g_DDState.bUseD3D)
     return CreateSurfaceGpu(lpSD, nWidth, nHeight, bColorKey, nDDMemory, nDTMemory, bVariant,
                             bRecreate);
   return CreateSurfaceDDraw(lpSD, nWidth, nHeight, bColorKey, nDDMemory);
@@ -274,15 +279,15 @@ bool DDCheckResult(int nCode) {
 }
 
 bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount) {
-  if (!lpSDTable || !g_lpSurfaceInfo) return false;
+  if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
   for (int k = 0; k < nCount; ++k) {
     const int i = lpIndices[k];
-    if (i < 0 || i >= g_nSurfaceCount) {
-      ReportLog("DDLoadSurfaceTable index %d out of range ( %d )", i, g_nSurfaceCount);
+    if (i < 0 || i >= g_DDState.nSurfaceCount) {
+      ReportLog("DDLoadSurfaceTable index %d out of range ( %d )", i, g_DDState.nSurfaceCount);
       return false;
     }
     DDSURFACEDATA* lpSD = &lpSDTable[i];
-    const DDSURFACEINFO& info = g_lpSurfaceInfo[i];
+    const DDSURFACEINFO& info = g_DDState.lpSurfaceInfo[i];
     DDReleaseSurface(lpSD);
     if (std::strcmp(info.szFileName, "E") == 0) {
       if (!DDCreateSurface(lpSD, info.nWorkWidth, info.nWorkHeight, info.bColorKey, info.nDDMemory,
@@ -292,7 +297,7 @@ bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCou
         return false;
       }
     } else {
-      int nResult = DDCreateSurfaceFromFile(lpSD, info.szFileName, info.bColorKey, g_nBpp,
+      int nResult = DDCreateSurfaceFromFile(lpSD, info.szFileName, info.bColorKey, g_DDState.nBpp,
                                             info.nDDMemory, info.nDTMemory, info.bVariant,
                                             info.bPalMap, info.nMirrorWidth, info.nMirrorHeight, 0);
       if (!DDCheckResult(nResult) && !info.bOptional) {
@@ -338,7 +343,7 @@ void ReleaseSurfaceData(DDSURFACEDATA* lpSD) {
       dt->lpSystemSurface = nullptr;
       dt->lpSurface = nullptr;
       // Registration number 0 is the back buffer, which is never listed.
-      if (dt->nNumber != 0 || lpSD != &g_BackBufferSD) {
+      if (dt->nNumber != 0 || lpSD != &g_DDState.BackBufferSD) {
         const int nNumber = dt->nNumber;
         g_SurfaceList.remove_if([&](DDSURFACEDATA* p) {
           return p == lpSD || (nNumber != 0 && p->lpDT && p->lpDT->nNumber == nNumber);
@@ -368,7 +373,7 @@ void DDReleaseSurfaceList(cCheckedList<DDSURFACEDATA>& lSD) {
 // ---- pixel access -------------------------------------------------------------------
 
 bool DDLock(DDSURFACEDATA* lpSD, DDSURFACEDESC2* lpDesc, void** lplpBits, int nBpp) {
-  if (lpDTCon) {
+  if (g_DDState.lpDTCon) {
     TraceLogf("D3DではDDLockは未対応");
     return true;
   }
@@ -384,15 +389,15 @@ cSurfaceLock::cSurfaceLock(DDSURFACEDATA* lpSD) {
   if (!lpSD) return;
   DDResolveParentSD(&lpSD);
   DDRedirectBackBuffer(&lpSD);
-  m_nBpp = g_nBpp;
-  m_nBytesPerPixel = g_nBytesPerPixel;
-  if (lpDTCon) {
+  m_nBpp = g_DDState.nBpp;
+  m_nBytesPerPixel = g_DDState.nBytesPerPixel;
+  if (g_DDState.lpDTCon) {
     DTDATA* dt = lpSD->lpDT;
-    if (!dt || !dt->lpSurface || !lpDevice) return;
+    if (!dt || !dt->lpSurface || !g_DDState.lpDevice) return;
     uint8_t* pBits = nullptr;
     int nPitch = 0;
-    if (dt->bRenderTarget && lpSD != &g_BackBufferSD && dt->lpSystemSurface) {
-      if (GpuFailed(lpDevice->GetRenderTargetData(dt->lpSurface, dt->lpSystemSurface))) {
+    if (dt->bRenderTarget && lpSD != &g_DDState.BackBufferSD && dt->lpSystemSurface) {
+      if (GpuFailed(g_DDState.lpDevice->GetRenderTargetData(dt->lpSurface, dt->lpSystemSurface))) {
         TraceLogf(
             "FAILED( "
             "lpDevice->GetRenderTargetData(lpSD->lpDT->lpSurface,lpSD->lpDT->lpSystemSurface) )");
@@ -418,7 +423,7 @@ cSurfaceLock::cSurfaceLock(DDSURFACEDATA* lpSD) {
   } else {
     DDSURFACEDESC2 desc;
     void* pBits = nullptr;
-    if (!DDLock(lpSD, &desc, &pBits, g_nBpp) || !pBits) {
+    if (!DDLock(lpSD, &desc, &pBits, g_DDState.nBpp) || !pBits) {
       if (lpSD->DDSurface() && desc.lpSurface) lpSD->DDSurface()->Unlock(nullptr);
       return;
     }
@@ -442,14 +447,14 @@ void cSurfaceLock::Unlock() {
   if (m_bGpu) {
     DTDATA* dt = lpSD->lpDT;
     if (!dt) return;
-    if (lpSD == &g_BackBufferSD) {
+    if (lpSD == &g_DDState.BackBufferSD) {
       if (dt->lpSurface && GpuFailed(dt->lpSurface->UnlockRect()))
         TraceLogf("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
     } else if (m_bSystemCopy) {
       if (GpuFailed(dt->lpSystemSurface->UnlockRect()))
         TraceLogf("D3D_OK != m_lpSD->lpDT->lpSystemSurface->UnlockRect();");
-      if (!lpDevice ||
-          GpuFailed(lpDevice->UpdateSurface(dt->lpSystemSurface, nullptr, dt->lpSurface, nullptr)))
+      if (!g_DDState.lpDevice || GpuFailed(g_DDState.lpDevice->UpdateSurface(
+                                     dt->lpSystemSurface, nullptr, dt->lpSurface, nullptr)))
         DebugBoxf(
             "FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, "
             "m_lpSD->lpDT->lpSurface, NULL)");

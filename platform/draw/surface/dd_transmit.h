@@ -3,26 +3,26 @@
 // make transparent.
 //
 // What each back end treats as transparent:
-//  1. Surface back end: the display pixel g_dwTransmitPixel, which surfaces
+//  1. Surface back end: the display pixel dwTransmitPixel, which surfaces
 //     take as their colour key and the locked draws compare with. 8 and 16
 //     bits: the top-left pixel of the first picture as it loaded; 32 bits:
 //     that pixel too, its colour in DDCON's rgbTransmit, except with
 //     full-colour pictures, where start-up gives the project's colour
 //     instead (DDSetTransmit(r, g, b)): the pixel of that colour.
 //  2. Textured back end: a keyed picture holds texel 0 (alpha clear) where it
-//     had the key colour, which is rgbTransmit at 32 bits (g_dwTransmitPixel
+//     had the key colour, which is rgbTransmit at 32 bits (dwTransmitPixel
 //     0) and rgbTransmitKey at 16 bits. rgbTransmit is the colour of the
 //     first picture's top-left pixel, or with full-colour pictures the
 //     project's colour, which start-up gives through DDSetTransmit(r, g, b).
-//     At 16 bits g_dwTransmitPixel is the top-left texel of the first picture
+//     At 16 bits dwTransmitPixel is the top-left texel of the first picture
 //     as it loaded, for the draws that compare locked texels with it.
 //
 // The 16-bit key (rgbTransmitKey of DTCON and DDCON), kept here and agreed
 // with start-up:
 //  3. It is what both loaders key at 16 bits: the textured one turns pixels
 //     of that colour into texel 0 (DDTextureKeyRgb); the surface one turns a
-//     full-colour picture's pixels of that colour into g_dwTransmitPixel and
-//     moves an opaque pixel that would convert to g_dwTransmitPixel by one
+//     full-colour picture's pixels of that colour into dwTransmitPixel and
+//     moves an opaque pixel that would convert to dwTransmitPixel by one
 //     (DDSurfacePixel16). Palette pictures on the surface back end are
 //     converted plainly; their transparent pixel is that of rule 1.
 //  4. It is black when the device starts. DDSetTransmit(file) reads the first

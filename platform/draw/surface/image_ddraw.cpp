@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/base/report_log.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/bmp_file.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/image_internal.h"
@@ -23,7 +24,7 @@ int MirrorLimit(int nSize, int w) { return w > 0 ? nSize / w * w : nSize; }
 // The pixel of a colour as the display converts a picture (no key).
 uint32_t ColourToDisplayPixel(uint32_t rgb, int nBpp) {
   if (nBpp == 16) {
-    const CHANNELFORMAT& f = g_PixelFormat;
+    const CHANNELFORMAT& f = g_DDState.PixelFormat;
     return TruncateToChannel(rgb >> 16 & 0xFF, f.nRedMax) << f.nRedShift |
            TruncateToChannel(rgb >> 8 & 0xFF, f.nGreenMax) << f.nGreenShift |
            TruncateToChannel(rgb & 0xFF, f.nBlueMax) << f.nBlueShift;
@@ -110,7 +111,7 @@ bool CopyImage(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, 
   lpSD->nMirrorWidth = nMirrorW;
   lpSD->nMirrorHeight = nMirrorH;
   CopyImageName(lpSD->szFileName, szFile);
-  if (bPalMap && g_nBpp != 8) return DDMakePalIndexMap(&PalIndexMapOf(lpSD), lpSD) == 1;
+  if (bPalMap && g_DDState.nBpp != 8) return DDMakePalIndexMap(&PalIndexMapOf(lpSD), lpSD) == 1;
   FreePalIndexMap(lpSD);
   return true;
 }
@@ -136,7 +137,7 @@ int CreateSurfaceFromFileDD(DDSURFACEDATA* lpSD, const char* szFile, int bColorK
 
 bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFile, int nBpp, int bPalMap, int nMirrorW,
                 int nMirrorH) {
-  if (lpDTCon || !szFile || !szFile[0]) return true;
+  if (g_DDState.lpDTCon || !szFile || !szFile[0]) return true;
   if (!lpSD) return false;
   cBmpImage image;
   if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) return false;
@@ -144,7 +145,7 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFile, int nBpp, int bPalMap, 
 }
 
 bool DDReloadSurface(DDSURFACEDATA* lpSD, int nBpp) {
-  if (lpDTCon) return true;
+  if (g_DDState.lpDTCon) return true;
   if (!lpSD || !lpSD->lpDDraw) return false;
   // The record's own name is copied first: CopyBitmap stores the name it is given.
   const std::string strFile = lpSD->szFileName;
@@ -153,7 +154,7 @@ bool DDReloadSurface(DDSURFACEDATA* lpSD, int nBpp) {
 }
 
 int DDIsBitmapTooLarge(int* lpbTooLarge, const char* szFile, int nMaxWidth, int nMaxHeight) {
-  if (lpDTCon) return 1;
+  if (g_DDState.lpDTCon) return 1;
   cBmpImage image;
   if (!szFile || LoadBmpFile(szFile, image) != BmpLoadResult::kOk) {
     if (lpbTooLarge) *lpbTooLarge = 0;

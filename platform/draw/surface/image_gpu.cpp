@@ -9,6 +9,7 @@
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/bmp_file.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/image_internal.h"
@@ -21,7 +22,7 @@ constexpr size_t kQuadBytes = 4 * sizeof(GPUVERTEX);
 // The opaque texel of a colour in the texture format (2 or 4 bytes).
 uint32_t OpaqueTexel(uint32_t rgb, int nBytes) {
   if (nBytes != 2) return 0xFF000000u | rgb;
-  const CHANNELFORMAT& f = g_PixelFormat;
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
   return static_cast<uint32_t>(f.nAlphaMax) << f.nAlphaShift |
          TruncateToChannel(rgb >> 16 & 0xFF, f.nRedMax) << f.nRedShift |
          TruncateToChannel(rgb >> 8 & 0xFF, f.nGreenMax) << f.nGreenShift |
@@ -82,8 +83,8 @@ GPURESULT PrepareRecord(DDSURFACEDATA* lpSD, const char* szFile, int bColorKey, 
   lpDT->lpTexture = nullptr;
   lpDT->bColorKey = bColorKey == 1;
   if (bVariant) return GPU_OK;
-  lpDT->nNumber = lpDTCon->nSurfaceNumber++;
-  const GPURESULT hr = lpDevice->CreateVertexBuffer(
+  lpDT->nNumber = g_DDState.lpDTCon->nSurfaceNumber++;
+  const GPURESULT hr = g_DDState.lpDevice->CreateVertexBuffer(
       kQuadBytes, GPUUSAGE_WRITEONLY, GPUFVF_SCREENQUAD, GPUPOOL_MANAGED, &lpDT->lpVB);
   if (GpuFailed(hr)) ReportLog("CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
   return hr;
@@ -106,8 +107,8 @@ GPURESULT MakeTexture(DTDATA* lpDT, const char* szFile, int nTexWidth, int nTexH
   if (nMemory == DTMEMORYTYPE_VIDEO_RT) {
     lpDT->bRenderTarget = 0;
     cGpuTexture* lpTexture = nullptr;
-    const GPURESULT hr = lpDevice->CreateTexture(nTexWidth, nTexHeight, 1, 0, lpDTCon->fmtTexture,
-                                                 GPUPOOL_MANAGED, &lpTexture);
+    const GPURESULT hr = g_DDState.lpDevice->CreateTexture(
+        nTexWidth, nTexHeight, 1, 0, g_DDState.lpDTCon->fmtTexture, GPUPOOL_MANAGED, &lpTexture);
     if (hr == GPUERR_OUTOFVIDEOMEMORY) {
       ReportLog("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", szFile);
       nMemory = DTMEMORYTYPE_SYSTEM;
@@ -123,12 +124,12 @@ GPURESULT MakeTexture(DTDATA* lpDT, const char* szFile, int nTexWidth, int nTexH
   if (nMemory == DTMEMORYTYPE_SYSTEM && !bRecreate) {
     lpDT->bRenderTarget = 0;
     cGpuTexture* lpTexture = nullptr;
-    const GPURESULT hr =
-        lpDevice->CreateTexture(nTexWidth, nTexHeight, 1, GPUUSAGE_DYNAMIC, lpDTCon->fmtTexture,
-                                GPUPOOL_SYSTEMMEM, &lpTexture);
+    const GPURESULT hr = g_DDState.lpDevice->CreateTexture(
+        nTexWidth, nTexHeight, 1, GPUUSAGE_DYNAMIC, g_DDState.lpDTCon->fmtTexture,
+        GPUPOOL_SYSTEMMEM, &lpTexture);
     if (GpuFailed(hr)) {
       ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), szFile);
-      if (!lpDTCon->strAdvice.empty()) ErrorBox(lpDTCon->strAdvice);
+      if (!g_DDState.lpDTCon->strAdvice.empty()) ErrorBox(g_DDState.lpDTCon->strAdvice);
       RequestClose();
       return hr;
     }
@@ -226,7 +227,7 @@ int CreateSurfaceFromFileDT(DDSURFACEDATA* lpSD, const char* szFile, int bColorK
   lpSD->nMirrorHeight = nMirrorH;
   lpSD->nDDMemory = nDDMemory;
   // A variant has no pixels of its own until it is linked to its parent.
-  if (bPalMap && g_nBpp != 8 && (!bVariant || lpSD->lpParentSD)) {
+  if (bPalMap && g_DDState.nBpp != 8 && (!bVariant || lpSD->lpParentSD)) {
     if (!DDMakePalIndexMap(&lpDT->lpPalIndexMap, lpSD)) return DDIMAGE_LOADIMAGE_ERR;
   } else {
     FreePalIndexMap(lpSD);
@@ -235,11 +236,12 @@ int CreateSurfaceFromFileDT(DDSURFACEDATA* lpSD, const char* szFile, int bColorK
 }
 
 bool CreateMirror(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int nMirrorW, int nMirrorH) {
+  DTCON* lpDTCon = g_DDState.lpDTCon;
   if (!lpDTCon || nMirrorW <= 0 || nMirrorH != 0) return true;
   if (!lpDstSD || !lpSrcSD || !lpDstSD->lpDT) return false;
   if (lpDstSD->lpDT->bRenderTarget && lpDstSD->lpDT->lpSurface) {
     if (DDBeginScene() && DDSetRenderTarget(0, lpDstSD)) {
-      lpDevice->Clear(0, nullptr, 1, lpDTCon->dwTransmitTexel, 1.0f, 0);
+      g_DDState.lpDevice->Clear(0, nullptr, 1, lpDTCon->dwTransmitTexel, 1.0f, 0);
       DDSetRenderTarget(0, lpDTCon->lpTargetSD);
     }
   }

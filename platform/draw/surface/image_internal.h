@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/pixel_format.h"
 #include "platform/draw/surface/dd_surface.h"
 

@@ -24,14 +24,14 @@ class BatchTest : public ::testing::Test {
     DDPalFillSurface(&m_blue, 3);
     DDPalFillSurface(&m_keyed, 2);
     DDPalFillRect(&m_keyed, 0, 0, 2, 4, 0);
-    DDPalFillSurface(&g_BackBufferSD, 7);
+    DDPalFillSurface(DDBackBufferSD(), 7);
   }
   void TearDown() override {
     DDReleaseSurface(&m_red);
     DDReleaseSurface(&m_blue);
     DDReleaseSurface(&m_keyed);
   }
-  char At(int x, int y) { return m_lib.Picture(&g_BackBufferSD)[static_cast<size_t>(y) * 17 + x]; }
+  char At(int x, int y) { return m_lib.Picture(DDBackBufferSD())[static_cast<size_t>(y) * 17 + x]; }
 
   cTestGameFolder m_folder;
   cDrawLibrary m_lib{eBackend::Gpu32, 16, 12};
@@ -48,9 +48,9 @@ TEST_F(BatchTest, EmptyBatchOnlyEnds) {
 
 TEST_F(BatchTest, DrawsWaitForTheEndAndKeepSubmissionOrder) {
   DDBeginBatch(0);
-  DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &m_red, 0, 0, 0);
-  DDBlt(&g_BackBufferSD, 2, 0, 4, 4, &m_blue, 0, 0, 0);  // over the red one
-  DDBlt(&g_BackBufferSD, 8, 0, 4, 4, &m_blue, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 0, 0, 4, 4, &m_red, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 2, 0, 4, 4, &m_blue, 0, 0, 0);  // over the red one
+  DDBlt(DDBackBufferSD(), 8, 0, 4, 4, &m_blue, 0, 0, 0);
   EXPECT_EQ(At(0, 0), '7');  // nothing drawn yet
   EXPECT_EQ(DDEndBatch(), 3);
   EXPECT_EQ(DDLastBatchRunCount(), 2);  // red, then both blue ones
@@ -64,8 +64,8 @@ TEST_F(BatchTest, RegisteredSourceIsDrawnLastInOneRun) {
   DDRegisterBatchSource(&m_red);
   DDRegisterBatchSource(&m_red);  // once is enough
   for (int i = 0; i < 3; ++i) {
-    DDBlt(&g_BackBufferSD, 4 * i, 0, 4, 4, &m_red, 0, 0, 0);
-    DDBlt(&g_BackBufferSD, 4 * i + 2, 0, 4, 4, &m_blue, 0, 0, 0);  // queued later, drawn below
+    DDBlt(DDBackBufferSD(), 4 * i, 0, 4, 4, &m_red, 0, 0, 0);
+    DDBlt(DDBackBufferSD(), 4 * i + 2, 0, 4, 4, &m_blue, 0, 0, 0);  // queued later, drawn below
   }
   DDEndBatch();
   EXPECT_EQ(DDLastBatchRunCount(), 2);
@@ -75,9 +75,9 @@ TEST_F(BatchTest, RegisteredSourceIsDrawnLastInOneRun) {
 
 TEST_F(BatchTest, VertexColourChangesSplitRuns) {
   DDBeginBatch(0);
-  DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &m_red, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 0, 0, 4, 4, &m_red, 0, 0, 0);
   DDSetDiffuse(0xFF000000);  // modulated to black
-  DDBlt(&g_BackBufferSD, 4, 0, 4, 4, &m_red, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 4, 0, 4, 4, &m_red, 0, 0, 0);
   DDResetDiffuse();
   DDEndBatch();
   EXPECT_EQ(DDLastBatchRunCount(), 2);
@@ -87,8 +87,8 @@ TEST_F(BatchTest, VertexColourChangesSplitRuns) {
 
 TEST_F(BatchTest, OpaqueDrawOfAKeyedSourceClearsEachRectangleFirst) {
   DDBeginBatch(0);
-  DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &m_keyed, 0, 0, 0);
-  DDBlt(&g_BackBufferSD, 8, 0, 4, 4, &m_keyed, 0, 0, 1);
+  DDBlt(DDBackBufferSD(), 0, 0, 4, 4, &m_keyed, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 8, 0, 4, 4, &m_keyed, 0, 0, 1);
   DDEndBatch();
   EXPECT_EQ(At(0, 0), '0');  // the transparent colour, copied
   EXPECT_EQ(At(2, 0), '2');
@@ -106,16 +106,16 @@ TEST_F(BatchTest, AlternatingSourcesDrawAsTheyDoOneByOne) {
   } draws[] = {{&m_red, 0, 0},   {&m_keyed, 3, 1}, {&m_red, 6, 0},
                {&m_keyed, 9, 1}, {&m_keyed, 4, 7}, {&m_red, 6, 8}};
   auto draw = [&] {
-    for (const auto& d : draws) DDBlt(&g_BackBufferSD, d.x, d.y, 4, 4, d.src, 0, 0, 0);
+    for (const auto& d : draws) DDBlt(DDBackBufferSD(), d.x, d.y, 4, 4, d.src, 0, 0, 0);
   };
   draw();
-  const std::string want = m_lib.Picture(&g_BackBufferSD);
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  const std::string want = m_lib.Picture(DDBackBufferSD());
+  DDPalFillSurface(DDBackBufferSD(), 7);
   DDBeginBatch(0);
   draw();
   EXPECT_EQ(DDEndBatch(), 6);
   EXPECT_EQ(DDLastBatchRunCount(), 5);  // the keyed source twice in a row once
-  EXPECT_EQ(m_lib.Picture(&g_BackBufferSD), want);
+  EXPECT_EQ(m_lib.Picture(DDBackBufferSD()), want);
   EXPECT_EQ(At(3, 1), '0');  // a transparent texel, copied
   EXPECT_EQ(At(7, 9), '1');
 }
@@ -124,17 +124,17 @@ TEST_F(BatchTest, AlternatingSourcesDrawAsTheyDoOneByOne) {
 // vertices, as it is one by one.
 TEST_F(BatchTest, QuadsTooLargeForEdgesDrawFromVertices) {
   auto draw = [&] {
-    DDStretchBlt(&g_BackBufferSD, -(1 << 23), 0, 1 << 24, 6, &m_keyed, 0, 0, 4, 4, 1);
-    DDBlt(&g_BackBufferSD, 12, 8, 4, 4, &m_keyed, 0, 0, 1);
+    DDStretchBlt(DDBackBufferSD(), -(1 << 23), 0, 1 << 24, 6, &m_keyed, 0, 0, 4, 4, 1);
+    DDBlt(DDBackBufferSD(), 12, 8, 4, 4, &m_keyed, 0, 0, 1);
   };
   draw();
-  const std::string want = m_lib.Picture(&g_BackBufferSD);
+  const std::string want = m_lib.Picture(DDBackBufferSD());
   EXPECT_EQ(At(0, 0), '2');
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   DDBeginBatch(0);
   draw();
   DDEndBatch();
-  EXPECT_EQ(m_lib.Picture(&g_BackBufferSD), want);
+  EXPECT_EQ(m_lib.Picture(DDBackBufferSD()), want);
 }
 
 // The edges the batch hands the device are those the vertices of the same
@@ -181,17 +181,17 @@ TEST_F(BatchTest, EdgesAreWhereTheVerticesSnap) {
 TEST_F(BatchTest, SortOrderHoldsPastOneHundredThousandDraws) {
   DDBeginBatch(1);
   DDRegisterBatchSource(&m_red);
-  DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &m_red, 0, 0, 0);
-  for (int i = 0; i < 100000; ++i) DDBlt(&g_BackBufferSD, 12, 8, 1, 1, &m_blue, 0, 0, 0);
-  DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &m_blue, 0, 0, 0);  // the 100002nd draw, unregistered
+  DDBlt(DDBackBufferSD(), 0, 0, 4, 4, &m_red, 0, 0, 0);
+  for (int i = 0; i < 100000; ++i) DDBlt(DDBackBufferSD(), 12, 8, 1, 1, &m_blue, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 0, 0, 4, 4, &m_blue, 0, 0, 0);  // the 100002nd draw, unregistered
   DDEndBatch();
   EXPECT_EQ(At(1, 1), '1');  // the registered sheet still comes last
 }
 
 TEST_F(BatchTest, FillBatchDrawsInSubmissionOrder) {
   DDBeginFill();
-  DDPalFillRect(&g_BackBufferSD, 0, 0, 4, 4, 1);
-  DDPalFillRect(&g_BackBufferSD, 2, 2, 4, 4, 3);
+  DDPalFillRect(DDBackBufferSD(), 0, 0, 4, 4, 1);
+  DDPalFillRect(DDBackBufferSD(), 2, 2, 4, 4, 3);
   EXPECT_EQ(At(0, 0), '7');
   DDEndFill();
   EXPECT_EQ(At(0, 0), '1');
@@ -202,22 +202,22 @@ TEST_F(BatchTest, ShorterBatchesAfterLongerOnesDrawOnlyTheirOwnQuads) {
   // The run buffers outlive a batch: a later, shorter run must not draw the
   // quads an earlier, longer one left in them.
   DDBeginBatch(0);
-  for (int i = 0; i < 3; ++i) DDBlt(&g_BackBufferSD, 4 * i, 0, 4, 4, &m_red, 0, 0, 0);
+  for (int i = 0; i < 3; ++i) DDBlt(DDBackBufferSD(), 4 * i, 0, 4, 4, &m_red, 0, 0, 0);
   DDEndBatch();
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   DDBeginBatch(1);
   DDRegisterBatchSource(&m_blue);
-  DDBlt(&g_BackBufferSD, 4, 8, 4, 4, &m_blue, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 4, 8, 4, 4, &m_blue, 0, 0, 0);
   EXPECT_EQ(DDEndBatch(), 1);
   EXPECT_EQ(At(1, 1), '7');
   EXPECT_EQ(At(5, 1), '7');
   EXPECT_EQ(At(5, 9), '3');
   DDBeginFill();
-  for (int i = 0; i < 4; ++i) DDPalFillRect(&g_BackBufferSD, 4 * i, 0, 4, 4, 1);
+  for (int i = 0; i < 4; ++i) DDPalFillRect(DDBackBufferSD(), 4 * i, 0, 4, 4, 1);
   DDEndFill();
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   DDBeginFill();
-  DDPalFillRect(&g_BackBufferSD, 0, 8, 2, 2, 2);
+  DDPalFillRect(DDBackBufferSD(), 0, 8, 2, 2, 2);
   DDEndFill();
   EXPECT_EQ(At(1, 1), '7');
   EXPECT_EQ(At(1, 9), '2');
@@ -227,9 +227,9 @@ TEST_F(BatchTest, FillBatchPastTheIndexRangeDrawsEveryItem) {
   // 16-bit indices reach 16384 quads; a longer run of fills onto one target
   // is drawn in several runs, not with indices that wrap to the first quads.
   DDBeginFill();
-  DDPalFillRect(&g_BackBufferSD, 0, 0, 2, 2, 1);
-  for (int i = 0; i < 16384; ++i) DDPalFillRect(&g_BackBufferSD, 12, 8, 1, 1, 3);
-  DDPalFillRect(&g_BackBufferSD, 4, 4, 2, 2, 2);  // item 16386
+  DDPalFillRect(DDBackBufferSD(), 0, 0, 2, 2, 1);
+  for (int i = 0; i < 16384; ++i) DDPalFillRect(DDBackBufferSD(), 12, 8, 1, 1, 3);
+  DDPalFillRect(DDBackBufferSD(), 4, 4, 2, 2, 2);  // item 16386
   DDEndFill();
   EXPECT_EQ(At(0, 0), '1');
   EXPECT_EQ(At(12, 8), '3');
@@ -245,8 +245,8 @@ TEST(BatchSurfaceBackEndTest, BlitsDrawAtOnce) {
   DDPalFillSurface(&src, 5);
   DDBeginBatch(1);
   EXPECT_FALSE(DDIsBatching());
-  DDBlt(&g_BackBufferSD, 0, 0, 4, 4, &src, 0, 0, 0);
-  EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 1, 1), kTestColours[5]);
+  DDBlt(DDBackBufferSD(), 0, 0, 4, 4, &src, 0, 0, 0);
+  EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 1, 1), kTestColours[5]);
   EXPECT_EQ(DDEndBatch(), 0);
   DDReleaseSurface(&src);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/draw/dd_blend.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/devices/gpu_format.h"
 #include "platform/draw/devices/gpu_shading.h"
 #include "platform/draw/tests/effect_fixture.h"
@@ -65,12 +66,13 @@ void QuadModel(PIXELS& dst, const PIXELS& src, const EFFECTARGS& b, const uint32
 }
 
 GPUFORMAT TargetFormat(eBackend be, DDSURFACEDATA* lpDst) {
-  if (BackendBpp(be) == 32) return lpDst == &g_BackBufferSD ? GPUFMT_X8R8G8B8 : GPUFMT_A8R8G8B8;
-  return be == eBackend::Gpu16Full && lpDst == &g_BackBufferSD ? GPUFMT_R5G6B5 : GPUFMT_A1R5G5B5;
+  if (BackendBpp(be) == 32) return lpDst == DDBackBufferSD() ? GPUFMT_X8R8G8B8 : GPUFMT_A8R8G8B8;
+  return be == eBackend::Gpu16Full && lpDst == DDBackBufferSD() ? GPUFMT_R5G6B5 : GPUFMT_A1R5G5B5;
 }
 
 bool DrawsQuad(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc) {
-  return lpDTCon && lpDst->lpDT->bRenderTarget && lpSrc->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM;
+  return g_DDState.lpDTCon && lpDst->lpDT->bRenderTarget &&
+         lpSrc->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM;
 }
 
 // A test blend table of the surface display's 8 bits: the "mix" of a and b
@@ -114,15 +116,15 @@ void TintModel(eBackend be, PIXELS& dst, const PIXELS& src, const EFFECTARGS& b,
       } else if (be == eBackend::Gpu16Full && dst.bIsBackBuffer) {
         uint32_t out[3];
         for (int k = 0; k < 3; ++k) {
-          const uint32_t sv = Channel(s, g_PixelFormat, k), cv = rgb[k] * 31 / 255;
+          const uint32_t sv = Channel(s, g_DDState.PixelFormat, k), cv = rgb[k] * 31 / 255;
           out[k] = k == 1 ? (nLevel == 1 ? sv + cv : 2 * mix(sv, cv)) : mix(sv, cv);
         }
-        d = Compose16(out, g_BackBufferFormat);
+        d = Compose16(out, g_DDState.BackBufferFormat);
       } else {
         uint32_t out[3];
         for (int k = 0; k < 3; ++k)
-          out[k] = mix(Channel(s, g_PixelFormat, k), rgb[k] * 31 / 255) & 31;
-        d = Compose16(out, g_PixelFormat) | 0x8000;
+          out[k] = mix(Channel(s, g_DDState.PixelFormat, k), rgb[k] * 31 / 255) & 31;
+        d = Compose16(out, g_DDState.PixelFormat) | 0x8000;
       }
       return;
     }
@@ -134,17 +136,17 @@ void TintModel(eBackend be, PIXELS& dst, const PIXELS& src, const EFFECTARGS& b,
         break;
       }
       case 16: {
-        const int anMax[3] = {g_PixelFormat.nRedMax, g_PixelFormat.nGreenMax,
-                              g_PixelFormat.nBlueMax};
+        const int anMax[3] = {g_DDState.PixelFormat.nRedMax, g_DDState.PixelFormat.nGreenMax,
+                              g_DDState.PixelFormat.nBlueMax};
         uint32_t out[3];
         for (int k = 0; k < 3; ++k) {
           const uint32_t m = static_cast<uint32_t>(anMax[k]);
-          uint32_t v = Channel(s, g_PixelFormat, k) * 255 / m;
+          uint32_t v = Channel(s, g_DDState.PixelFormat, k) * 255 / m;
           const uint32_t c = (rgb[k] & m) * 255 / m;
           for (int i = 0; i < nLevel; ++i) v = (v + c) >> 1;
           out[k] = v * m / 255;
         }
-        d = Compose16(out, g_PixelFormat);
+        d = Compose16(out, g_DDState.PixelFormat);
         break;
       }
       default: {
@@ -183,15 +185,18 @@ void AlphaModel(eBackend be, PIXELS& dst, const PIXELS& src, const EFFECTARGS& b
       } else if (be == eBackend::Gpu16Full && dst.bIsBackBuffer) {
         uint32_t out[3];
         for (int k = 0; k < 3; ++k) {
-          const uint32_t sv = Channel(s, g_PixelFormat, k), dv = Channel(d, g_BackBufferFormat, k);
+          const uint32_t sv = Channel(s, g_DDState.PixelFormat, k),
+                         dv = Channel(d, g_DDState.BackBufferFormat, k);
           out[k] = k == 1 ? (dv + 2 * sv) >> 1 : (sv + dv) >> 1;
         }
-        d = Compose16(out, g_BackBufferFormat);
+        d = Compose16(out, g_DDState.BackBufferFormat);
       } else {
         uint32_t out[3];
         for (int k = 0; k < 3; ++k)
-          out[k] = ((Channel(s, g_PixelFormat, k) + Channel(d, g_PixelFormat, k)) >> 1) & 31;
-        d = Compose16(out, g_PixelFormat) | 0x8000;
+          out[k] =
+              ((Channel(s, g_DDState.PixelFormat, k) + Channel(d, g_DDState.PixelFormat, k)) >> 1) &
+              31;
+        d = Compose16(out, g_DDState.PixelFormat) | 0x8000;
       }
       return;
     }
@@ -200,25 +205,25 @@ void AlphaModel(eBackend be, PIXELS& dst, const PIXELS& src, const EFFECTARGS& b
         d = d == 0 ? s : table[d * 256 + s];
         break;
       case 16: {
-        if (d == g_dwTransmitPixel) {
+        if (d == g_DDState.dwTransmitPixel) {
           d = s;
           break;
         }
-        const int anMax[3] = {g_PixelFormat.nRedMax, g_PixelFormat.nGreenMax,
-                              g_PixelFormat.nBlueMax};
+        const int anMax[3] = {g_DDState.PixelFormat.nRedMax, g_DDState.PixelFormat.nGreenMax,
+                              g_DDState.PixelFormat.nBlueMax};
         uint32_t out[3];
         for (int k = 0; k < 3; ++k) {
           const uint32_t m = static_cast<uint32_t>(anMax[k]);
-          out[k] =
-              ((Channel(d, g_PixelFormat, k) * 255 / m + Channel(s, g_PixelFormat, k) * 255 / m) >>
-               1) *
-              m / 255;
+          out[k] = ((Channel(d, g_DDState.PixelFormat, k) * 255 / m +
+                     Channel(s, g_DDState.PixelFormat, k) * 255 / m) >>
+                    1) *
+                   m / 255;
         }
-        d = Compose16(out, g_PixelFormat);
+        d = Compose16(out, g_DDState.PixelFormat);
         break;
       }
       default:
-        if (d == g_dwTransmitPixel) {
+        if (d == g_DDState.dwTransmitPixel) {
           d = (d & 0xFF000000u) | (s & 0xFFFFFF);
           break;
         }
@@ -251,10 +256,11 @@ TEST_P(BlendBlitTest, TintFollowsItsRulesOnRandomRectangles) {
       const EFFECTARGS b = RandomEffectArgs(rnd, -1, 6);
       const int nColor = rnd.Below(600);
       PIXELS want = ReadPixels(lpDst);
-      TintModel(be, want, ReadPixels(lpSrc), b, g_PaletteShown[nColor & 0xFF], m_table, nColor,
-                DrawsQuad(lpDst, lpSrc), IsGpu(be) ? TargetFormat(be, lpDst) : GPUFMT_UNKNOWN);
-      EXPECT_TRUE(DDBltTint(lpDst, b.x, b.y, b.w, b.h, lpSrc, b.sx, b.sy, b.bKey, g_PaletteShown,
-                            m_table, nColor, b.nValue));
+      TintModel(be, want, ReadPixels(lpSrc), b, g_DDState.PaletteShown[nColor & 0xFF], m_table,
+                nColor, DrawsQuad(lpDst, lpSrc),
+                IsGpu(be) ? TargetFormat(be, lpDst) : GPUFMT_UNKNOWN);
+      EXPECT_TRUE(DDBltTint(lpDst, b.x, b.y, b.w, b.h, lpSrc, b.sx, b.sy, b.bKey,
+                            g_DDState.PaletteShown, m_table, nColor, b.nValue));
       ExpectSamePixels(ReadPixels(lpDst), want, Describe("tint", b, lpDst, lpSrc));
     }
   });
@@ -294,20 +300,20 @@ TEST_P(BlendBlitTest, FullFramesFollowTheRules) {
   ForEachRowLoopSet([&] {
     for (int nLevel : {1, 2, 4}) {
       for (bool bKey : {false, true}) {
-        PaintRandom(&g_BackBufferSD, rnd);
+        PaintRandom(DDBackBufferSD(), rnd);
         const EFFECTARGS b{0, 0, kW, kH, 0, 0, bKey, nLevel};
-        PIXELS want = ReadPixels(&g_BackBufferSD);
-        TintModel(be, want, ReadPixels(&src), b, g_PaletteShown[3], m_table, 3, false,
+        PIXELS want = ReadPixels(DDBackBufferSD());
+        TintModel(be, want, ReadPixels(&src), b, g_DDState.PaletteShown[3], m_table, 3, false,
                   GPUFMT_UNKNOWN);
-        DDBltTint(&g_BackBufferSD, 0, 0, kW, kH, &src, 0, 0, bKey, g_PaletteShown, m_table, 3,
-                  nLevel);
-        ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
-                         Describe("tint", b, &g_BackBufferSD, &src));
-        want = ReadPixels(&g_BackBufferSD);
+        DDBltTint(DDBackBufferSD(), 0, 0, kW, kH, &src, 0, 0, bKey, g_DDState.PaletteShown, m_table,
+                  3, nLevel);
+        ExpectSamePixels(ReadPixels(DDBackBufferSD()), want,
+                         Describe("tint", b, DDBackBufferSD(), &src));
+        want = ReadPixels(DDBackBufferSD());
         AlphaModel(be, want, ReadPixels(&src), b, m_table, false, GPUFMT_UNKNOWN);
-        DDBltHalf(&g_BackBufferSD, 0, 0, kW, kH, &src, 0, 0, bKey, m_table);
-        ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
-                         Describe("half", b, &g_BackBufferSD, &src));
+        DDBltHalf(DDBackBufferSD(), 0, 0, kW, kH, &src, 0, 0, bKey, m_table);
+        ExpectSamePixels(ReadPixels(DDBackBufferSD()), want,
+                         Describe("half", b, DDBackBufferSD(), &src));
       }
     }
   });
@@ -328,25 +334,25 @@ TEST_P(BlendBlitTest, ExtremeArgumentsDrawOnlyWhatTheRulesGive) {
         DDCreateSurface(&src, 20, 12, 1, nMemory == DTMEMORYTYPE_SYSTEM ? 1 : 0, nMemory, 0, 0));
     cTestRandom rnd(9);
     PaintRandom(&src, rnd);
-    PaintRandom(&g_BackBufferSD, rnd);
-    const bool bQuad = DrawsQuad(&g_BackBufferSD, &src);
-    const GPUFORMAT fmt = IsGpu(be) ? TargetFormat(be, &g_BackBufferSD) : GPUFMT_UNKNOWN;
+    PaintRandom(DDBackBufferSD(), rnd);
+    const bool bQuad = DrawsQuad(DDBackBufferSD(), &src);
+    const GPUFORMAT fmt = IsGpu(be) ? TargetFormat(be, DDBackBufferSD()) : GPUFMT_UNKNOWN;
     for (const EFFECTARGS& t : ExtremeEffectArgs(2)) {
       // Halving toward a colour settles long before 64 steps (the test
       // table's quarter steps too): the model needs no more.
       EFFECTARGS m = t;
       m.nValue = std::min(t.nValue, 64);
-      PIXELS want = ReadPixels(&g_BackBufferSD);
-      TintModel(be, want, ReadPixels(&src), m, g_PaletteShown[5], m_table, 5, bQuad, fmt);
-      DDBltTint(&g_BackBufferSD, t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, g_PaletteShown,
-                m_table, 5, t.nValue);
-      ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
-                       Describe("tint", t, &g_BackBufferSD, &src));
-      want = ReadPixels(&g_BackBufferSD);
+      PIXELS want = ReadPixels(DDBackBufferSD());
+      TintModel(be, want, ReadPixels(&src), m, g_DDState.PaletteShown[5], m_table, 5, bQuad, fmt);
+      DDBltTint(DDBackBufferSD(), t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey,
+                g_DDState.PaletteShown, m_table, 5, t.nValue);
+      ExpectSamePixels(ReadPixels(DDBackBufferSD()), want,
+                       Describe("tint", t, DDBackBufferSD(), &src));
+      want = ReadPixels(DDBackBufferSD());
       AlphaModel(be, want, ReadPixels(&src), t, m_table, bQuad, fmt);
-      DDBltAlpha(&g_BackBufferSD, t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, m_table, t.nValue);
-      ExpectSamePixels(ReadPixels(&g_BackBufferSD), want,
-                       Describe("alpha", t, &g_BackBufferSD, &src));
+      DDBltAlpha(DDBackBufferSD(), t.x, t.y, t.w, t.h, &src, t.sx, t.sy, t.bKey, m_table, t.nValue);
+      ExpectSamePixels(ReadPixels(DDBackBufferSD()), want,
+                       Describe("alpha", t, DDBackBufferSD(), &src));
     }
     DDReleaseSurface(&src);
   }
@@ -373,36 +379,36 @@ TEST(SurfaceBlendTest, EightBitBlendsGoThroughTheTable) {
   pixels.v = {0, 8, 40};
   WritePixels(&src, pixels);
   auto run = [&](uint32_t d0, uint32_t d1, uint32_t d2, auto&& blit) {
-    PIXELS target = ReadPixels(&g_BackBufferSD);
+    PIXELS target = ReadPixels(DDBackBufferSD());
     target.v = {d0, d1, d2};
-    WritePixels(&g_BackBufferSD, target);
+    WritePixels(DDBackBufferSD(), target);
     blit();
-    return ReadPixels(&g_BackBufferSD).v;
+    return ReadPixels(DDBackBufferSD()).v;
   };
   using V = std::vector<uint32_t>;
-  EXPECT_EQ(run(0, 0, 100, [&] { DDBltHalf(&g_BackBufferSD, 0, 0, 3, 1, &src, 0, 0, 1, table); }),
+  EXPECT_EQ(run(0, 0, 100, [&] { DDBltHalf(DDBackBufferSD(), 0, 0, 3, 1, &src, 0, 0, 1, table); }),
             (V{0, 8, (100 + 3 * 40) / 4}));
-  EXPECT_EQ(run(9, 9, 9, [&] { DDBltHalf(&g_BackBufferSD, 0, 0, 3, 1, &src, 0, 0, 0, table); }),
+  EXPECT_EQ(run(9, 9, 9, [&] { DDBltHalf(DDBackBufferSD(), 0, 0, 3, 1, &src, 0, 0, 0, table); }),
             (V{table[9 * 256], table[9 * 256 + 8], table[9 * 256 + 40]}));
   // Three steps toward 200: 8 -> 152 -> 188 -> 197; 40 -> 160 -> 190 -> 197.
   EXPECT_EQ(run(1, 1, 1,
                 [&] {
-                  DDBltTint(&g_BackBufferSD, 0, 0, 3, 1, &src, 0, 0, 1, g_PaletteShown, table, 200,
-                            3);
+                  DDBltTint(DDBackBufferSD(), 0, 0, 3, 1, &src, 0, 0, 1, g_DDState.PaletteShown,
+                            table, 200, 3);
                 }),
             (V{1, 197, 197}));
   EXPECT_EQ(run(1, 1, 1,
                 [&] {
-                  DDBltTint(&g_BackBufferSD, 0, 0, 3, 1, &src, 0, 0, 1, g_PaletteShown, table, 200,
-                            0);
+                  DDBltTint(DDBackBufferSD(), 0, 0, 3, 1, &src, 0, 0, 1, g_DDState.PaletteShown,
+                            table, 200, 0);
                 }),
             (V{1, 1, 1}));
   // A table that only counts up: a million steps are a million modulo 256.
   for (int a = 0; a < 256; ++a) table[a * 256 + 200] = static_cast<uint8_t>(a + 1);
   EXPECT_EQ(run(1, 1, 1,
                 [&] {
-                  DDBltTint(&g_BackBufferSD, 0, 0, 3, 1, &src, 0, 0, 0, g_PaletteShown, table, 200,
-                            1'000'000);
+                  DDBltTint(DDBackBufferSD(), 0, 0, 3, 1, &src, 0, 0, 0, g_DDState.PaletteShown,
+                            table, 200, 1'000'000);
                 }),
             (V{1'000'000 % 256, (8 + 1'000'000) % 256, (40 + 1'000'000) % 256}));
   DDReleaseSurface(&src);
@@ -421,12 +427,12 @@ TEST(BlendBackEndTest, EachBackEndLacksWhatTheOtherHas) {
   }
   cDrawLibrary lib(eBackend::DD32, 4, 2);
   ASSERT_TRUE(lib.m_bStarted);
-  DDPalFillSurface(&g_BackBufferSD, 3);
+  DDPalFillSurface(DDBackBufferSD(), 3);
   SetTraceLog(true, kTraceLogName);
-  EXPECT_EQ(DDChangeColor(&g_BackBufferSD, 0, 0, 4, 2, 0, 255, 0, 0), 1);
+  EXPECT_EQ(DDChangeColor(DDBackBufferSD(), 0, 0, 4, 2, 0, 255, 0, 0), 1);
   SetTraceLog(false, kTraceLogName);
   EXPECT_NE(folder.ReadFile(kTraceLogName).find("DDrawでは DDChangeColor("), std::string::npos);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), "3333\n3333\n");
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), "3333\n3333\n");
 }
 
 class GpuBlendTest : public ::testing::TestWithParam<eBackend> {
@@ -444,7 +450,7 @@ TEST_P(GpuBlendTest, TintLevelsOfTheQuadAndTheLockedPixels) {
   ASSERT_TRUE(DDCreateSurface(&system, 8, 4, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
   DDPalFillSurface(&video, 1);   // red
   DDPalFillSurface(&system, 1);  // red
-  const bool b32 = g_nBpp == 32;
+  const bool b32 = g_DDState.nBpp == 32;
   struct CASE {
     int nLevel;
     bool bQuad;
@@ -456,10 +462,10 @@ TEST_P(GpuBlendTest, TintLevelsOfTheQuadAndTheLockedPixels) {
       {4, true, 0x1000EF, 0x1000EF}, {4, false, 0x1000EF, 0x0800EF},
   };
   for (const CASE& c : cases) {
-    DDPalFillSurface(&g_BackBufferSD, 7);
-    DDBltTint(&g_BackBufferSD, 0, 0, 8, 4, c.bQuad ? &video : &system, 0, 0, 0, g_PaletteShown,
-              g_BlendTable, 3, c.nLevel);
-    EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 2, 1), b32 ? c.dwRgb : c.dwRgb16)
+    DDPalFillSurface(DDBackBufferSD(), 7);
+    DDBltTint(DDBackBufferSD(), 0, 0, 8, 4, c.bQuad ? &video : &system, 0, 0, 0,
+              g_DDState.PaletteShown, g_BlendTable, 3, c.nLevel);
+    EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 2, 1), b32 ? c.dwRgb : c.dwRgb16)
         << "level " << c.nLevel << (c.bQuad ? " quad" : " locked");
   }
   DDReleaseSurface(&system);
@@ -477,7 +483,7 @@ TEST_P(GpuBlendTest, AlphaOfTheQuadAndTheLockedPixels) {
   DDPalFillSurface(&video, 4);   // white
   DDPalFillSurface(&system, 4);  // white
   // Half of white over black; the R5G6B5 back buffer keeps green's sixth bit.
-  const uint32_t dwHalf = g_nBpp == 32                        ? 0x7F7F7F
+  const uint32_t dwHalf = g_DDState.nBpp == 32                ? 0x7F7F7F
                           : GetParam() == eBackend::Gpu16Full ? 0x7B7D7B
                                                               : 0x7B7B7B;
   struct CASE {
@@ -487,10 +493,10 @@ TEST_P(GpuBlendTest, AlphaOfTheQuadAndTheLockedPixels) {
   } cases[] = {
       {0, true, 0xFFFFFF}, {255, true, 0x000000}, {0, false, dwHalf}, {255, false, dwHalf}};
   for (const CASE& c : cases) {
-    DDPalFillSurface(&g_BackBufferSD, 7);  // black
-    DDBltAlpha(&g_BackBufferSD, 0, 0, 8, 4, c.bQuad ? &video : &system, 0, 0, 0, g_BlendTable,
+    DDPalFillSurface(DDBackBufferSD(), 7);  // black
+    DDBltAlpha(DDBackBufferSD(), 0, 0, 8, 4, c.bQuad ? &video : &system, 0, 0, 0, g_BlendTable,
                c.nAlpha);
-    EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 5, 2), c.dwRgb)
+    EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 5, 2), c.dwRgb)
         << "alpha " << c.nAlpha << (c.bQuad ? " quad" : " locked");
   }
   DDReleaseSurface(&system);
@@ -507,10 +513,10 @@ TEST(GpuBlendKeyTest, SixteenBitTexelsAreTransparentWhenBits15And13AreClear) {
   PIXELS texels = ReadPixels(&src);
   texels.v = {0x2000, 0x0000, 0x1FFF, 0x8000};
   WritePixels(&src, texels);
-  DDPalFillSurface(&g_BackBufferSD, 4);
-  const PIXELS before = ReadPixels(&g_BackBufferSD);
-  DDBltHalf(&g_BackBufferSD, 0, 0, 4, 1, &src, 0, 0, 1, g_BlendTable);
-  const PIXELS after = ReadPixels(&g_BackBufferSD);
+  DDPalFillSurface(DDBackBufferSD(), 4);
+  const PIXELS before = ReadPixels(DDBackBufferSD());
+  DDBltHalf(DDBackBufferSD(), 0, 0, 4, 1, &src, 0, 0, 1, g_BlendTable);
+  const PIXELS after = ReadPixels(DDBackBufferSD());
   EXPECT_NE(after.v[0], before.v[0]);
   EXPECT_EQ(after.v[1], before.v[1]);
   EXPECT_EQ(after.v[2], before.v[2]);
@@ -523,11 +529,11 @@ TEST(GpuBlendKeyTest, SixteenBitTexelsAreTransparentWhenBits15And13AreClear) {
 TEST_P(GpuBlendTest, ColourWashCoversTheWholeTarget) {
   cDrawLibrary lib(GetParam(), 8, 4);
   ASSERT_TRUE(lib.m_bStarted);
-  DDPalFillSurface(&g_BackBufferSD, 3);  // blue
-  EXPECT_EQ(DDChangeColor(&g_BackBufferSD, 2, 1, 2, 2, 255, 255, 0, 0), 1);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), "33333333\n33333333\n33333333\n33333333\n");
-  EXPECT_EQ(DDChangeColor(&g_BackBufferSD, 2, 1, 2, 2, 0, 255, 0, 0), 1);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), "11111111\n11111111\n11111111\n11111111\n");
+  DDPalFillSurface(DDBackBufferSD(), 3);  // blue
+  EXPECT_EQ(DDChangeColor(DDBackBufferSD(), 2, 1, 2, 2, 255, 255, 0, 0), 1);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), "33333333\n33333333\n33333333\n33333333\n");
+  EXPECT_EQ(DDChangeColor(DDBackBufferSD(), 2, 1, 2, 2, 0, 255, 0, 0), 1);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), "11111111\n11111111\n11111111\n11111111\n");
 }
 
 // A mirrored cell's mapped rectangle (DDMirrorSourceRect) is read mirrored on
@@ -559,9 +565,9 @@ TEST_P(GpuBlendTest, MirroredCellsAreReadMirroredOnTheLockedPath) {
   for (const CASE& c : cases) {
     PIXELS shown[2];
     for (int i = 0; i < 2; ++i) {
-      DDPalFillSurface(&g_BackBufferSD, 6);
-      DDBltHalf(&g_BackBufferSD, 1, 0, c.w, 4, i ? &flipped : &variant, c.sx, 0, 0, g_BlendTable);
-      shown[i] = ReadPixels(&g_BackBufferSD);
+      DDPalFillSurface(DDBackBufferSD(), 6);
+      DDBltHalf(DDBackBufferSD(), 1, 0, c.w, 4, i ? &flipped : &variant, c.sx, 0, 0, g_BlendTable);
+      shown[i] = ReadPixels(DDBackBufferSD());
     }
     ExpectSamePixels(shown[0], shown[1], "from column " + std::to_string(c.sx));
   }
@@ -573,8 +579,8 @@ TEST_P(GpuBlendTest, MirroredCellsAreReadMirroredOnTheLockedPath) {
 TEST_P(GpuBlendTest, FullScreenBackBufferIsTheWindowlessBackBufferOnly) {
   cDrawLibrary lib(GetParam(), 8, 4);
   ASSERT_TRUE(lib.m_bStarted);
-  EXPECT_EQ(DDIsFullScreenBackBuffer(&g_BackBufferSD), GetParam() == eBackend::Gpu16Full ? 1 : 0);
-  EXPECT_EQ(DDIsFullScreenBackBuffer(&g_VirBackBufferSD), 0);
+  EXPECT_EQ(DDIsFullScreenBackBuffer(DDBackBufferSD()), GetParam() == eBackend::Gpu16Full ? 1 : 0);
+  EXPECT_EQ(DDIsFullScreenBackBuffer(&g_DDState.VirBackBufferSD), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TexturedBackEnds, GpuBlendTest,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/dd_state.h"
 #include "platform/draw/tests/draw_fixture.h"
 #include "testing/test_random.h"
 
@@ -43,14 +44,14 @@ class BlitTest : public ::testing::TestWithParam<eBackend> {
 TEST_P(BlitTest, FillClipsToTheSurface) {
   cDrawLibrary lib(GetParam(), 16, 12);
   ASSERT_TRUE(lib.m_bStarted);
-  DDPalFillSurface(&g_BackBufferSD, 4);
-  DDPalFillRect(&g_BackBufferSD, -3, 10, 6, 5, 2);
-  DDPalFillRect(&g_BackBufferSD, 14, -2, 9, 3, 3);
-  DDPalFillRect(&g_BackBufferSD, 20, 20, 4, 4, 1);  // wholly outside
+  DDPalFillSurface(DDBackBufferSD(), 4);
+  DDPalFillRect(DDBackBufferSD(), -3, 10, 6, 5, 2);
+  DDPalFillRect(DDBackBufferSD(), 14, -2, 9, 3, 3);
+  DDPalFillRect(DDBackBufferSD(), 20, 20, 4, 4, 1);  // wholly outside
   // At the ends of the int range: right and bottom edges past them.
-  DDPalFillRect(&g_BackBufferSD, INT_MAX - 2, INT_MAX - 2, 9, 9, 1);
-  DDPalFillRect(&g_BackBufferSD, INT_MIN, INT_MIN, -1, -1, 1);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int x, int y) {
+  DDPalFillRect(DDBackBufferSD(), INT_MAX - 2, INT_MAX - 2, 9, 9, 1);
+  DDPalFillRect(DDBackBufferSD(), INT_MIN, INT_MIN, -1, -1, 1);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [](int x, int y) {
               if (x < 3 && y >= 10) return '2';
               if (x >= 14 && y < 1) return '3';
               return '4';
@@ -70,9 +71,9 @@ TEST_P(BlitTest, OpaqueAndKeyedBlitsAgreeOnTheBackBuffer) {
   } cases[] = {{-2, 3, 0}, {-2, 3, 1}, {10, -5, 1}, {3, 2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << " flags " << c.dwFlags);
-    DDPalFillSurface(&g_BackBufferSD, 7);
-    DDBlt(&g_BackBufferSD, c.x, c.y, 8, 8, &src, 0, 0, c.dwFlags);
-    EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [&](int x, int y) {
+    DDPalFillSurface(DDBackBufferSD(), 7);
+    DDBlt(DDBackBufferSD(), c.x, c.y, 8, 8, &src, 0, 0, c.dwFlags);
+    EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [&](int x, int y) {
                 int sx = x - c.x, sy = y - c.y;
                 if (sx < 0 || sy < 0 || sx >= 8 || sy >= 8) return '7';
                 if (c.dwFlags == 1 && kSource[sy][sx] == '.') return '7';
@@ -88,9 +89,9 @@ TEST_P(BlitTest, FramedBlitDrawsTheFrameAroundTheCopy) {
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 8, 8, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
   PaintRows(&src, kSource, 8);
-  DDPalFillSurface(&g_BackBufferSD, 7);
-  DDBltFramed(&g_BackBufferSD, 3, 2, 6, 5, &src, 2, 6);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int x, int y) {
+  DDPalFillSurface(DDBackBufferSD(), 7);
+  DDBltFramed(DDBackBufferSD(), 3, 2, 6, 5, &src, 2, 6);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [](int x, int y) {
               const int sx = x - 3, sy = y - 2;
               if (sx >= 0 && sy >= 0 && sx < 6 && sy < 5) return Shown(sx, sy);
               if (sx >= -2 && sy >= -2 && sx < 8 && sy < 7) return '6';
@@ -105,10 +106,10 @@ TEST_P(BlitTest, SourceRectangleReachingPastTheSourceIsCut) {
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 8, 8, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
   PaintRows(&src, kSource, 8);
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   // 6x6 from (4, 5): only 4x3 lie inside the source.
-  DDBlt(&g_BackBufferSD, 1, 1, 6, 6, &src, 4, 5, 0);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int x, int y) {
+  DDBlt(DDBackBufferSD(), 1, 1, 6, 6, &src, 4, 5, 0);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [](int x, int y) {
               if (x >= 1 && x < 5 && y >= 1 && y < 4) return Shown(x - 1 + 4, y - 1 + 5);
               return '7';
             }));
@@ -121,9 +122,9 @@ TEST_P(BlitTest, StretchDoublesEachPixel) {
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 8, 8, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
   PaintRows(&src, kSource, 8);
-  DDPalFillSurface(&g_BackBufferSD, 7);
-  DDStretchBlt(&g_BackBufferSD, 0, 2, 16, 8, &src, 0, 2, 8, 4, 1);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int x, int y) {
+  DDPalFillSurface(DDBackBufferSD(), 7);
+  DDStretchBlt(DDBackBufferSD(), 0, 2, 16, 8, &src, 0, 2, 8, 4, 1);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [](int x, int y) {
               if (y < 2 || y >= 10) return '7';
               char c = kSource[2 + (y - 2) / 2][x / 2];
               return c == '.' ? '7' : c;
@@ -155,7 +156,7 @@ TEST_P(BlitTest, RandomRectanglesStayInsideTheSurfaces) {
   auto next = [&random](int lo, int hi) { return random.Between(lo, hi); };
   for (int i = 0; i < 2000; ++i) {
     DDSURFACEDATA* src = next(0, 1) ? &keyed : &system;
-    DDSURFACEDATA* dst = next(0, 3) ? &g_BackBufferSD : &keyed;
+    DDSURFACEDATA* dst = next(0, 3) ? DDBackBufferSD() : &keyed;
     if (src == dst) continue;
     const int x = next(-20, 20), y = next(-20, 20), w = next(-4, 30), h = next(-4, 30);
     const int sx = next(-10, 12), sy = next(-10, 12), sw = next(-12, 12), sh = next(-12, 12);
@@ -192,9 +193,9 @@ TEST_P(GpuBlitTest, NegativeSourceWidthDrawsColumnsRightToLeft) {
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 8, 8, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
   PaintRows(&src, kSource, 8);
-  DDPalFillSurface(&g_BackBufferSD, 7);
-  DDStretchBlt(&g_BackBufferSD, 2, 0, 8, 8, &src, 8, 0, -8, 8, 0);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int x, int y) {
+  DDPalFillSurface(DDBackBufferSD(), 7);
+  DDStretchBlt(DDBackBufferSD(), 2, 0, 8, 8, &src, 8, 0, -8, 8, 0);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [](int x, int y) {
               if (x < 2 || x >= 10 || y >= 8) return '7';
               return Shown(7 - (x - 2), y);
             }));
@@ -215,9 +216,9 @@ TEST_P(GpuBlitTest, MirroredVariantFlipsEachCellInPlace) {
   } cases[] = {{4, 4}, {0, 4}, {5, 2}};  // a whole cell, the other cell, part of a cell
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sx " << c.sx << " width " << c.sw);
-    DDPalFillSurface(&g_BackBufferSD, 7);
-    DDBlt(&g_BackBufferSD, 0, 0, c.sw, 8, &mirrored, c.sx, 0, 0);
-    EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [&](int x, int y) {
+    DDPalFillSurface(DDBackBufferSD(), 7);
+    DDBlt(DDBackBufferSD(), 0, 0, c.sw, 8, &mirrored, c.sx, 0, 0);
+    EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [&](int x, int y) {
                 if (x >= c.sw || y >= 8) return '7';
                 int mx = c.sx + x;                       // column of the mirrored image
                 int ox = 4 * (mx / 4 + 1) - mx % 4 - 1;  // column of the sheet it shows
@@ -242,9 +243,9 @@ TEST_P(GpuBlitTest, OpaqueCopyOfAKeyedTextureKeepsTransparency) {
   DDPalFillRect(&work, 0, 0, 4, 1, 0);
   EXPECT_EQ(lib.Picture(&work).substr(0, 9), "....2222\n");
   // On the back buffer value 0 is transparent black and leaves nothing.
-  DDPalFillSurface(&g_BackBufferSD, 5);
-  DDPalFillRect(&g_BackBufferSD, 0, 0, 16, 12, 0);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), Expected(16, 12, [](int, int) { return '5'; }));
+  DDPalFillSurface(DDBackBufferSD(), 5);
+  DDPalFillRect(DDBackBufferSD(), 0, 0, 16, 12, 0);
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), Expected(16, 12, [](int, int) { return '5'; }));
   DDReleaseSurface(&work);
   DDReleaseSurface(&src);
 }
@@ -257,8 +258,8 @@ TEST_P(GpuBlitTest, SystemMemorySourcesGoThroughLockedPixels) {
   EXPECT_FALSE(src.lpDT->bRenderTarget);
   PaintRows(&src, kSource, 8);
   EXPECT_EQ(lib.Picture(&src), Expected(8, 8, [](int x, int y) { return kSource[y][x]; }));
-  DDPalFillSurface(&g_BackBufferSD, 7);
-  DDBlt(&g_BackBufferSD, 9, -1, 8, 8, &src, 0, 0, 1);
+  DDPalFillSurface(DDBackBufferSD(), 7);
+  DDBlt(DDBackBufferSD(), 9, -1, 8, 8, &src, 0, 0, 1);
   // Copied texels keep their 5-bit channels; onto the full-screen 16-bit back
   // buffer the green channel is doubled into 6 bits (31 becomes 62, 0xFB).
   const bool bDoubledGreen = GetParam() == eBackend::Gpu16Full;
@@ -269,7 +270,7 @@ TEST_P(GpuBlitTest, SystemMemorySourcesGoThroughLockedPixels) {
                                                                                   : kSource[sy][sx];
       uint32_t rgb = kTestColours[c - '0'];
       if (bDoubledGreen && c != '7' && (rgb & 0xFF00)) rgb = (rgb & 0xFF00FF) | 0xFB00;
-      ASSERT_EQ(lib.Rgb(&g_BackBufferSD, x, y), rgb) << "at " << x << "," << y;
+      ASSERT_EQ(lib.Rgb(DDBackBufferSD(), x, y), rgb) << "at " << x << "," << y;
     }
   }
   DDReleaseSurface(&src);
@@ -281,11 +282,11 @@ TEST_P(GpuBlitTest, DiffuseColourModulatesTheTexture) {
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 4, 4, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
   DDPalFillSurface(&src, 4);  // white
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   DDBLTSTATE state{0xFF00FF00, GPUTOP_MODULATE};  // white times green
-  DDBltEx(&g_BackBufferSD, 0, 0, 4, 4, &src, 0, 0, 0, &state);
-  EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 1, 1), 0x00FF00u);
-  EXPECT_EQ(lpDTCon->dwDiffuse, 0xFFFFFFFFu);  // state put back
+  DDBltEx(DDBackBufferSD(), 0, 0, 4, 4, &src, 0, 0, 0, &state);
+  EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 1, 1), 0x00FF00u);
+  EXPECT_EQ(g_DDState.lpDTCon->dwDiffuse, 0xFFFFFFFFu);  // state put back
   DDReleaseSurface(&src);
 }
 
@@ -318,12 +319,12 @@ TEST_P(LargeBlitTest, FullFrameCopiesMatchTheSourcePixelByPixel) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) expected[y * kW + x] = lock.Row<uint32_t>(y)[x];
   }
-  const uint32_t transparent = IsGpu(GetParam()) ? 0u : g_dwTransmitPixel;
+  const uint32_t transparent = IsGpu(GetParam()) ? 0u : g_DDState.dwTransmitPixel;
   for (uint32_t dwFlags : {0u, 1u}) {
     SCOPED_TRACE(testing::Message() << "flags " << dwFlags);
-    DDPalFillSurface(&g_BackBufferSD, 4);
-    DDBlt(&g_BackBufferSD, 0, 0, kW, kH, &src, 0, 0, dwFlags);
-    cSurfaceLock lock(&g_BackBufferSD);
+    DDPalFillSurface(DDBackBufferSD(), 4);
+    DDBlt(DDBackBufferSD(), 0, 0, kW, kH, &src, 0, 0, dwFlags);
+    cSurfaceLock lock(DDBackBufferSD());
     ASSERT_TRUE(lock.IsLocked());
     int nBad = 0;
     for (int y = 0; y < kH && nBad < 5; ++y) {
@@ -387,7 +388,7 @@ TEST(ClipBltTest, RectanglesAreClippedPerBackEnd) {
                  << (c.bGpu ? "textured " : "surface ") << c.x << "," << c.y << " " << c.w << "x"
                  << c.h << " from " << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh);
     DTCON con;
-    lpDTCon = c.bGpu ? &con : nullptr;
+    g_DDState.lpDTCon = c.bGpu ? &con : nullptr;
     DDSURFACEDATA dst, src;
     dst.nWidth = 200;
     dst.nHeight = 150;
@@ -395,7 +396,7 @@ TEST(ClipBltTest, RectanglesAreClippedPerBackEnd) {
     src.nHeight = 20;
     int x = c.x, y = c.y, w = c.w, h = c.h, sx = c.sx, sy = c.sy, sw = c.sw, sh = c.sh;
     int nResult = DDClipBlt(&dst, &x, &y, &w, &h, &src, &sx, &sy, &sw, &sh);
-    lpDTCon = nullptr;
+    g_DDState.lpDTCon = nullptr;
     EXPECT_EQ(nResult, c.nResult);
     if (nResult == 0) continue;
     EXPECT_EQ((std::vector<int>{x, y, w, h, sx, sy, sw, sh}),

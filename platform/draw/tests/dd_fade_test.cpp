@@ -11,6 +11,7 @@
 
 #include "app/base/close_request.h"
 #include "platform/draw/dd_blit.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/draw/tests/media_fixture.h"
@@ -30,7 +31,7 @@ class FadeTest : public cMediaTest {
   }
 
   // Draws the frame of the scene: a white pixel at (5, 5).
-  void DrawFrame() { SetPixelAt(&g_BackBufferSD, 5, 5, White()); }
+  void DrawFrame() { SetPixelAt(DDBackBufferSD(), 5, 5, White()); }
   uint32_t White() const { return Bpp() == 16 ? 0xFFFFu : Bpp() == 8 ? 255u : 0xFFFFFFFFu; }
 
   // What the frame shows of the white pixel (or palette entry) at a level.
@@ -42,7 +43,7 @@ class FadeTest : public cMediaTest {
   }
   uint32_t Observed() {
     if (Bpp() == 8) return m_dst[5].peRed;
-    const uint32_t p = PixelAt(&g_BackBufferSD, 5, 5);
+    const uint32_t p = PixelAt(DDBackBufferSD(), 5, 5);
     return Bpp() == 16 ? p >> 11 : p >> 16 & 0xFF;
   }
   double& OutAngle() { return IsD3D() ? g_FadeAngles.dOutD3D : g_FadeAngles.dOutDD; }
@@ -99,16 +100,16 @@ TEST_P(FadeTest, VeilFailuresKeepOrAdvanceTheAngle) {
   if (!IsD3D()) GTEST_SKIP() << "textured back end only";
   // No render target: nothing drawn, the angle stays for the next frame.
   DrawFrame();
-  g_BackBufferSD.lpDT->bRenderTarget = 0;
+  DDBackBufferSD()->lpDT->bRenderTarget = 0;
   EXPECT_FALSE(DDFadeOut(m_dst, 0, 255, 0, 0, 0, 10, m_src, 1));
-  g_BackBufferSD.lpDT->bRenderTarget = 1;
+  DDBackBufferSD()->lpDT->bRenderTarget = 1;
   EXPECT_EQ(OutAngle(), 0.0);  // the finish flag was applied, the step was not
   EXPECT_EQ(Observed(), 255u);
   // No vertex buffer to write: nothing drawn, but the fade goes on.
-  cGpuVertexBuffer* lpVB = g_BackBufferSD.lpDT->lpVB;
-  g_BackBufferSD.lpDT->lpVB = nullptr;
+  cGpuVertexBuffer* lpVB = DDBackBufferSD()->lpDT->lpVB;
+  DDBackBufferSD()->lpDT->lpVB = nullptr;
   EXPECT_TRUE(DDFadeOut(m_dst, 0, 255, 0, 0, 0, 10, m_src, 0));
-  g_BackBufferSD.lpDT->lpVB = lpVB;
+  DDBackBufferSD()->lpDT->lpVB = lpVB;
   EXPECT_EQ(OutAngle(), 90.0);
   EXPECT_EQ(Observed(), 255u);
 }
@@ -117,24 +118,24 @@ TEST_P(FadeTest, SurfaceDisplayFadesFromTheFirstFrameOnly) {
   if (IsD3D()) GTEST_SKIP() << "the textured back end fades the frame it is given";
   if (Bpp() == 8) {
     // Only the palette range changes; the frame is not copied.
-    SetPixelAt(&g_FadeSD, 1, 1, 77);
+    SetPixelAt(&g_DDState.FadeSD, 1, 1, 77);
     DDFadeOut(m_dst, 2, 250, 0, 0, 0, 10, m_src, 1);
     EXPECT_EQ(m_dst[1].peRed, 7);
     EXPECT_EQ(m_dst[251].peRed, 7);
     EXPECT_EQ(m_dst[2].peRed, 0);
-    EXPECT_EQ(g_lpDDPalette->Entries()[2].peRed, 0);
-    EXPECT_NE(g_lpDDPalette->Entries()[251].peRed, 0);
-    EXPECT_EQ(PixelAt(&g_FadeSD, 1, 1), 77u);
+    EXPECT_EQ(g_DDState.lpDDPalette->Entries()[2].peRed, 0);
+    EXPECT_NE(g_DDState.lpDDPalette->Entries()[251].peRed, 0);
+    EXPECT_EQ(PixelAt(&g_DDState.FadeSD, 1, 1), 77u);
     return;
   }
   DrawFrame();
   DDFadeOut(m_dst, 0, 255, 0, 0, 0, 10, m_src, 0);
   // What the scene draws meanwhile is replaced by the faded first frame.
-  SetPixelAt(&g_BackBufferSD, 5, 5, 0);
+  SetPixelAt(DDBackBufferSD(), 5, 5, 0);
   DDFadeOut(m_dst, 0, 255, 0, 0, 0, 10, m_src, 0);
   EXPECT_EQ(Observed(), Expected(kDDLevels[1]));
   // A fade resumed part-way scales whatever the copy still holds.
-  SetPixelAt(&g_FadeSD, 5, 5, 0);
+  SetPixelAt(&g_DDState.FadeSD, 5, 5, 0);
   DrawFrame();
   DDFadeOut(m_dst, 0, 255, 0, 0, 0, 10, m_src, 0);
   EXPECT_EQ(Observed(), 0u);
@@ -174,8 +175,8 @@ TEST_P(FadeTest, FadeCopyBlendsEachChannelTowardTheColour) {
       EXPECT_EQ(PixelAt(&dst, 2, 1), expected) << l;
     }
     // Surfaces of different sizes: only the common part is touched.
-    EXPECT_EQ(DDFade_UnPal(&g_BackBufferSD, 0, 1, 2, 3, &src), 1);
-    EXPECT_EQ(DDFade_UnPal(&dst, 0, 1, 2, 3, &g_FadeSD), 1);
+    EXPECT_EQ(DDFade_UnPal(DDBackBufferSD(), 0, 1, 2, 3, &src), 1);
+    EXPECT_EQ(DDFade_UnPal(&dst, 0, 1, 2, 3, &g_DDState.FadeSD), 1);
   }
   DDReleaseSurface(&src);
   DDReleaseSurface(&dst);
@@ -217,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, PaletteImageTest, testing::Values(kD3D16, kD3
 class PaletteTest : public testing::Test {
  protected:
   void SetUp() override {
-    m_nSavedBpp = g_nBpp;
-    g_nBpp = 8;
+    m_nSavedBpp = g_DDState.nBpp;
+    g_DDState.nBpp = 8;
     for (int i = 0; i < 256; ++i) m_pal[i] = PALENTRY{static_cast<uint8_t>(i), 0, 0, 0};
   }
-  void TearDown() override { g_nBpp = m_nSavedBpp; }
+  void TearDown() override { g_DDState.nBpp = m_nSavedBpp; }
   std::vector<int> Reds(int nFirst, int nLast) const {
     std::vector<int> v;
     for (int i = nFirst; i <= nLast; ++i) v.push_back(m_pal[i].peRed);
@@ -291,7 +292,7 @@ TEST_F(PaletteTest, RotateMovesTheRangeAndCopiesTheRest) {
   DDPalRotate(dst, 10, 11, 1, 0, m_pal);
   EXPECT_EQ(dst[255].peRed, 255);
   // At 24 bits nothing happens, not even the copy.
-  g_nBpp = 24;
+  g_DDState.nBpp = 24;
   PALENTRY untouched[256] = {};
   DDPalRotate(untouched, 0, 255, 1, 0, m_pal);
   EXPECT_EQ(untouched[255].peRed, 0);

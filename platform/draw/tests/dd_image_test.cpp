@@ -11,6 +11,7 @@
 
 #include "app/base/close_request.h"
 #include "platform/draw/dd_blit.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/bmp_file.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/draw/tests/media_fixture.h"
@@ -88,7 +89,7 @@ TEST_P(ImageTest, FullColourPictureKeysTheTransparentColour) {
   EXPECT_EQ(sd.nWidth, 5);
   EXPECT_EQ(sd.nHeight, 2);
   EXPECT_STREQ(sd.szFileName, "bmp\\絵.bmp");
-  const uint32_t key = IsD3D() ? 0u : g_dwTransmitPixel;
+  const uint32_t key = IsD3D() ? 0u : g_DDState.dwTransmitPixel;
   for (int y = 0; y < 2; ++y) {
     EXPECT_EQ(PixelAt(&sd, 0, y), key);
     for (int x = 1; x < 5; ++x)
@@ -223,23 +224,24 @@ TEST_P(ImageTest, TransparentColourFromThreeBytes) {
   DDSetTransmit(uint8_t{250}, uint8_t{40}, uint8_t{7});
   const BackEnd& be = GetParam();
   if (be.bD3D) {
-    EXPECT_EQ(lpDTCon->rgbTransmit.rgbtRed, 250);
-    EXPECT_EQ(lpDTCon->dwTransmitColor, 0xFFFA2807u);
-    EXPECT_EQ(lpDTCon->dwTransmitTexel, 0u);
-    EXPECT_EQ(lpDTCon->wTransmit_16, 0u);
+    EXPECT_EQ(g_DDState.lpDTCon->rgbTransmit.rgbtRed, 250);
+    EXPECT_EQ(g_DDState.lpDTCon->dwTransmitColor, 0xFFFA2807u);
+    EXPECT_EQ(g_DDState.lpDTCon->dwTransmitTexel, 0u);
+    EXPECT_EQ(g_DDState.lpDTCon->wTransmit_16, 0u);
     // At 16 bits the bytes are channel values, limited to each channel.
-    EXPECT_EQ(lpDTCon->wTransmitOpaque_16,
+    EXPECT_EQ(g_DDState.lpDTCon->wTransmitOpaque_16,
               be.nBpp == 16 ? 0x8000u | 31u << 10 | 31u << 5 | 7u : 0u);
     if (be.nBpp == 32) {
-      EXPECT_EQ(g_dwTransmitPixel, 0u);
+      EXPECT_EQ(g_DDState.dwTransmitPixel, 0u);
     }
   } else if (be.nBpp == 16) {
-    EXPECT_EQ(g_dwTransmitPixel, (250u * 31 / 255) << 11 | (40u * 63 / 255) << 5 | 7u * 31 / 255);
+    EXPECT_EQ(g_DDState.dwTransmitPixel,
+              (250u * 31 / 255) << 11 | (40u * 63 / 255) << 5 | 7u * 31 / 255);
   } else if (be.nBpp == 32) {
-    EXPECT_EQ(g_dwTransmitPixel, 0xFA2807u);
-    EXPECT_EQ(lpDDCon->rgbTransmit.rgbtBlue, 7);
+    EXPECT_EQ(g_DDState.dwTransmitPixel, 0xFA2807u);
+    EXPECT_EQ(g_DDState.lpDDCon->rgbTransmit.rgbtBlue, 7);
   } else {
-    EXPECT_EQ(g_dwTransmitPixel, 0u);
+    EXPECT_EQ(g_DDState.dwTransmitPixel, 0u);
   }
 }
 
@@ -253,30 +255,30 @@ TEST_P(ImageTest, TransparentColourFromThePicture) {
   const BackEnd& be = GetParam();
   if (be.bD3D && be.nBpp == 16) {
     const uint32_t texel = 0x8000u | (0x20 >> 3) << 10 | (0x40 >> 3) << 5 | (0x60 >> 3);
-    EXPECT_EQ(g_dwTransmitPixel, texel);
-    EXPECT_EQ(lpDTCon->rgbTransmitKey.rgbtRed, 0x20);
-    EXPECT_EQ(lpDTCon->rgbTransmitKey.rgbtBlue, 0x60);
-    EXPECT_EQ(lpDTCon->wTransmitOpaque_16, texel);
+    EXPECT_EQ(g_DDState.dwTransmitPixel, texel);
+    EXPECT_EQ(g_DDState.lpDTCon->rgbTransmitKey.rgbtRed, 0x20);
+    EXPECT_EQ(g_DDState.lpDTCon->rgbTransmitKey.rgbtBlue, 0x60);
+    EXPECT_EQ(g_DDState.lpDTCon->wTransmitOpaque_16, texel);
   } else if (be.bD3D) {
-    EXPECT_EQ(lpDTCon->dwTransmitColor, 0xFF204060u);
+    EXPECT_EQ(g_DDState.lpDTCon->dwTransmitColor, 0xFF204060u);
   } else if (be.nBpp == 8) {
-    EXPECT_EQ(g_dwTransmitPixel, 0u);
+    EXPECT_EQ(g_DDState.dwTransmitPixel, 0u);
   } else if (be.nBpp == 16) {
-    EXPECT_EQ(g_dwTransmitPixel, (0x20u >> 3) << 11 | (0x40u >> 2) << 5 | (0x60u >> 3));
+    EXPECT_EQ(g_DDState.dwTransmitPixel, (0x20u >> 3) << 11 | (0x40u >> 2) << 5 | (0x60u >> 3));
   } else {
-    EXPECT_EQ(g_dwTransmitPixel, 0x204060u);
-    EXPECT_EQ(lpDDCon->rgbTransmit.rgbtGreen, 0x40);
+    EXPECT_EQ(g_DDState.dwTransmitPixel, 0x204060u);
+    EXPECT_EQ(g_DDState.lpDDCon->rgbTransmit.rgbtGreen, 0x40);
   }
   // Asking again gives the same colour, although the picture now loads with
   // its top-left pixel transparent; except on the textured back end at 16
   // bits, which takes the top-left texel as loaded: now the transparent one.
   const bool bAsLoaded = be.bD3D && be.nBpp == 16;
-  const uint32_t dwPixel = g_dwTransmitPixel;
-  const uint32_t dwColour = be.bD3D ? lpDTCon->dwTransmitColor : 0;
+  const uint32_t dwPixel = g_DDState.dwTransmitPixel;
+  const uint32_t dwColour = be.bD3D ? g_DDState.lpDTCon->dwTransmitColor : 0;
   ASSERT_EQ(DDSetTransmit(info), 1);
-  EXPECT_EQ(g_dwTransmitPixel, bAsLoaded ? 0u : dwPixel);
+  EXPECT_EQ(g_DDState.dwTransmitPixel, bAsLoaded ? 0u : dwPixel);
   if (be.bD3D && !bAsLoaded) {
-    EXPECT_EQ(lpDTCon->dwTransmitColor, dwColour);
+    EXPECT_EQ(g_DDState.lpDTCon->dwTransmitColor, dwColour);
   }
   EXPECT_EQ(DDSetTransmit("bmp\\none.bmp"), 0);
   EXPECT_NE(TraceText().find("bmp\\none.bmp 作成失敗！"), std::string::npos);
@@ -332,8 +334,8 @@ TEST_P(ImageTest, PaletteFromThePicture) {
     EXPECT_EQ(pal[k].peFlags, expected.peFlags) << k;
   }
   if (!be.bD3D && be.nBpp == 8) {
-    EXPECT_EQ(g_lpDDPalette->Entries()[200].peGreen, 55);
-    EXPECT_EQ(g_lpDDPalette->Entries()[3].peFlags, PC_EXPLICIT);
+    EXPECT_EQ(g_DDState.lpDDPalette->Entries()[200].peGreen, 55);
+    EXPECT_EQ(g_DDState.lpDDPalette->Entries()[3].peFlags, PC_EXPLICIT);
   }
   EXPECT_FALSE(DDLoadPaletteFromFile(pal, "bmp\\none.bmp"));
 }
@@ -363,10 +365,10 @@ TEST_P(ImageTest, PaletteIndexMapNamesTheFirstMatchingEntry) {
     if (!IsD3D() && Bpp() == 16) r >>= 3, g >>= 2, b >>= 3;
     return PALENTRY{r, g, b, 0};
   };
-  for (PALENTRY& e : g_Palette) e = PALENTRY{9, 9, 9, 0};
-  g_Palette[5] = Entry(0xFF0000);
-  g_Palette[9] = Entry(0xFF0000);  // a later duplicate does not win
-  g_Palette[7] = Entry(0x00FF00);
+  for (PALENTRY& e : g_DDState.Palette) e = PALENTRY{9, 9, 9, 0};
+  g_DDState.Palette[5] = Entry(0xFF0000);
+  g_DDState.Palette[9] = Entry(0xFF0000);  // a later duplicate does not win
+  g_DDState.Palette[7] = Entry(0x00FF00);
 
   DDSURFACEDATA sd;
   ASSERT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\map.bmp", 1, Bpp(), 0, 0, 0, 1, 0, 0, 0), 0);
@@ -385,7 +387,7 @@ TEST_P(ImageTest, PaletteIndexMapNamesTheFirstMatchingEntry) {
     EXPECT_EQ(lpRow[3], 0);  // no entry has this colour
   }
   // Rebuilding after the palette changed.
-  g_Palette[2] = Entry(0x0000FF);
+  g_DDState.Palette[2] = Entry(0x0000FF);
   uint8_t*& lpOwned = IsD3D() ? sd.lpDT->lpPalIndexMap : sd.lpDDraw->lpPalIndexMap;
   ASSERT_EQ(DDMakePalIndexMap(&lpOwned, &sd), 1);
   EXPECT_EQ(lpOwned[3], 2);
@@ -458,12 +460,12 @@ TEST_P(ImageTest, OpaquePixelThatWouldTakeTheKeyIsMovedByOne) {
     m_folder.WriteFile("bmp\\k.bmp", MakeBmp(FullColourPicture({c.keyRgb, c.rgb})));
     DDSetTransmit(static_cast<uint8_t>(c.keyRgb >> 16), static_cast<uint8_t>(c.keyRgb >> 8),
                   static_cast<uint8_t>(c.keyRgb));
-    lpDDCon->rgbTransmitKey =
+    g_DDState.lpDDCon->rgbTransmitKey =
         DDRGBTRIPLE{static_cast<uint8_t>(c.keyRgb), static_cast<uint8_t>(c.keyRgb >> 8),
                     static_cast<uint8_t>(c.keyRgb >> 16)};
     DDSURFACEDATA sd;
     ASSERT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\k.bmp", 1, 16, 0, 0, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(PixelAt(&sd, 0, 0), g_dwTransmitPixel);
+    EXPECT_EQ(PixelAt(&sd, 0, 0), g_DDState.dwTransmitPixel);
     EXPECT_EQ(PixelAt(&sd, 1, 0), c.expected) << std::hex << c.rgb;
     DDReleaseSurface(&sd);
   }

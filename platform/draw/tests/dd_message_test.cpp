@@ -28,15 +28,15 @@ TEST(DebugText, CellsComeFromTheSheetRowsOfTheirBytes) {
     for (const CASE& c : kCases) {
       DDPalFillSurface(&sheet, 0);
       DDPalFillRect(&sheet, c.nColumn * 8, c.nRow * 16, 8, 16, 1);
-      DDPalFillSurface(&g_BackBufferSD, 7);
-      DDDrawDebugText(&g_BackBufferSD, 10, 20, 8, 16, &sheet, c.pszText);
-      EXPECT_EQ(lib.Rgb(&g_BackBufferSD, c.x, c.y), kTestColours[1])
+      DDPalFillSurface(DDBackBufferSD(), 7);
+      DDDrawDebugText(DDBackBufferSD(), 10, 20, 8, 16, &sheet, c.pszText);
+      EXPECT_EQ(lib.Rgb(DDBackBufferSD(), c.x, c.y), kTestColours[1])
           << BackendName(b) << " " << c.pszText;
-      EXPECT_EQ(lib.Rgb(&g_BackBufferSD, c.x + 7, c.y + 15), kTestColours[1]);
+      EXPECT_EQ(lib.Rgb(DDBackBufferSD(), c.x + 7, c.y + 15), kTestColours[1]);
       // Nothing else was taken from the marked cell.
       int nRed = 0;
       for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 80; ++x) nRed += lib.Rgb(&g_BackBufferSD, x, y) == kTestColours[1];
+        for (int x = 0; x < 80; ++x) nRed += lib.Rgb(DDBackBufferSD(), x, y) == kTestColours[1];
       EXPECT_EQ(nRed, 8 * 16) << BackendName(b) << " " << c.pszText;
     }
     DDReleaseSurface(&sheet);
@@ -59,17 +59,17 @@ TEST(DebugText, JoinsTheCallersSortedBatch) {
     DDPalFillRect(&sheet, 1 * 8, 4 * 16, 8, 16, 1);  // 'A'
     DDPalFillSurface(&reg, 3);
     DDPalFillSurface(&plain, 2);
-    DDPalFillSurface(&g_BackBufferSD, 7);
+    DDPalFillSurface(DDBackBufferSD(), 7);
     DDBeginBatch(1);
     DDRegisterBatchSource(&reg);
-    DDBlt(&g_BackBufferSD, 0, 0, 8, 16, &reg, 0, 0, 0);
-    EXPECT_EQ(DDDrawDebugText(&g_BackBufferSD, 0, 0, 8, 16, &sheet, "AA"), 0);
-    DDBlt(&g_BackBufferSD, 16, 0, 8, 16, &plain, 0, 0, 0);
+    DDBlt(DDBackBufferSD(), 0, 0, 8, 16, &reg, 0, 0, 0);
+    EXPECT_EQ(DDDrawDebugText(DDBackBufferSD(), 0, 0, 8, 16, &sheet, "AA"), 0);
+    DDBlt(DDBackBufferSD(), 16, 0, 8, 16, &plain, 0, 0, 0);
     EXPECT_EQ(DDIsBatching(), IsGpu(b)) << BackendName(b);
     EXPECT_EQ(DDEndBatch(), IsGpu(b) ? 4 : 0) << BackendName(b);
-    EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 3, 8), kTestColours[IsGpu(b) ? 3 : 1]) << BackendName(b);
-    EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 11, 8), kTestColours[1]) << BackendName(b);
-    EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 19, 8), kTestColours[2]) << BackendName(b);
+    EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 3, 8), kTestColours[IsGpu(b) ? 3 : 1]) << BackendName(b);
+    EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 11, 8), kTestColours[1]) << BackendName(b);
+    EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 19, 8), kTestColours[2]) << BackendName(b);
     for (DDSURFACEDATA* lpSD : {&sheet, &reg, &plain}) DDReleaseSurface(lpSD);
   }
 }

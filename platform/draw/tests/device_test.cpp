@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/draw/dd_state.h"
 #include "platform/draw/tests/draw_fixture.h"
 
 namespace {
@@ -29,14 +30,14 @@ class DeviceTest : public ::testing::Test {
 
 TEST_F(DeviceTest, TexturedStartFailsAt24BitsAndTheSurfaceRetrySucceeds) {
   EXPECT_FALSE(Init(1, 24, 1));
-  EXPECT_NE(lpDTCon, nullptr);  // left for the release
+  EXPECT_NE(g_DDState.lpDTCon, nullptr);  // left for the release
   DDRelease();
-  EXPECT_EQ(lpDTCon, nullptr);
+  EXPECT_EQ(g_DDState.lpDTCon, nullptr);
   DDrawSetup().nDesktopBpp = 24;
   ASSERT_TRUE(Init(0, 24, 1));
-  EXPECT_EQ(lpDTCon, nullptr);
-  EXPECT_NE(lpDDCon, nullptr);
-  EXPECT_EQ(g_bDDInitialized, 1);
+  EXPECT_EQ(g_DDState.lpDTCon, nullptr);
+  EXPECT_NE(g_DDState.lpDDCon, nullptr);
+  EXPECT_EQ(g_DDState.bDDInitialized, 1);
 }
 
 TEST_F(DeviceTest, OldDriverRefusesTheTexturedBackEnd) {
@@ -71,18 +72,19 @@ TEST_F(DeviceTest, TexturedFormatsFollowDepthAndMode) {
     SCOPED_TRACE(testing::Message() << c.nBpp << " bits, window mode " << c.nWindowMode);
     DDResetForTests();
     ASSERT_TRUE(Init(1, c.nBpp, c.nWindowMode));
-    EXPECT_EQ(lpDTCon->fmtBackBuffer, c.fmtBack);
-    EXPECT_EQ(lpDTCon->fmtTexture, c.fmtTexture);
-    EXPECT_EQ(0, std::memcmp(&g_PixelFormat, &c.pixel, sizeof(CHANNELFORMAT)));
-    EXPECT_EQ(0, std::memcmp(&g_BackBufferFormat, &c.back, sizeof(CHANNELFORMAT)));
+    EXPECT_EQ(g_DDState.lpDTCon->fmtBackBuffer, c.fmtBack);
+    EXPECT_EQ(g_DDState.lpDTCon->fmtTexture, c.fmtTexture);
+    EXPECT_EQ(0, std::memcmp(&g_DDState.PixelFormat, &c.pixel, sizeof(CHANNELFORMAT)));
+    EXPECT_EQ(0, std::memcmp(&g_DDState.BackBufferFormat, &c.back, sizeof(CHANNELFORMAT)));
     // The standard surfaces: the back buffer unlisted, the other two listed.
-    EXPECT_STREQ(g_BackBufferSD.szSurfaceType, "BackBuffer");
-    EXPECT_EQ(g_BackBufferSD.lpDT->nNumber, 0);
-    EXPECT_STREQ(g_VirBackBufferSD.szSurfaceType, "VirBackBuffer");
-    EXPECT_STREQ(g_WorkSD.szSurfaceType, "WorkSD");
-    EXPECT_EQ(g_SurfaceList, (std::list<DDSURFACEDATA*>{&g_VirBackBufferSD, &g_WorkSD}));
-    EXPECT_EQ(lpDTCon->nSurfaceNumber, 3);
-    EXPECT_EQ(lpDTCon->dwAlphaOp, static_cast<uint32_t>(GPUTOP_SELECTARG1));
+    EXPECT_STREQ(DDBackBufferSD()->szSurfaceType, "BackBuffer");
+    EXPECT_EQ(DDBackBufferSD()->lpDT->nNumber, 0);
+    EXPECT_STREQ(g_DDState.VirBackBufferSD.szSurfaceType, "VirBackBuffer");
+    EXPECT_STREQ(g_DDState.WorkSD.szSurfaceType, "WorkSD");
+    EXPECT_EQ(g_SurfaceList,
+              (std::list<DDSURFACEDATA*>{&g_DDState.VirBackBufferSD, &g_DDState.WorkSD}));
+    EXPECT_EQ(g_DDState.lpDTCon->nSurfaceNumber, 3);
+    EXPECT_EQ(g_DDState.lpDTCon->dwAlphaOp, static_cast<uint32_t>(GPUTOP_SELECTARG1));
   }
 }
 
@@ -119,11 +121,11 @@ TEST_F(DeviceTest, FlipPresentsOnlyUnderTheTexturedBackEnd) {
   SetPresenter(&m_presenter);
   SetFramePacer([](int, int, uint32_t) { return true; });
   ASSERT_TRUE(Init(1, 32, 0));
-  g_Palette[3] = PALENTRY{0x12, 0x34, 0x56, 0};
-  DDPalFillSurface(&g_BackBufferSD, 3);
+  g_DDState.Palette[3] = PALENTRY{0x12, 0x34, 0x56, 0};
+  DDPalFillSurface(DDBackBufferSD(), 3);
   EXPECT_EQ(DDFlip(60, 0, 0), 1);
   EXPECT_EQ(m_presenter.At(5, 5), 0x123456u);
-  lpDevice->InjectDeviceLost();
+  g_DDState.lpDevice->InjectDeviceLost();
   EXPECT_EQ(DDFlip(60, 0, 0), 0);
   EXPECT_TRUE(m_presenter.m_bMinimized);  // full screen
 }
@@ -141,38 +143,38 @@ TEST_F(DeviceTest, FlipWithoutVSyncWaitsForTheFramePacer) {
 
 TEST_F(DeviceTest, VirtualBackBufferCollectsDrawingUntilThePresent) {
   ASSERT_TRUE(Init(1, 32, 1));
-  g_Palette[2] = PALENTRY{0, 0xFF, 0, 0};
-  g_Palette[3] = PALENTRY{0, 0, 0xFF, 0};
-  DDPalFillSurface(&g_BackBufferSD, 2);
+  g_DDState.Palette[2] = PALENTRY{0, 0xFF, 0, 0};
+  g_DDState.Palette[3] = PALENTRY{0, 0, 0xFF, 0};
+  DDPalFillSurface(DDBackBufferSD(), 2);
   DDSetVirBackBuffer(1);
-  DDPalFillRect(&g_BackBufferSD, 0, 0, 10, 10, 3);  // lands in the virtual back buffer
+  DDPalFillRect(DDBackBufferSD(), 0, 0, 10, 10, 3);  // lands in the virtual back buffer
   {
-    cSurfaceLock lock(&g_BackBufferSD);
-    ASSERT_EQ(lock.m_lpSD, &g_VirBackBufferSD);
+    cSurfaceLock lock(DDBackBufferSD());
+    ASSERT_EQ(lock.m_lpSD, &g_DDState.VirBackBufferSD);
     EXPECT_EQ(lock.Row<uint32_t>(0)[0] & 0xFFFFFF, 0x0000FFu);
   }
   EXPECT_EQ(DDFlip(60, 0, 0), 1);
   EXPECT_EQ(m_presenter.At(0, 0), 0x0000FFu);
-  EXPECT_EQ(lpDTCon->dwAlphaOp, static_cast<uint32_t>(GPUTOP_SELECTARG1));
+  EXPECT_EQ(g_DDState.lpDTCon->dwAlphaOp, static_cast<uint32_t>(GPUTOP_SELECTARG1));
 }
 
 TEST_F(DeviceTest, SecondFullScreenStartReleasesTheFirstDevice) {
   ASSERT_TRUE(Init(0, 16, 0));
-  cDDrawObject* pFirst = g_lpDD;
-  EXPECT_EQ(g_PixelFormat.nGreenMax, 63);
+  cDDrawObject* pFirst = g_DDState.lpDD;
+  EXPECT_EQ(g_DDState.PixelFormat.nGreenMax, 63);
   ASSERT_TRUE(Init(0, 16, 0));
-  EXPECT_NE(lpDDCon, nullptr);  // made for the new device, not deleted by its release
-  EXPECT_NE(g_lpDD, nullptr);
+  EXPECT_NE(g_DDState.lpDDCon, nullptr);  // made for the new device, not deleted by its release
+  EXPECT_NE(g_DDState.lpDD, nullptr);
   (void)pFirst;
   // Only the new device's surfaces are alive: primary, back buffer, fade.
-  EXPECT_EQ(g_lpDD->LiveSurfaces(), 3);
+  EXPECT_EQ(g_DDState.lpDD->LiveSurfaces(), 3);
   EXPECT_EQ(m_folder.ReportLogText().find("解放漏れ"), std::string::npos);
 }
 
 TEST_F(DeviceTest, FullScreenRefreshRateFallsBackToTheDefault) {
   DDrawSetup().bRefuseRefreshRate = true;
   EXPECT_TRUE(DDInit(0, nullptr, 640, 480, 8, 0, 0, 1, 60, 1, nullptr, nullptr, 0));
-  EXPECT_EQ(g_FadeSD.nDDMemory, 1);
+  EXPECT_EQ(g_DDState.FadeSD.nDDMemory, 1);
   EXPECT_FALSE(m_presenter.m_bCursor);
 }
 
@@ -206,7 +208,7 @@ TEST_F(DeviceTest, SurfaceDisplayStartFailuresReturnTheirCodes) {
 
 TEST_F(DeviceTest, TextureSizeRules) {
   DTCON con;
-  lpDTCon = &con;
+  g_DDState.lpDTCon = &con;
   struct Case {
     int bPow2, bSquare, w, h, ew, eh;
   } cases[] = {
@@ -226,7 +228,7 @@ TEST_F(DeviceTest, TextureSizeRules) {
   EXPECT_EQ(DDCheckTextureSize(1024, 512), 1);
   EXPECT_EQ(DDCheckTextureSize(2048, 512), 0);
   EXPECT_EQ(DDCheckTextureSize(1024, 1024), 0);
-  lpDTCon = nullptr;
+  g_DDState.lpDTCon = nullptr;
   EXPECT_NE(m_folder.ReportLogText().find(
                 "このビデオカードでは縦幅512を超える画像はサポートされていません！"),
             std::string::npos);
@@ -237,15 +239,16 @@ TEST_F(DeviceTest, EightBitFramesShowThroughTheCurrentPalette) {
   DDrawSetup().nClientWidth = 8;
   DDrawSetup().nClientHeight = 8;
   ASSERT_TRUE(DDInit(0, nullptr, 8, 8, 8, 0, 0, 1, 60, 0, nullptr, nullptr, 0));
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   DDPALETTEENTRY e{0x10, 0x20, 0x30, 0};
-  g_lpDDPalette->SetEntries(0, 7, 1, &e);
-  ASSERT_EQ(g_PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  g_DDState.lpDDPalette->SetEntries(0, 7, 1, &e);
+  ASSERT_EQ(g_DDState.PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT), DD_OK);
   EXPECT_EQ(m_presenter.At(3, 3), 0x102030u);
   e = DDPALETTEENTRY{0x40, 0x50, 0x60, 0};
-  g_lpDDPalette->SetEntries(0, 7, 1, &e);
-  g_PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT);  // the same picture flipped back and forth
-  g_PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT);
+  g_DDState.lpDDPalette->SetEntries(0, 7, 1, &e);
+  g_DDState.PrimarySD.DDSurface()->Flip(nullptr,
+                                        DDFLIP_WAIT);  // the same picture flipped back and forth
+  g_DDState.PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT);
   EXPECT_EQ(m_presenter.At(3, 3), 0x405060u);
 }
 
@@ -256,13 +259,13 @@ TEST_F(DeviceTest, WindowPrimaryTakesTheClientRectangleInScreenCoordinates) {
   DDrawSetup().nClientWidth = 16;
   DDrawSetup().nClientHeight = 12;
   ASSERT_TRUE(DDInit(0, nullptr, 16, 12, 16, 0, 1, 1, 60, 0, nullptr, nullptr, 0));
-  EXPECT_EQ(g_ClientRect.left, 100);
-  EXPECT_EQ(g_ClientRect.bottom, 62);
-  g_Palette[2] = PALENTRY{0, 63, 0, 0};  // native 16-bit channel values
-  DDPalFillSurface(&g_BackBufferSD, 2);
-  DDPalFillRect(&g_BackBufferSD, 15, 11, 1, 1, 7);
-  ASSERT_EQ(g_PrimarySD.DDSurface()->Blt(&g_ClientRect, g_BackBufferSD.DDSurface(), nullptr,
-                                         DDBLT_WAIT, 0),
+  EXPECT_EQ(g_DDState.ClientRect.left, 100);
+  EXPECT_EQ(g_DDState.ClientRect.bottom, 62);
+  g_DDState.Palette[2] = PALENTRY{0, 63, 0, 0};  // native 16-bit channel values
+  DDPalFillSurface(DDBackBufferSD(), 2);
+  DDPalFillRect(DDBackBufferSD(), 15, 11, 1, 1, 7);
+  ASSERT_EQ(g_DDState.PrimarySD.DDSurface()->Blt(
+                &g_DDState.ClientRect, DDBackBufferSD()->DDSurface(), nullptr, DDBLT_WAIT, 0),
             DD_OK);
   ASSERT_EQ(m_presenter.m_nWidth, 16);
   EXPECT_EQ(m_presenter.At(0, 0), 0x00FF00u);
@@ -273,10 +276,10 @@ TEST_F(DeviceTest, FullScreenCopyToThePrimaryShowsAtOnce) {
   DDrawSetup().nClientWidth = 16;
   DDrawSetup().nClientHeight = 12;
   ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 32, 0, 0, 1, 60, 0, nullptr, nullptr, 0));
-  g_Palette[1] = PALENTRY{0xFF, 0, 0, 0};
-  DDPalFillSurface(&g_BackBufferSD, 1);
+  g_DDState.Palette[1] = PALENTRY{0xFF, 0, 0, 0};
+  DDPalFillSurface(DDBackBufferSD(), 1);
   const int nBefore = m_presenter.m_nPresents;
-  DDBlt(&g_PrimarySD, 0, 0, 640, 480, &g_BackBufferSD, 0, 0, 0);
+  DDBlt(&g_DDState.PrimarySD, 0, 0, 640, 480, DDBackBufferSD(), 0, 0, 0);
   EXPECT_GT(m_presenter.m_nPresents, nBefore);
   EXPECT_EQ(m_presenter.At(320, 240), 0xFF0000u);
 }

@@ -10,6 +10,7 @@
 
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/present/presenter.h"
 #include "testing/game_folder.h"
 #include "testing/test_random.h"
@@ -84,7 +85,7 @@ class cDrawLibrary {
         g = g ? 63 : 0;
         bl = bl ? 31 : 0;
       }
-      g_Palette[i] = g_PaletteShown[i] = PALENTRY{r, g, bl, 0};
+      g_DDState.Palette[i] = g_DDState.PaletteShown[i] = PALENTRY{r, g, bl, 0};
     }
     m_bStarted =
         DDInit(IsGpu(b), nullptr, w, h, nBpp, 0, bWindow ? 1 : 0, 1, 60, 0, nullptr, nullptr, 0);
@@ -96,17 +97,17 @@ class cDrawLibrary {
   }
 
   void SetTransparent() {
-    if (lpDTCon) {
-      lpDTCon->rgbTransmit = DDRGBTRIPLE{0xFF, 0, 0xFF};
-      lpDTCon->dwTransmitTexel = 0;
-      lpDTCon->dwTransmitColor = 0xFF000000u | kMagenta;
-      lpDTCon->wTransmit_16 = 0;
-      lpDTCon->wTransmitOpaque_16 =
-          g_nBpp == 16 ? static_cast<uint16_t>(1u << 15 | 31u << 10 | 31u) : 0;
-      g_dwTransmitPixel = 0;
+    if (g_DDState.lpDTCon) {
+      g_DDState.lpDTCon->rgbTransmit = DDRGBTRIPLE{0xFF, 0, 0xFF};
+      g_DDState.lpDTCon->dwTransmitTexel = 0;
+      g_DDState.lpDTCon->dwTransmitColor = 0xFF000000u | kMagenta;
+      g_DDState.lpDTCon->wTransmit_16 = 0;
+      g_DDState.lpDTCon->wTransmitOpaque_16 =
+          g_DDState.nBpp == 16 ? static_cast<uint16_t>(1u << 15 | 31u << 10 | 31u) : 0;
+      g_DDState.dwTransmitPixel = 0;
     } else {
-      g_dwTransmitPixel = PalNumToRGB(0);
-      if (lpDDCon) lpDDCon->rgbTransmit = DDRGBTRIPLE{0xFF, 0, 0xFF};
+      g_DDState.dwTransmitPixel = PalNumToRGB(0);
+      if (g_DDState.lpDDCon) g_DDState.lpDDCon->rgbTransmit = DDRGBTRIPLE{0xFF, 0, 0xFF};
     }
   }
 
@@ -121,13 +122,13 @@ class cDrawLibrary {
     auto e6 = [](uint32_t v) { return (v << 2) | (v >> 4); };
     switch (lock.m_nBytesPerPixel) {
       case 1: {
-        const PALENTRY& p = g_PaletteShown[lock.Row<uint8_t>(y)[x]];
+        const PALENTRY& p = g_DDState.PaletteShown[lock.Row<uint8_t>(y)[x]];
         return static_cast<uint32_t>(p.peRed << 16 | p.peGreen << 8 | p.peBlue);
       }
       case 2: {
         uint32_t t = lock.Row<uint16_t>(y)[x];
         bool b565 = !IsGpu(m_backend) ||
-                    (lock.m_lpSD == &g_BackBufferSD && m_backend == eBackend::Gpu16Full);
+                    (lock.m_lpSD == DDBackBufferSD() && m_backend == eBackend::Gpu16Full);
         if (b565) return e5(t >> 11) << 16 | e6((t >> 5) & 63) << 8 | e5(t & 31);
         if (pbTransparent) *pbTransparent = !(t & 0x8000);
         return e5((t >> 10) & 31) << 16 | e5((t >> 5) & 31) << 8 | e5(t & 31);
@@ -138,7 +139,7 @@ class cDrawLibrary {
       }
       default: {
         uint32_t t = lock.Row<uint32_t>(y)[x];
-        if (pbTransparent && IsGpu(m_backend) && lock.m_lpSD != &g_BackBufferSD)
+        if (pbTransparent && IsGpu(m_backend) && lock.m_lpSD != DDBackBufferSD())
           *pbTransparent = (t >> 24) == 0;
         return t & 0xFFFFFF;
       }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/draw/dd_state.h"
 #include "platform/draw/pixels/pixel_rows.h"
 #include "platform/draw/tests/draw_fixture.h"
 #include "testing/test_random.h"
@@ -67,7 +68,7 @@ inline PIXELS ReadPixels(DDSURFACEDATA* lpSD) {
   p.nWidth = lock.m_nWidth;
   p.nHeight = lock.m_nHeight;
   p.nBytes = lock.m_nBytesPerPixel;
-  p.bIsBackBuffer = lock.m_lpSD == &g_BackBufferSD;
+  p.bIsBackBuffer = lock.m_lpSD == DDBackBufferSD();
   p.v.resize(static_cast<size_t>(p.nWidth) * p.nHeight);
   for (int y = 0; y < p.nHeight; ++y)
     for (int x = 0; x < p.nWidth; ++x)
@@ -91,7 +92,7 @@ inline void WritePixels(DDSURFACEDATA* lpSD, const PIXELS& p) {
 inline void PaintRandom(DDSURFACEDATA* lpSD, cTestRandom& rnd) {
   cSurfaceLock lock(lpSD);
   ASSERT_TRUE(lock.IsLocked());
-  const bool bGpu = lpDTCon != nullptr;
+  const bool bGpu = g_DDState.lpDTCon != nullptr;
   const int nBytes = lock.m_nBytesPerPixel;
   int nLeft = 0, nKind = 0;
   for (int y = 0; y < lock.m_nHeight; ++y) {
@@ -102,7 +103,7 @@ inline void PaintRandom(DDSURFACEDATA* lpSD, cTestRandom& rnd) {
       }
       uint32_t v = rnd.Next() << 17 ^ rnd.Next() << 2 ^ rnd.Next();
       if (!bGpu) {
-        if (nKind == 0) v = g_dwTransmitPixel;
+        if (nKind == 0) v = g_DDState.dwTransmitPixel;
       } else if (nBytes == 4) {
         const uint32_t a = nKind == 0 ? 0 : nKind == 1 ? 0xFF : 1 + rnd.Below(254);
         v = a << 24 | (v & 0xFFFFFF);
@@ -145,7 +146,7 @@ inline std::string Describe(const char* pszWhat, const EFFECTARGS& a, DDSURFACED
   return std::string(pszWhat) + " " +
          testing::PrintToString(
              std::vector<int>{a.x, a.y, a.w, a.h, a.sx, a.sy, a.bKey, a.nValue}) +
-         (lpDst == &g_BackBufferSD ? " onto the back buffer" : " onto a surface") +
+         (lpDst == DDBackBufferSD() ? " onto the back buffer" : " onto a surface") +
          (lpSrc && lpSrc->lpDT && lpSrc->lpDT->nMemoryType == DTMEMORYTYPE_SYSTEM
               ? " from system memory"
               : "");
@@ -191,7 +192,7 @@ struct cEffectSurfaces {
     EXPECT_TRUE(DDCreateSurface(&src, 37, 29, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
     EXPECT_TRUE(DDCreateSurface(&sysSrc, 23, 31, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
     EXPECT_TRUE(DDCreateSurface(&target, 41, 23, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
-    for (DDSURFACEDATA* p : {&src, &sysSrc, &target, &g_BackBufferSD}) PaintRandom(p, rnd);
+    for (DDSURFACEDATA* p : {&src, &sysSrc, &target, DDBackBufferSD()}) PaintRandom(p, rnd);
   }
   ~cEffectSurfaces() {
     DDReleaseSurface(&target);
@@ -199,7 +200,7 @@ struct cEffectSurfaces {
     DDReleaseSurface(&src);
   }
   // The target and source of call i of a series: every pairing in turn.
-  DDSURFACEDATA* Target(int i) { return i % 2 ? &g_BackBufferSD : &target; }
+  DDSURFACEDATA* Target(int i) { return i % 2 ? DDBackBufferSD() : &target; }
   DDSURFACEDATA* Source(int i) { return i % 3 ? &src : &sysSrc; }
 };
 
@@ -213,6 +214,6 @@ inline std::pair<long long, long long> InsideBoth(int n, long long a, int nA, lo
 
 // A source pixel the colour key leaves out, as each back end sees it.
 inline bool IsKeyPixel(eBackend be, uint32_t p) {
-  if (!IsGpu(be)) return p == g_dwTransmitPixel;
+  if (!IsGpu(be)) return p == g_DDState.dwTransmitPixel;
   return BackendBpp(be) == 32 ? (p >> 24) == 0 : (p & 0xA000) == 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/draw/dd_filter.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/tests/effect_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ void ToChannels(uint32_t p, int nBpp, bool bScaled, long long out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = p >> (8 * k) & 0xFF;
     return;
   }
-  const CHANNELFORMAT& f = g_PixelFormat;
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
   const int anShift[3] = {f.nRedShift, f.nGreenShift, f.nBlueShift};
   const int anMax[3] = {f.nRedMax, f.nGreenMax, f.nBlueMax};
   for (int k = 0; k < 3; ++k) {
@@ -38,13 +39,13 @@ uint32_t FromChannels(eBackend be, bool bToBackBuffer, const long long sum[3], l
   uint32_t v[3];
   for (int k = 0; k < 3; ++k) v[k] = static_cast<uint32_t>(sum[k] / n);
   if (BackendBpp(be) == 32) return (IsGpu(be) ? 0xFF000000u : 0u) | v[2] << 16 | v[1] << 8 | v[0];
-  const CHANNELFORMAT& f = g_PixelFormat;
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
   if (bScaled) {
     const int anMax[3] = {f.nRedMax, f.nGreenMax, f.nBlueMax};
     for (int k = 0; k < 3; ++k) v[k] = v[k] * anMax[k] / 255;
   }
   if (be == eBackend::Gpu16Full && bToBackBuffer) {
-    const CHANNELFORMAT& b = g_BackBufferFormat;
+    const CHANNELFORMAT& b = g_DDState.BackBufferFormat;
     return v[0] << b.nRedShift | 2 * v[1] << b.nGreenShift | v[2] << b.nBlueShift;
   }
   return v[0] << f.nRedShift | v[1] << f.nGreenShift | v[2] << f.nBlueShift |
@@ -70,7 +71,7 @@ void MosaicModel(eBackend be, PIXELS& dst, const PIXELS& src, const EFFECTARGS& 
         if (f.bKey && IsKeyPixel(be, topLeft)) continue;
         colour = topLeft;
         if (be == eBackend::Gpu16Full && dst.bIsBackBuffer) {
-          const CHANNELFORMAT& b = g_BackBufferFormat;
+          const CHANNELFORMAT& b = g_DDState.BackBufferFormat;
           colour = ((topLeft >> 10) & 31) << b.nRedShift |
                    ((topLeft >> 5) & 31) * 2 << b.nGreenShift | (topLeft & 31) << b.nBlueShift;
         }
@@ -88,7 +89,7 @@ void MosaicModel(eBackend be, PIXELS& dst, const PIXELS& src, const EFFECTARGS& 
         }
         if (count == 0) continue;
         colour = FromChannels(be, dst.bIsBackBuffer, sum, count, be == eBackend::DD16);
-        if (be == eBackend::DD16 && f.bKey && colour == g_dwTransmitPixel) continue;
+        if (be == eBackend::DD16 && f.bKey && colour == g_DDState.dwTransmitPixel) continue;
       }
       for (long long r = std::max(br, w0); r < std::min(br + n, w1); ++r)
         for (long long c = std::max(bc, v0); c < std::min(bc + n, v1); ++c)
@@ -176,18 +177,19 @@ TEST_P(FilterTest, FullFramesFollowTheRules) {
   ForEachRowLoopSet([&] {
     for (bool bKey : {false, true}) {
       for (int nSize : {7, 290}) {
-        PaintRandom(&g_BackBufferSD, rnd);
+        PaintRandom(DDBackBufferSD(), rnd);
         const EFFECTARGS f{0, 0, kW, kH, 0, 0, bKey, nSize};
-        PIXELS want = ReadPixels(&g_BackBufferSD);
+        PIXELS want = ReadPixels(DDBackBufferSD());
         MosaicModel(be, want, ReadPixels(&src), f);
-        DDMosaic(&g_BackBufferSD, 0, 0, kW, kH, nSize, &src, 0, 0, bKey);
-        ExpectSamePixels(ReadPixels(&g_BackBufferSD), want, Describe("mosaic", f, &g_BackBufferSD));
+        DDMosaic(DDBackBufferSD(), 0, 0, kW, kH, nSize, &src, 0, 0, bKey);
+        ExpectSamePixels(ReadPixels(DDBackBufferSD()), want,
+                         Describe("mosaic", f, DDBackBufferSD()));
       }
       const EFFECTARGS f{0, 0, kW, kH, 0, 0, bKey, 2};
-      PIXELS want = ReadPixels(&g_BackBufferSD);
+      PIXELS want = ReadPixels(DDBackBufferSD());
       BlurModel(be, want, ReadPixels(&src), f);
-      DDBlur(&g_BackBufferSD, 0, 0, kW, kH, 2, 2, &src, 0, 0, bKey);
-      ExpectSamePixels(ReadPixels(&g_BackBufferSD), want, Describe("blur", f, &g_BackBufferSD));
+      DDBlur(DDBackBufferSD(), 0, 0, kW, kH, 2, 2, &src, 0, 0, bKey);
+      ExpectSamePixels(ReadPixels(DDBackBufferSD()), want, Describe("blur", f, DDBackBufferSD()));
     }
   });
   DDReleaseSurface(&src);
@@ -204,17 +206,17 @@ TEST_P(FilterTest, ExtremeArgumentsFollowTheRules) {
   ASSERT_TRUE(DDCreateSurface(&src, 20, 12, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
   cTestRandom rnd(3);
   PaintRandom(&src, rnd);
-  PaintRandom(&g_BackBufferSD, rnd);
+  PaintRandom(DDBackBufferSD(), rnd);
   for (const EFFECTARGS& f : ExtremeEffectArgs(3)) {
-    PIXELS want = ReadPixels(&g_BackBufferSD);
+    PIXELS want = ReadPixels(DDBackBufferSD());
     MosaicModel(be, want, ReadPixels(&src), f);
-    EXPECT_TRUE(DDMosaic(&g_BackBufferSD, f.x, f.y, f.w, f.h, f.nValue, &src, f.sx, f.sy, f.bKey));
-    ExpectSamePixels(ReadPixels(&g_BackBufferSD), want, Describe("mosaic", f, &g_BackBufferSD));
-    want = ReadPixels(&g_BackBufferSD);
+    EXPECT_TRUE(DDMosaic(DDBackBufferSD(), f.x, f.y, f.w, f.h, f.nValue, &src, f.sx, f.sy, f.bKey));
+    ExpectSamePixels(ReadPixels(DDBackBufferSD()), want, Describe("mosaic", f, DDBackBufferSD()));
+    want = ReadPixels(DDBackBufferSD());
     BlurModel(be, want, ReadPixels(&src), f);
     EXPECT_TRUE(
-        DDBlur(&g_BackBufferSD, f.x, f.y, f.w, f.h, f.nValue, f.nValue, &src, f.sx, f.sy, f.bKey));
-    ExpectSamePixels(ReadPixels(&g_BackBufferSD), want, Describe("blur", f, &g_BackBufferSD));
+        DDBlur(DDBackBufferSD(), f.x, f.y, f.w, f.h, f.nValue, f.nValue, &src, f.sx, f.sy, f.bKey));
+    ExpectSamePixels(ReadPixels(DDBackBufferSD()), want, Describe("blur", f, DDBackBufferSD()));
   }
   DDReleaseSurface(&src);
 }
@@ -229,9 +231,9 @@ TEST_P(FilterTest, MosaicCutsTheRectangleIntoBlocksFromItsCorner) {
   ASSERT_TRUE(DDCreateSurface(&src, 100, 100, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) DDPalFillRect(&src, x, y, 1, 1, 1 + (x / 7 + y / 5) % 6);
-  DDPalFillSurface(&g_BackBufferSD, 7);
-  ASSERT_TRUE(DDMosaic(&g_BackBufferSD, 5, 2, 100, 100, 32, &src, 0, 0, 0));
-  const PIXELS got = ReadPixels(&g_BackBufferSD);
+  DDPalFillSurface(DDBackBufferSD(), 7);
+  ASSERT_TRUE(DDMosaic(DDBackBufferSD(), 5, 2, 100, 100, 32, &src, 0, 0, 0));
+  const PIXELS got = ReadPixels(DDBackBufferSD());
   for (int y = 0; y < got.nHeight; ++y) {
     for (int x = 0; x < got.nWidth; ++x) {
       const int bx = x - 5, by = y - 2;
@@ -241,9 +243,9 @@ TEST_P(FilterTest, MosaicCutsTheRectangleIntoBlocksFromItsCorner) {
     }
   }
   // The frame around it is untouched, and the blocks are 32 (or 4) apart.
-  EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 4, 50), 0u);
-  EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 105, 50), 0u);
-  EXPECT_EQ(lib.Rgb(&g_BackBufferSD, 50, 102), 0u);
+  EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 4, 50), 0u);
+  EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 105, 50), 0u);
+  EXPECT_EQ(lib.Rgb(DDBackBufferSD(), 50, 102), 0u);
   DDReleaseSurface(&src);
 }
 
@@ -257,7 +259,7 @@ TEST(MosaicTest, SixteenBitAverageOfTheTransparentColourIsNotWrittenWithTheKey) 
   cTestGameFolder folder;
   cDrawLibrary lib(eBackend::DD16, 4, 2);
   ASSERT_TRUE(lib.m_bStarted);
-  ASSERT_EQ(g_dwTransmitPixel, 0xF81Fu);  // magenta
+  ASSERT_EQ(g_DDState.dwTransmitPixel, 0xF81Fu);  // magenta
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 4, 2, 1, 1, 0, 0, 0));
   // Magenta with the lowest green: counted, and its average through 0..255
@@ -266,10 +268,10 @@ TEST(MosaicTest, SixteenBitAverageOfTheTransparentColourIsNotWrittenWithTheKey) 
   std::fill(pixels.v.begin(), pixels.v.end(), 0xF83Fu);
   WritePixels(&src, pixels);
   for (uint32_t dwFlags : {1u, 0u}) {
-    DDPalFillSurface(&g_BackBufferSD, 4);
-    const uint32_t white = ReadPixels(&g_BackBufferSD).v[0];
-    EXPECT_TRUE(DDMosaic(&g_BackBufferSD, 0, 0, 4, 2, 2, &src, 0, 0, dwFlags));
-    EXPECT_EQ(ReadPixels(&g_BackBufferSD).v[0], dwFlags ? white : 0xF81Fu) << dwFlags;
+    DDPalFillSurface(DDBackBufferSD(), 4);
+    const uint32_t white = ReadPixels(DDBackBufferSD()).v[0];
+    EXPECT_TRUE(DDMosaic(DDBackBufferSD(), 0, 0, 4, 2, 2, &src, 0, 0, dwFlags));
+    EXPECT_EQ(ReadPixels(DDBackBufferSD()).v[0], dwFlags ? white : 0xF81Fu) << dwFlags;
   }
   DDReleaseSurface(&src);
 }
@@ -286,8 +288,8 @@ TEST(BlurTest, RadiusOneAveragesTheTwoByTwoBoxUpAndLeft) {
     PIXELS p = ReadPixels(&src);
     p.v = {0xFF000010, 0xFF000020, 0xFF000040, 0xFF000008, 0xFF000004, 0xFF000002};
     WritePixels(&src, p);
-    ASSERT_TRUE(DDBlur(&g_BackBufferSD, 0, 0, 3, 2, 1, 1, &src, 0, 0, 0));
-    const PIXELS got = ReadPixels(&g_BackBufferSD);
+    ASSERT_TRUE(DDBlur(DDBackBufferSD(), 0, 0, 3, 2, 1, 1, &src, 0, 0, 0));
+    const PIXELS got = ReadPixels(DDBackBufferSD());
     EXPECT_EQ(got.At(0, 0) & 0xFFFFFF, 0x10u) << BackendName(be);               // itself
     EXPECT_EQ(got.At(1, 0) & 0xFFFFFF, (0x10u + 0x20) / 2) << BackendName(be);  // and its left
     EXPECT_EQ(got.At(0, 1) & 0xFFFFFF, (0x10u + 0x08) / 2) << BackendName(be);  // and above
@@ -304,12 +306,12 @@ TEST(BlurTest, EightBitDisplayRefusesTheBlur) {
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 8, 4, 0, 1, 0, 0, 0));
   DDPalFillSurface(&src, 2);
-  DDPalFillSurface(&g_BackBufferSD, 5);
+  DDPalFillSurface(DDBackBufferSD(), 5);
   SetTraceLog(true, kTraceLogName);
-  EXPECT_TRUE(DDBlur(&g_BackBufferSD, 0, 0, 8, 4, 2, 2, &src, 0, 0, 0));
+  EXPECT_TRUE(DDBlur(DDBackBufferSD(), 0, 0, 8, 4, 2, 2, &src, 0, 0, 0));
   SetTraceLog(false, kTraceLogName);
   EXPECT_NE(folder.ReadFile(kTraceLogName).find("8ビットぼかしは不可能！"), std::string::npos);
-  EXPECT_EQ(lib.Picture(&g_BackBufferSD), "55555555\n55555555\n55555555\n55555555\n");
+  EXPECT_EQ(lib.Picture(DDBackBufferSD()), "55555555\n55555555\n55555555\n55555555\n");
   DDReleaseSurface(&src);
 }
 

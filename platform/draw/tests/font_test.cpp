@@ -18,6 +18,7 @@
 #include "app/base/sjis.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "testing/ci.h"
 #include "testing/game_folder.h"
 
@@ -42,8 +43,8 @@ class FontTest : public testing::TestWithParam<BackEnd> {
         [](const std::string&, int nHeight) { return std::make_unique<cBoxRasterizer>(nHeight); });
     ASSERT_TRUE(DDInit(GetParam().bD3D, nullptr, 640, 480, GetParam().nBpp, 0, 0, 1, 60, 0, nullptr,
                        nullptr, 0));
-    g_Palette[kColor] = kColorEntry;
-    g_Palette[kFrame] = PALENTRY{10, 20, 30, 0};
+    g_DDState.Palette[kColor] = kColorEntry;
+    g_DDState.Palette[kFrame] = PALENTRY{10, 20, 30, 0};
     ASSERT_TRUE(DDCreateSurface(&m_target, 640, 480, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
     DDPalFillSurface(&m_target, 0);
     m_background = PixelAt(&m_target, 0, 0);
@@ -195,7 +196,7 @@ TEST_P(FontTest, DrawsOnRenderTargetsAndTheBackBuffer) {
   const std::string text = "Hi\nカナ漢";
   for (int nCache : {0, 1}) {
     MakeFont(nCache);
-    for (DDSURFACEDATA* lpSD : {&g_BackBufferSD, &rt}) {
+    for (DDSURFACEDATA* lpSD : {DDBackBufferSD(), &rt}) {
       DDPalFillSurface(lpSD, 0);
       m_font.Draw(lpSD, 100, 200 - 150 * (lpSD == &rt), text.c_str(), 0);
       const int y = lpSD == &rt ? 50 : 200;
@@ -259,12 +260,12 @@ TEST_P(FontTest, FullCacheGrowsOnFirstUseAndKeepsItsCells) {
   DDPalFillSurface(&lpFull->m_SD, 0);
   lpFull->m_SD.bLost = 1;
   if (IsD3D()) {
-    lpDevice->InjectDeviceLost();
-    lpDevice->MakeResettable();
+    g_DDState.lpDevice->InjectDeviceLost();
+    g_DDState.lpDevice->MakeResettable();
     EXPECT_EQ(DDRestoreSurface(), 1);
     EXPECT_NE(m_folder.ReadFile(kTraceLogName).find("Font i = 0"), std::string::npos);
   } else {
-    g_lpDD->InjectSurfaceLoss();
+    g_DDState.lpDD->InjectSurfaceLoss();
     EXPECT_TRUE(DDRestore());
   }
   EXPECT_EQ(lpFull->m_SD.bLost, 0);
@@ -347,13 +348,13 @@ TEST_P(FontTest, GlyphPictureAndWindowBox) {
   DDSURFACEDATA pictures[2];
   ASSERT_TRUE(DDCreateSurface(&pictures[0], 640, 100, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
   ASSERT_TRUE(DDCreateSurface(&pictures[1], 26 * 16, 20, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
-  g_Palette[5] = PALENTRY{9, 9, 9, 0};
-  g_Palette[7] = PALENTRY{1, 2, 3, 0};
+  g_DDState.Palette[5] = PALENTRY{9, 9, 9, 0};
+  g_DDState.Palette[7] = PALENTRY{1, 2, 3, 0};
   DDPalFillSurface(&pictures[0], 5);
   DDPalFillSurface(&pictures[1], 0);
   for (int k = 0; k < 26; ++k) DDPalFillRect(&pictures[1], k * 16, 0, 4, 4, 7);
-  g_lpSDTable = pictures;
-  g_nSurfaceCount = 2;
+  g_DDState.lpSDTable = pictures;
+  g_DDState.nSurfaceCount = 2;
   ASSERT_TRUE(m_font.Create("x", 0, 16, 16, 20, kColor, 0, 2, kFrame, 1, 1));
   m_font.m_bGlyphImage = 1;
   const uint32_t block = PixelAt(&pictures[1], 0, 0);
@@ -364,14 +365,14 @@ TEST_P(FontTest, GlyphPictureAndWindowBox) {
   ExpectPixels(&m_target, Expected("   A", 0, 0), 4, 4, 80, 20, "pictures for a to z");
   // With the lower-case flag the font's glyphs are drawn as well, under the
   // pictures (on the back buffer, where the textured back end batches them).
-  DDPalFillSurface(&g_BackBufferSD, 0);
-  m_font.Draw(&g_BackBufferSD, 0, 0, "ab", 1);
+  DDPalFillSurface(DDBackBufferSD(), 0);
+  m_font.Draw(DDBackBufferSD(), 0, 0, "ab", 1);
   const uint32_t screenBlock =
-      PixelAt(&g_BackBufferSD, 16, 0);  // no glyph pixel there; (18, 0) has one
+      PixelAt(DDBackBufferSD(), 16, 0);  // no glyph pixel there; (18, 0) has one
   for (int py = 0; py < 4; ++py)
     for (int px = 16; px < 20; ++px)
-      EXPECT_EQ(PixelAt(&g_BackBufferSD, px, py), screenBlock) << px << "," << py;
-  ExpectPixels(&g_BackBufferSD, Expected("ab", 0, 0), 4, 4, 32, 20, "font glyphs too");
+      EXPECT_EQ(PixelAt(DDBackBufferSD(), px, py), screenBlock) << px << "," << py;
+  ExpectPixels(DDBackBufferSD(), Expected("ab", 0, 0), 4, 4, 32, 20, "font glyphs too");
 
   // Window box centred on the 640-wide window picture: x = 320 - 100, with a
   // frame of 2 pixels outside it.
@@ -404,8 +405,8 @@ TEST_P(FontTest, GlyphPictureAndWindowBox) {
   m_font.Release();
   DDReleaseSurface(&pictures[0]);
   DDReleaseSurface(&pictures[1]);
-  g_lpSDTable = nullptr;
-  g_nSurfaceCount = 0;
+  g_DDState.lpSDTable = nullptr;
+  g_DDState.nSurfaceCount = 0;
 }
 
 TEST_P(FontTest, TextInsideASortedBatchJoinsIt) {
@@ -413,9 +414,9 @@ TEST_P(FontTest, TextInsideASortedBatchJoinsIt) {
   // buffer of colour 5. The textured back end draws the registered sheet
   // last and everything else in the order queued; the other back end draws
   // each blit at once.
-  g_Palette[1] = PALENTRY{255, 0, 0, 0};
-  g_Palette[3] = PALENTRY{0, 0, 255, 0};
-  g_Palette[5] = PALENTRY{0, 255, 0, 0};
+  g_DDState.Palette[1] = PALENTRY{255, 0, 0, 0};
+  g_DDState.Palette[3] = PALENTRY{0, 0, 255, 0};
+  g_DDState.Palette[5] = PALENTRY{0, 255, 0, 0};
   DDSURFACEDATA sheets[2];
   for (DDSURFACEDATA& sd : sheets)
     ASSERT_TRUE(DDCreateSurface(&sd, 32, 20, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
@@ -423,7 +424,7 @@ TEST_P(FontTest, TextInsideASortedBatchJoinsIt) {
   DDSURFACEDATA* const lpPlain = &sheets[1];
   DDPalFillSurface(lpReg, 1);
   DDPalFillSurface(lpPlain, 3);
-  DDSURFACEDATA* const lpBB = &g_BackBufferSD;
+  DDSURFACEDATA* const lpBB = DDBackBufferSD();
   // The colours as the back buffer holds them (32 bits: alpha aside).
   auto Colour = [&](uint32_t v) { return GetParam().nBpp == 32 ? v & 0xFFFFFF : v; };
   uint32_t reg = 0, plain = 0, back = 0;
@@ -537,7 +538,7 @@ TEST_F(FontFaceTest, TexturedGlyphsAreBlendedAndSurfaceGlyphsSolid) {
   for (int bD3D : {1, 0}) {
     ASSERT_TRUE(
         DDInit(bD3D, nullptr, 640, 480, bD3D ? 32 : 8, 0, 0, 1, 60, 0, nullptr, nullptr, 0));
-    g_Palette[kColor] = kColorEntry;
+    g_DDState.Palette[kColor] = kColorEntry;
     {
       Font font;
       ASSERT_TRUE(font.Create("ＭＳ ゴシック", 0, 16, 16, 16, kColor, -1, 0, 0, -1, 1));
@@ -560,9 +561,9 @@ TEST_F(FontFaceTest, TexturedGlyphsAreBlendedAndSurfaceGlyphsSolid) {
         EXPECT_GT(nPartial, 0);
         // And they stay soft when copied from the cache onto the screen.
         lock.Unlock();
-        DDPalFillSurface(&g_BackBufferSD, 0);
-        font.Draw(&g_BackBufferSD, 0, 0, "０", 0);
-        cSurfaceLock screen(&g_BackBufferSD);
+        DDPalFillSurface(DDBackBufferSD(), 0);
+        font.Draw(DDBackBufferSD(), 0, 0, "０", 0);
+        cSurfaceLock screen(DDBackBufferSD());
         std::set<uint32_t> reds;
         for (int y = 0; y < 16; ++y)
           for (int x = 0; x < 16; ++x) reds.insert(screen.Row<uint32_t>(y)[x] >> 16 & 0xFF);
@@ -582,5 +583,5 @@ TEST_F(FontFaceTest, CreateWithoutADisplayAsksToClose) {
   Font font;
   EXPECT_FALSE(font.Create("ＭＳ ゴシック", 0, 16, 16, 16, kColor, -1, 0, 0, -1, 1));
   EXPECT_EQ(GetCloseRequestCount(), nBefore + 1);
-  EXPECT_EQ(font.Draw(&g_BackBufferSD, 0, 0, "x", 0), 0);
+  EXPECT_EQ(font.Draw(DDBackBufferSD(), 0, 0, "x", 0), 0);
 }

@@ -50,9 +50,9 @@ class GeometryTest : public ::testing::TestWithParam<eBackend> {
   }
 
   bool Gpu() const { return IsGpu(GetParam()); }
-  void Clear() { DDPalFillSurface(&g_BackBufferSD, kBack - '0'); }
+  void Clear() { DDPalFillSurface(DDBackBufferSD(), kBack - '0'); }
   std::string Shown() const {
-    return m_lib->Picture(&g_BackBufferSD, GetParam() == eBackend::Gpu16Full);
+    return m_lib->Picture(DDBackBufferSD(), GetParam() == eBackend::Gpu16Full);
   }
   // How a texel or pixel of value 0 (a transparent source pixel copied, or
   // the lens's clearing) shows on the back buffer.
@@ -139,7 +139,7 @@ TEST_P(GeometryTest, LensMatchesTheReference) {
       SCOPED_TRACE(testing::Message() << "radius " << k.nRadius << " depth " << k.nDepth << " at "
                                       << k.cx << "," << k.cy << (bAvx2 ? "" : ", no AVX2"));
       Clear();
-      EXPECT_TRUE(DDBltLens(&g_BackBufferSD, k.cx, k.cy, k.nRadius, k.nDepth, &m_src, k.scx, k.scy,
+      EXPECT_TRUE(DDBltLens(DDBackBufferSD(), k.cx, k.cy, k.nRadius, k.nDepth, &m_src, k.scx, k.scy,
                             k.bColorKey, 0));
       EXPECT_EQ(Shown(), LensReference(GetParam(), m_picture, k, Zero()));
     }
@@ -151,13 +151,13 @@ TEST_P(GeometryTest, LensRefusesARadiusTooSmallForItsDepth) {
   Clear();
   const std::string sClear = Shown();
   // R 10, D 60: F = trunc(sqrt(3700)) = 60, not above the depth.
-  EXPECT_FALSE(DDBltLens(&g_BackBufferSD, 30, 22, 10, 60, &m_src, 12, 10, 1, 0));
-  EXPECT_FALSE(DDBltLens(&g_BackBufferSD, 30, 22, -1, 5, &m_src, 12, 10, 1, 0));
-  EXPECT_FALSE(DDBltLens(&g_BackBufferSD, 30, 22, 5, -1, &m_src, 12, 10, 1, 0));
-  EXPECT_FALSE(DDBltLens(&g_BackBufferSD, 30, 22, 0, 0, &m_src, 12, 10, 1, 0));
+  EXPECT_FALSE(DDBltLens(DDBackBufferSD(), 30, 22, 10, 60, &m_src, 12, 10, 1, 0));
+  EXPECT_FALSE(DDBltLens(DDBackBufferSD(), 30, 22, -1, 5, &m_src, 12, 10, 1, 0));
+  EXPECT_FALSE(DDBltLens(DDBackBufferSD(), 30, 22, 5, -1, &m_src, 12, 10, 1, 0));
+  EXPECT_FALSE(DDBltLens(DDBackBufferSD(), 30, 22, 0, 0, &m_src, 12, 10, 1, 0));
   EXPECT_EQ(Shown(), sClear);
   // R 40, D 30: F = 50, and the centre pixel shows the source centre.
-  EXPECT_TRUE(DDBltLens(&g_BackBufferSD, 30, 22, 40, 30, &m_src, 12, 10, 1, 0));
+  EXPECT_TRUE(DDBltLens(DDBackBufferSD(), 30, 22, 40, 30, &m_src, 12, 10, 1, 0));
   const char cCentre = m_picture[10][12];
   EXPECT_EQ(Shown()[22 * (kW + 1) + 30], Draws() && cCentre != '.' ? cCentre : kBack);
 }
@@ -307,7 +307,7 @@ TEST_P(GeometryTest, LockedRotationMatchesTheReference) {
   for (const ROTATE& k : kCases) {
     SCOPED_TRACE(testing::Message() << "angle " << k.nAngle << " " << k.nWidth << "x" << k.nHeight);
     Clear();
-    EXPECT_TRUE(DDBltRotate(&g_BackBufferSD, k.cx, k.cy, k.nWidth, k.nHeight, k.nPivotX, k.nPivotY,
+    EXPECT_TRUE(DDBltRotate(DDBackBufferSD(), k.cx, k.cy, k.nWidth, k.nHeight, k.nPivotX, k.nPivotY,
                             k.nAngle, LockedSource(), k.sx, k.sy, k.bColorKey));
     EXPECT_EQ(Shown(), RotateReference(m_picture, k, Zero(), Draws()));
   }
@@ -323,7 +323,7 @@ TEST_P(GeometryTest, TurnedQuadShowsRightAnglesExactly) {
   for (int nAngle : {0, 90, 180, 360, -270}) {
     SCOPED_TRACE(testing::Message() << "angle " << nAngle);
     Clear();
-    EXPECT_TRUE(DDBltRotate(&g_BackBufferSD, 30, 22, 24, 20, 12, 10, nAngle, &m_src, 0, 0, 0));
+    EXPECT_TRUE(DDBltRotate(DDBackBufferSD(), 30, 22, 24, 20, 12, 10, nAngle, &m_src, 0, 0, 0));
     cCanvas c(kW, kH, kBack);
     for (int v = 0; v < kSrcH; ++v) {
       for (int u = 0; u < kSrcW; ++u) {
@@ -353,7 +353,7 @@ TEST_P(GeometryTest, MirroredVariantTurnsMirrored) {
     variant.lpParentSD = lpParent;
     variant.nMirrorWidth = kSrcW;
     Clear();
-    EXPECT_TRUE(DDBltRotate(&g_BackBufferSD, 30, 22, 24, 20, 12, 10, 0, &variant, 0, 0, 1));
+    EXPECT_TRUE(DDBltRotate(DDBackBufferSD(), 30, 22, 24, 20, 12, 10, 0, &variant, 0, 0, 1));
     cCanvas c(kW, kH, kBack);
     for (int v = 0; v < kSrcH; ++v)
       for (int u = 0; u < kSrcW; ++u) c.Copy(18 + u, 12 + v, m_picture, kSrcW - 1 - u, v, 0);
@@ -376,7 +376,7 @@ TEST_P(GeometryTest, TurnedQuadTakesExtremeArguments) {
       {30, 22, -5, 20, 0, 10, 45, 0, 0, 0},
   };
   for (const ROTATE& k : kCases)
-    EXPECT_TRUE(DDBltRotate(&g_BackBufferSD, k.cx, k.cy, k.nWidth, k.nHeight, k.nPivotX, k.nPivotY,
+    EXPECT_TRUE(DDBltRotate(DDBackBufferSD(), k.cx, k.cy, k.nWidth, k.nHeight, k.nPivotX, k.nPivotY,
                             k.nAngle, &m_src, k.sx, k.sy, k.bColorKey));
   EXPECT_EQ(Shown(), sClear);
 }

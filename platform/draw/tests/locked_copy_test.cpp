@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/dd_state.h"
 #include "platform/draw/tests/effect_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ void ModelCopy(PIXELS& dst, const PIXELS& src, int x, int y, int w, int h, int s
                int sh, bool bKey, bool bTo565) {
   const bool bUnscaled = sw == w && sh == h;
   const double fx = static_cast<double>(sw) / w, fy = static_cast<double>(sh) / h;
-  const CHANNELFORMAT& bf = g_BackBufferFormat;
+  const CHANNELFORMAT& bf = g_DDState.BackBufferFormat;
   for (int j = 0; j < h; ++j) {
     const int dy = y + j;
     const int oy = bUnscaled ? j : static_cast<int>(j * fy);
@@ -90,9 +91,9 @@ TEST_P(LockedCopyTest, RandomCopiesMatchThePerPixelRule) {
   PaintRandom(&src, rnd);
   PaintRandom(&sysTarget, rnd);
   PaintRandom(&rtTarget, rnd);
-  DDPalFillSurface(&g_BackBufferSD, 7);
+  DDPalFillSurface(DDBackBufferSD(), 7);
   auto next = [&rnd](int lo, int hi) { return rnd.Between(lo, hi); };
-  DDSURFACEDATA* const targets[] = {&g_BackBufferSD, &sysTarget, &rtTarget};
+  DDSURFACEDATA* const targets[] = {DDBackBufferSD(), &sysTarget, &rtTarget};
   for (int i = 0; i < 600; ++i) {
     COPYCASE c{next(-40, 40),
                next(-30, 30),
@@ -144,8 +145,8 @@ TEST_P(LockedCopyTest, FullFrameCopiesMatchThePerPixelRule) {
       {0, 0, kW, kH, kW, 0, -kW / 3, kH / 3, 1},  // enlarged three times, mirrored
   };
   for (const COPYCASE& c : cases) {
-    DDPalFillSurface(&g_BackBufferSD, 4);
-    ExpectCopyMatchesModel(&g_BackBufferSD, &src, c, bTo565);
+    DDPalFillSurface(DDBackBufferSD(), 4);
+    ExpectCopyMatchesModel(DDBackBufferSD(), &src, c, bTo565);
   }
   DDReleaseSurface(&src);
 }

@@ -30,8 +30,8 @@ class PatternTest : public ::testing::TestWithParam<eBackend> {
   }
   void TearDown() override { DDReleaseSurface(&m_src); }
 
-  void Clear() { DDPalFillSurface(&g_BackBufferSD, kBack - '0'); }
-  std::string Shown() const { return m_lib->Picture(&g_BackBufferSD); }
+  void Clear() { DDPalFillSurface(DDBackBufferSD(), kBack - '0'); }
+  std::string Shown() const { return m_lib->Picture(DDBackBufferSD()); }
   // What a transparent source pixel leaves: nothing with the colour key, the
   // transparent colour (digit 0) in an opaque copy.
   static char Transparent(uint32_t dwFlags) { return dwFlags ? 0 : '0'; }
@@ -76,7 +76,7 @@ std::string WaveReference(const std::vector<std::string>& src, const WAVE& w, ch
 }
 
 void DrawWave(DDSURFACEDATA* lpSrcSD, const WAVE& w) {
-  DDBltWave(&g_BackBufferSD, w.x, w.y, w.nWidth, w.nHeight, w.nCycles, w.dAmplitude, w.nPhase,
+  DDBltWave(DDBackBufferSD(), w.x, w.y, w.nWidth, w.nHeight, w.nCycles, w.dAmplitude, w.nPhase,
             w.nBand, lpSrcSD, w.sx, w.sy, w.dwFlags, w.bVertical);
 }
 
@@ -128,7 +128,7 @@ TEST_P(PatternTest, CardTurnNarrowsTheFrontThenWidensTheBack) {
   for (const Case& k : kCases) {
     SCOPED_TRACE(testing::Message() << "frame " << k.nFrame);
     Clear();
-    DDBltFlipCard(&g_BackBufferSD, 4, 2, 64, 6, &front, 0, 0, &back, 0, 0, 8, 4, 0, k.nFrame, 0);
+    DDBltFlipCard(DDBackBufferSD(), 4, 2, 64, 6, &front, 0, 0, &back, 0, 0, 8, 4, 0, k.nFrame, 0);
     cCanvas c(kW, kH, kBack);
     for (int y = 2; y < 8; ++y)
       for (int x = 4 + k.nInset; x < 68 - k.nInset; ++x) c.Put(x, y, k.cShown);
@@ -137,7 +137,7 @@ TEST_P(PatternTest, CardTurnNarrowsTheFrontThenWidensTheBack) {
   // About the horizontal axis the height narrows: 32 high, frame 20 widens
   // the back to 32 - 2 x 11.
   Clear();
-  DDBltFlipCard(&g_BackBufferSD, 4, 2, 6, 32, &front, 0, 0, &back, 0, 0, 8, 4, 0, 20, 1);
+  DDBltFlipCard(DDBackBufferSD(), 4, 2, 6, 32, &front, 0, 0, &back, 0, 0, 8, 4, 0, 20, 1);
   cCanvas c(kW, kH, kBack);
   for (int y = 2 + 11; y < 2 + 32 - 11; ++y)
     for (int x = 4; x < 10; ++x) c.Put(x, y, '2');
@@ -148,9 +148,10 @@ TEST_P(PatternTest, CardTurnNarrowsTheFrontThenWidensTheBack) {
   const std::string sClear = Shown();
   for (int nSize : {0, 1})
     for (int nFrame : {0, 1, 7})
-      DDBltFlipCard(&g_BackBufferSD, 4, 2, nSize, 6, &front, 0, 0, &back, 0, 0, 8, 4, 0, nFrame, 0);
-  DDBltFlipCard(&g_BackBufferSD, 4, 2, 6, 1, &front, 0, 0, &back, 0, 0, 8, 4, 0, 3, 1);
-  DDBltFlipCard(&g_BackBufferSD, 4, 2, 64, 6, &front, 0, 0, &back, 0, 0, 8, 4, 0, 3, 2);
+      DDBltFlipCard(DDBackBufferSD(), 4, 2, nSize, 6, &front, 0, 0, &back, 0, 0, 8, 4, 0, nFrame,
+                    0);
+  DDBltFlipCard(DDBackBufferSD(), 4, 2, 6, 1, &front, 0, 0, &back, 0, 0, 8, 4, 0, 3, 1);
+  DDBltFlipCard(DDBackBufferSD(), 4, 2, 64, 6, &front, 0, 0, &back, 0, 0, 8, 4, 0, 3, 2);
   EXPECT_EQ(Shown(), sClear);
   DDReleaseSurface(&front);
   DDReleaseSurface(&back);
@@ -168,7 +169,7 @@ TEST_P(PatternTest, QuartersMoveApartAlongTheDiagonals) {
     for (uint32_t dwFlags : {0u, 1u}) {
       SCOPED_TRACE(testing::Message() << "offset " << nOffset << " flags " << dwFlags);
       Clear();
-      DDBltQuarters(&g_BackBufferSD, 20, 10, 23, 19, &m_src, 1, 1, nOffset, dwFlags);
+      DDBltQuarters(DDBackBufferSD(), 20, 10, 23, 19, &m_src, 1, 1, nOffset, dwFlags);
       cCanvas c(kW, kH, kBack);
       for (int nPass = bClearsFirst && !dwFlags ? 0 : 1; nPass < 2; ++nPass) {
         for (int q = 0; q < 4; ++q) {
@@ -189,7 +190,7 @@ TEST_P(PatternTest, QuartersMoveApartAlongTheDiagonals) {
       EXPECT_EQ(Shown(), c.Str());
       if (nOffset == 0) {
         Clear();
-        DDBlt(&g_BackBufferSD, 20, 10, 22, 18, &m_src, 1, 1, dwFlags);
+        DDBlt(DDBackBufferSD(), 20, 10, 22, 18, &m_src, 1, 1, dwFlags);
         EXPECT_EQ(Shown(), c.Str());
       }
     }
@@ -271,7 +272,7 @@ TEST_P(PatternTest, CircleMatchesTheWalkOfItsRows) {
     SCOPED_TRACE(testing::Message() << "radius " << k.nRadius << " band " << k.nBand << " half "
                                     << k.nHalfW << "x" << k.nHalfH);
     Clear();
-    DDBltCircle(&g_BackBufferSD, k.cx, k.cy, k.nHalfW, k.nHalfH, k.nRadius, k.nBand, &m_src, k.scx,
+    DDBltCircle(DDBackBufferSD(), k.cx, k.cy, k.nHalfW, k.nHalfH, k.nRadius, k.nBand, &m_src, k.scx,
                 k.scy, k.dwFlags);
     EXPECT_EQ(Shown(), CircleReference(m_picture, k, Transparent(k.dwFlags)));
   }
@@ -283,16 +284,16 @@ TEST_P(PatternTest, CircleOfRadiusOneIsEmptyAndOfRadiusTenEighteenWide) {
   DDPalFillSurface(&solid, 2);
   Clear();
   const std::string sClear = Shown();
-  DDBltCircle(&g_BackBufferSD, 30, 20, 20, 15, 1, 1, &solid, 20, 15, 0);
+  DDBltCircle(DDBackBufferSD(), 30, 20, 20, 15, 1, 1, &solid, 20, 15, 0);
   EXPECT_EQ(Shown(), sClear);
-  DDBltCircle(&g_BackBufferSD, 30, 20, 20, 15, 10, 1, &solid, 20, 15, 0);
+  DDBltCircle(DDBackBufferSD(), 30, 20, 20, 15, 10, 1, &solid, 20, 15, 0);
   const std::string s = Shown();
   const std::string sCentreRow = s.substr(20 * (kW + 1), kW);
   EXPECT_EQ(sCentreRow, std::string(21, kBack) + std::string(18, '2') + std::string(33, kBack));
   // Radius 0 and band 0 draw nothing.
   Clear();
-  EXPECT_EQ(DDBltCircle(&g_BackBufferSD, 30, 20, 20, 15, 0, 1, &solid, 20, 15, 0), 0);
-  EXPECT_EQ(DDBltCircle(&g_BackBufferSD, 30, 20, 20, 15, 10, 0, &solid, 20, 15, 0), 0);
+  EXPECT_EQ(DDBltCircle(DDBackBufferSD(), 30, 20, 20, 15, 0, 1, &solid, 20, 15, 0), 0);
+  EXPECT_EQ(DDBltCircle(DDBackBufferSD(), 30, 20, 20, 15, 10, 0, &solid, 20, 15, 0), 0);
   EXPECT_EQ(Shown(), sClear);
   DDReleaseSurface(&solid);
 }
@@ -305,7 +306,7 @@ TEST_P(PatternTest, ExtremeArgumentsDrawOnlyWhatLandsOnTheSurfaces) {
   // source or take time for what is not drawn.
   constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
   DDSURFACEDATA* src = &m_src;
-  DDSURFACEDATA* dst = &g_BackBufferSD;
+  DDSURFACEDATA* dst = DDBackBufferSD();
   auto whole = [=] { DDBlt(dst, 10, 5, kSrcW, kSrcH, src, 0, 0, 1); };
   auto nothing = [] {};
   struct Case {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/draw/dd_state.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/draw/tests/draw_fixture.h"
 
@@ -23,23 +24,23 @@ TEST_P(GpuRestoreTest, ResetWaitsUntilTheDeviceIsResettableThenRecreatesOnce) {
   DDPalFillSurface(&work, 2);
   DDPalFillSurface(&system, 3);
   cGpuTexture* pSystemTexture = system.lpDT->lpTexture;
-  const int nDefaultTextures = lpDevice->LiveDefaultPoolTextures();
+  const int nDefaultTextures = g_DDState.lpDevice->LiveDefaultPoolTextures();
   EXPECT_EQ(nDefaultTextures, 3);  // virtual back buffer, work surface, ours
 
-  lpDevice->InjectDeviceLost();
+  g_DDState.lpDevice->InjectDeviceLost();
   EXPECT_EQ(DDFlip(60, 0, 0), 0);
   EXPECT_EQ(DDRestoreSurface(), 0);  // still lost: released, not reset
   EXPECT_EQ(work.lpDT->lpTexture, nullptr);
-  EXPECT_EQ(lpDevice->LiveDefaultPoolTextures(), 0);
+  EXPECT_EQ(g_DDState.lpDevice->LiveDefaultPoolTextures(), 0);
   EXPECT_EQ(DDRestoreSurface(), 0);  // a second attempt finds nothing to release
   // Draws while the device is lost do nothing and write nothing.
   DDPalFillSurface(&work, 4);
-  DDBlt(&g_BackBufferSD, 0, 0, 8, 8, &work, 0, 0, 0);
+  DDBlt(DDBackBufferSD(), 0, 0, 8, 8, &work, 0, 0, 0);
   EXPECT_EQ(m_folder.ReportLogText().find("SetRenderTarget Err"), std::string::npos);
 
-  lpDevice->MakeResettable();
+  g_DDState.lpDevice->MakeResettable();
   EXPECT_EQ(DDRestoreSurface(), 1);
-  EXPECT_EQ(lpDevice->LiveDefaultPoolTextures(), nDefaultTextures);
+  EXPECT_EQ(g_DDState.lpDevice->LiveDefaultPoolTextures(), nDefaultTextures);
   EXPECT_EQ(work.bLost, 1);
   EXPECT_EQ(system.bLost, 0);
   EXPECT_EQ(system.lpDT->lpTexture, pSystemTexture);  // kept, with its pixels
@@ -49,8 +50,8 @@ TEST_P(GpuRestoreTest, ResetWaitsUntilTheDeviceIsResettableThenRecreatesOnce) {
   EXPECT_EQ(g_SurfaceList.size(), 4u);
 
   // Drawing and presenting work again.
-  DDPalFillSurface(&g_BackBufferSD, 5);
-  DDBlt(&g_BackBufferSD, 0, 0, 8, 8, &system, 0, 0, 0);
+  DDPalFillSurface(DDBackBufferSD(), 5);
+  DDBlt(DDBackBufferSD(), 0, 0, 8, 8, &system, 0, 0, 0);
   EXPECT_EQ(DDFlip(60, 0, 0), 1);
   EXPECT_EQ(lib.m_presenter.At(2, 2), kTestColours[3]);
   EXPECT_EQ(lib.m_presenter.At(12, 2), kTestColours[5]);
@@ -81,8 +82,8 @@ TEST(RestoreTest, FontHooksRunAroundTheReset) {
   ASSERT_TRUE(lib.m_bStarted);
   std::string order;
   SetFontDeviceHooks([&] { order += "lost "; }, [&] { order += "restore "; });
-  lpDevice->InjectDeviceLost();
-  lpDevice->MakeResettable();
+  g_DDState.lpDevice->InjectDeviceLost();
+  g_DDState.lpDevice->MakeResettable();
   EXPECT_EQ(DDRestoreSurface(), 1);
   EXPECT_EQ(order, "lost restore ");
   SetFontDeviceHooks(nullptr, nullptr);
@@ -97,9 +98,9 @@ TEST(RestoreTest, SurfaceDisplayRestoresTheTableAndThePalette) {
   SetSurfaceInfo(info[0], "E", 0, 0, 0, 0, 0, 0, 0, 0, 8, 8);  // video work surface
   SetSurfaceInfo(info[1], "E", 0, 1, 0, 0, 0, 0, 0, 0, 8, 8);  // system work surface
   SetSurfaceInfo(info[2], "E", 0, 0, 0, 0, 0, 0, 0, 0, 8, 8);
-  g_lpSDTable = table;
-  g_lpSurfaceInfo = info;
-  g_nSurfaceCount = 3;
+  g_DDState.lpSDTable = table;
+  g_DDState.lpSurfaceInfo = info;
+  g_DDState.nSurfaceCount = 3;
   const int all[] = {0, 1, 2};
   ASSERT_TRUE(DDLoadSurfaceTable(table, all, 3));
   std::strcpy(table[2].szFileName, "bmp\\picture.bmp");  // as an image surface would hold
@@ -109,19 +110,19 @@ TEST(RestoreTest, SurfaceDisplayRestoresTheTableAndThePalette) {
   EXPECT_TRUE(DDRestore());
   EXPECT_EQ(table[0].bLost, 0);
 
-  g_lpDD->InjectSurfaceLoss();
-  g_PaletteShown[7] = PALENTRY{1, 2, 3, 0};
-  EXPECT_EQ(g_PrimarySD.DDSurface()->IsLost(), DDERR_SURFACELOST);
+  g_DDState.lpDD->InjectSurfaceLoss();
+  g_DDState.PaletteShown[7] = PALENTRY{1, 2, 3, 0};
+  EXPECT_EQ(g_DDState.PrimarySD.DDSurface()->IsLost(), DDERR_SURFACELOST);
   EXPECT_TRUE(DDRestore());
-  EXPECT_EQ(g_PrimarySD.DDSurface()->IsLost(), DD_OK);
-  EXPECT_EQ(g_BackBufferSD.DDSurface()->IsLost(), DD_OK);
+  EXPECT_EQ(g_DDState.PrimarySD.DDSurface()->IsLost(), DD_OK);
+  EXPECT_EQ(DDBackBufferSD()->DDSurface()->IsLost(), DD_OK);
   EXPECT_EQ(table[0].bLost, 1);  // its owner redraws it
   EXPECT_EQ(table[1].bLost, 0);  // system memory kept its pixels
   EXPECT_EQ(lib.Rgb(&table[1], 3, 3), kTestColours[6]);
   EXPECT_EQ(table[2].bLost, 0);  // reloaded from its file instead
   EXPECT_EQ(table[2].DDSurface()->IsLost(), DD_OK);
   DDPALETTEENTRY e;
-  g_lpDDPalette->GetEntries(0, 7, 1, &e);
+  g_DDState.lpDDPalette->GetEntries(0, 7, 1, &e);
   EXPECT_EQ(e.peRed, 1);
   EXPECT_EQ(e.peBlue, 3);
 }
@@ -157,18 +158,18 @@ TEST(RestoreTest, ImageSurfacesAreReloadedNotMarkedLost) {
     DDSURFACEDATA table[1];
     DDSURFACEINFO info[1];
     SetSurfaceInfo(info[0], "bmp\\pic.bmp", 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0, 0, 0, 0, 0, 0);
-    g_lpSDTable = table;
-    g_lpSurfaceInfo = info;
-    g_nSurfaceCount = 1;
+    g_DDState.lpSDTable = table;
+    g_DDState.lpSurfaceInfo = info;
+    g_DDState.nSurfaceCount = 1;
     const int all[] = {0};
     ASSERT_TRUE(DDLoadSurfaceTable(table, all, 1));
     ASSERT_EQ(lib.Rgb(&table[0], 6, 3), 0x0000FFu);
     if (IsGpu(b)) {
-      lpDevice->InjectDeviceLost();
-      lpDevice->MakeResettable();
+      g_DDState.lpDevice->InjectDeviceLost();
+      g_DDState.lpDevice->MakeResettable();
       ASSERT_EQ(DDRestoreSurface(), 1);
     } else {
-      g_lpDD->InjectSurfaceLoss();
+      g_DDState.lpDD->InjectSurfaceLoss();
       ASSERT_TRUE(DDRestore());
     }
     EXPECT_EQ(table[0].bLost, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/draw/dd_state.h"
 #include "platform/draw/tests/draw_fixture.h"
 
 namespace {
@@ -130,8 +131,8 @@ TEST_F(SurfaceTest, RecordsMovedByAGrowingContainerStayRegistered) {
     EXPECT_EQ(std::count(g_SurfaceList.begin(), g_SurfaceList.end(), &sd), 1);
   EXPECT_EQ(g_SurfaceList.size(), 42u);
   // The device reset walks the list: it must find every record where it is.
-  lpDevice->InjectDeviceLost();
-  lpDevice->MakeResettable();
+  g_DDState.lpDevice->InjectDeviceLost();
+  g_DDState.lpDevice->MakeResettable();
   EXPECT_EQ(DDRestoreSurface(), 1);
   for (DDSURFACEDATA& sd : vSD) EXPECT_EQ(sd.bLost, 1);
   for (DDSURFACEDATA& sd : vSD) DDReleaseSurface(&sd);
@@ -164,9 +165,9 @@ TEST_F(SurfaceTest, TableLoadSkipsMissingOptionalImages) {
   SetSurfaceInfo(info[0], "E", 1, 1, 0, 0, 0, 0, 0, 0, 10, 5);
   SetSurfaceInfo(info[1], "bmp\\missing.bmp", 1, 0, 0, 0, 0, 1, 0, 0, 0, 0);
   SetSurfaceInfo(info[2], "bmp\\missing.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  g_lpSDTable = table;
-  g_lpSurfaceInfo = info;
-  g_nSurfaceCount = 3;
+  g_DDState.lpSDTable = table;
+  g_DDState.lpSurfaceInfo = info;
+  g_DDState.nSurfaceCount = 3;
   const int first[] = {0, 1};
   EXPECT_TRUE(DDLoadSurfaceTable(table, first, 2));
   EXPECT_EQ(table[0].nWidth, 10);
@@ -211,7 +212,7 @@ TEST_F(SurfaceTest, CreatingAgainReleasesWhatTheRecordHeld) {
     EXPECT_EQ(sd.nWidth, 4);
     EXPECT_EQ(std::count(g_SurfaceList.begin(), g_SurfaceList.end(), &sd), IsGpu(b) ? 1 : 0);
     if (!IsGpu(b)) {
-      EXPECT_EQ(g_lpDD->LiveSurfaces(), 4);  // primary, back buffer, fade surface, ours
+      EXPECT_EQ(g_DDState.lpDD->LiveSurfaces(), 4);  // primary, back buffer, fade surface, ours
     }
     DDReleaseSurface(&sd);
   }
@@ -223,9 +224,9 @@ TEST_F(SurfaceTest, MovingOverALiveRecordReleasesIt) {
   DDSURFACEDATA a, b;
   ASSERT_TRUE(DDCreateSurface(&a, 8, 8, 0, 0, 0, 0, 0));
   ASSERT_TRUE(DDCreateSurface(&b, 4, 4, 0, 0, 0, 0, 0));
-  const int nTextures = lpDevice->LiveDefaultPoolTextures();
+  const int nTextures = g_DDState.lpDevice->LiveDefaultPoolTextures();
   a = std::move(b);
-  EXPECT_EQ(lpDevice->LiveDefaultPoolTextures(), nTextures - 1);
+  EXPECT_EQ(g_DDState.lpDevice->LiveDefaultPoolTextures(), nTextures - 1);
   EXPECT_EQ(a.nWidth, 4);
   EXPECT_EQ(b.lpDT, nullptr);
   EXPECT_EQ(std::count(g_SurfaceList.begin(), g_SurfaceList.end(), &a), 1);
