@@ -10,6 +10,11 @@
 
 int BuildMapCells(const cEdStage& stage) {
   g_MapCells.clear();
+  if (!MapGridFits(stage.m_nWidth, stage.m_nHeight)) {
+    ReportLog("stage: the map of %d x %d cells is larger than play can hold",
+              static_cast<int>(stage.m_nWidth), static_cast<int>(stage.m_nHeight));
+    return 0;
+  }
   const int nShift = MapPitchShift(stage.m_nWidth);
   const int nPitch = 1 << nShift;
   const int nRows = stage.m_nHeight + 2 * kMapBorderCells;
