@@ -3,7 +3,9 @@
 // frame's order (contacts cleared, step in x, side tests, gravity, step in y,
 // bottom and top tests). Beside it the floor of that work: reading, for the
 // same characters and sub-steps, the hit kind byte of the cells their edges
-// sample, with no decision taken.
+// sample, with no decision taken. And the set-up of that stage's map grid
+// (every placed block put into its cell) beside copying its placed blocks
+// once, the least a grid whose cells held copies of them would cost.
 
 #include <benchmark/benchmark.h>
 
@@ -107,8 +109,7 @@ class CrowdedStage {
         const int aCol[9] = {x1, x1, x2, x2, x1, (x1 + x2) >> 1, x2, x1, x2};
         const int aRow[9] = {y1, y2, y1, y2, y2, y2, y2, y1, y1};
         for (int k = 0; k < 9; ++k)
-          nSum +=
-              g_MapCells[static_cast<size_t>(MapCellIndex(aCol[k], aRow[k], nShift))].m_nHitKind;
+          nSum += g_MapCells[static_cast<size_t>(MapCellIndex(aCol[k], aRow[k], nShift))].HitKind();
       }
     }
     return nSum;
@@ -144,5 +145,22 @@ void BM_ReadSampledCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCharas * kLevel);
 }
 BENCHMARK(BM_ReadSampledCells)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildMapGrid(benchmark::State& state) {
+  Stage();
+  for (auto _ : state) benchmark::DoNotOptimize(BuildMapCells(g_Stage));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g_Stage.m_vPlacedBlock.size()));
+}
+BENCHMARK(BM_BuildMapGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyPlacedBlocks(benchmark::State& state) {
+  Stage();
+  for (auto _ : state) {
+    cCheckedVector<cEdBlock> copy = g_Stage.m_vPlacedBlock;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g_Stage.m_vPlacedBlock.size()));
+}
+BENCHMARK(BM_CopyPlacedBlocks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

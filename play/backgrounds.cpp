@@ -85,12 +85,12 @@ DDSURFACEDATA& AddSheet(cSurfaceVector& sheets, cCheckedVector<DDSURFACEINFO>& i
 }
 
 // One cell of the map: its block's picture and its overlay icon.
-void DrawCellBlock(const cMapCell& cell, DDSURFACEDATA* lpTarget, int x, int y) {
+void DrawCellBlock(const cEdBlock& block, DDSURFACEDATA* lpTarget, int x, int y) {
   DRAWSOURCE src;
-  src.Select(0, cell.m_nGraphicKind, cell.m_nGraphic, cell.m_nGraphicRow, nullptr, 0);
+  src.Select(0, block.m_nGraphicKind, block.m_nGraphic, block.m_nGraphicRow, nullptr, 0);
   DDBlt(lpTarget, x, y, 32, 32, src.lpUse, src.nSrcX, src.nSrcY, 1);
-  if (cell.m_bMark == 1) {
-    const int n = cell.m_nMark;
+  if (block.m_bMark == 1) {
+    const int n = block.m_nMark;
     DDBlt(lpTarget, x, y, 32, 32, &g_SurfaceTable[kMarkSheet], (n / 15) * 32, (n % 15) * 32, 1);
   }
 }
@@ -261,10 +261,11 @@ void cPlayScene::DrawMapCells(DDSURFACEDATA* lpTarget, int bFront) {
       const int nColumn = nFirstColumn + c;
       if (nColumn < 0 || nColumn >= nColumns) continue;
       cMapCell& cell = g_MapCells.At(MapCellIndex(nColumn, nRow, nShift));
-      if (cell.m_nGraphic == 0 || (cell.m_nLayer != 0) != (bFront != 0) || cell.m_bTransparent)
+      const cEdBlock& block = cell.Block();
+      if (block.m_nGraphic == 0 || (block.m_nLayer != 0) != (bFront != 0) || block.m_bTransparent)
         continue;
-      if (!cell.m_vCondition.empty() && !CheckBlockConditions(cell)) continue;
-      DrawCellBlock(cell, lpTarget, c * 32 - (cx & 31), r * 32 - (cy & 31));
+      if (cell.HasConditions() && !CheckBlockConditions(cell)) continue;
+      DrawCellBlock(block, lpTarget, c * 32 - (cx & 31), r * 32 - (cy & 31));
     }
   }
   DDEndBatch();

@@ -14,8 +14,11 @@
 namespace {
 
 bool ConditionsHold(cPlayScene& scene, cMapCell& cell) {
-  return cell.m_vCondition.empty() || scene.CheckBlockConditions(cell);
+  return !cell.HasConditions() || scene.CheckBlockConditions(cell);
 }
+
+// A cell that holds a block: one with a graphic.
+bool HoldsBlock(const cMapCell& cell) { return cell.Block().m_nGraphic != 0; }
 
 bool CrushCancels(const cEdShot& settings) {
   return settings.m_bSpareHero || settings.m_bSpareChara;
@@ -65,9 +68,10 @@ void cPlayScene::SummonBlockAt(double x, double y, const cEdShot& settings, cons
   const int nCell = MapCellIndex(nCol, nRow, m_ScrollX.m_nPitchShift);
   cMapCell& cell = g_MapCells.At(nCell);
 
+  const bool bProtected = cell.Block().m_bProtected != 0;
   if (g_System.BlockProtection()) {
-    if (cell.m_bProtected) return;
-  } else if (cell.m_nGraphic != 0 && cell.m_bProtected && ConditionsHold(*this, cell)) {
+    if (bProtected) return;
+  } else if (HoldsBlock(cell) && bProtected && ConditionsHold(*this, cell)) {
     return;
   }
 
@@ -75,19 +79,19 @@ void cPlayScene::SummonBlockAt(double x, double y, const cEdShot& settings, cons
   // it (the cell is then as it was).
   auto put = [&]() {
     if (!CrushCancels(settings)) {
-      cell = def;
+      g_MapCells.Put(cell, def);
       CheckCrush(nCell, nCol, nRow, settings);
       return true;
     }
     const cMapCell saved = cell;
-    cell = def;
+    g_MapCells.Put(cell, def);
     if (CheckCrush(nCell, nCol, nRow, settings) == 1) {
       cell = saved;
       return false;
     }
     return true;
   };
-  auto erase = [&]() { cell = static_cast<const cEdBlock&>(g_CommonPalette.m_vBlock.At(0)); };
+  auto erase = [&]() { g_MapCells.Put(cell, g_CommonPalette.m_vBlock.At(0)); };
 
   switch (settings.m_nBlockOp) {
     case 0:
@@ -101,7 +105,7 @@ void cPlayScene::SummonBlockAt(double x, double y, const cEdShot& settings, cons
       if (std::find(m_vChangedCells.begin(), m_vChangedCells.end(), nCell) != m_vChangedCells.end())
         break;
       bool bChanged = true;
-      if (cell.m_nGraphic != 0 && ConditionsHold(*this, cell))
+      if (HoldsBlock(cell) && ConditionsHold(*this, cell))
         erase();
       else
         bChanged = put();

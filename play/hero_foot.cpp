@@ -12,8 +12,8 @@ int cPlayScene::ApplyFootEffect(cPlayer& hero) {
   if (hero.m_nFootCell >= 0 && hero.m_nFootEffectLeft == 0) {
     cMapCell& cell = g_MapCells.At(hero.m_nFootCell);
     if (GetBlockHitKind(cell, hero.m_nFaction) != BLOCKHIT_NONE) {
-      const int nEffect = cell.m_nEffect;
-      const int32_t nParam = cell.m_nEffectValue;
+      const int nEffect = cell.Block().m_nEffect;
+      const int32_t nParam = cell.Block().m_nEffectValue;
       if (nEffect != FOOTEFFECT_SLIPPERY) hero.m_bSlippery = 0;
       switch (nEffect) {
         case FOOTEFFECT_SPRING:
@@ -72,8 +72,9 @@ int cPlayScene::TakeItemFromBlock(cPlayer& hero) {
   bool bTaken = false;
   if (hero.m_nFootCell >= 0 && hero.m_nItemCooldown == 0) {
     cMapCell& cell = g_MapCells.At(hero.m_nFootCell);
-    if (GetBlockHitKind(cell, hero.m_nFaction) != BLOCKHIT_NONE && cell.m_nItemSource != 0) {
-      if (const cEdItem* lpDef = GetItemDef(cell.m_nItemSource, cell.m_nItemIndex)) {
+    const cEdBlock& block = cell.Block();
+    if (GetBlockHitKind(cell, hero.m_nFaction) != BLOCKHIT_NONE && block.m_nItemSource != 0) {
+      if (const cEdItem* lpDef = GetItemDef(block.m_nItemSource, block.m_nItemIndex)) {
         // The block's item, built on the spot and taken at once.
         cItem item;
         item.Init(0, *lpDef, 0);

@@ -9,42 +9,39 @@
 #include "stagedata/stage_globals.h"
 
 int BuildMapCells(const cEdStage& stage) {
+  g_MapCells.clear();
+  if (!MapGridFits(stage.m_nWidth, stage.m_nHeight)) {
+    ReportLog("stage: the map of %d x %d cells is larger than play can hold",
+              static_cast<int>(stage.m_nWidth), static_cast<int>(stage.m_nHeight));
+    return 0;
+  }
   const int nShift = MapPitchShift(stage.m_nWidth);
   const int nPitch = 1 << nShift;
   const int nRows = stage.m_nHeight + 2 * kMapBorderCells;
-  g_MapCells.clear();
-  // An empty cell: no graphic, passable, unprotected, layer 0, latch 0.
-  cMapCell empty;
-  empty.m_nGraphic = 0;
-  empty.m_nHitKind = BLOCKHIT_NONE;
-  empty.m_bProtected = 0;
-  empty.m_nLayer = 0;
-  empty.m_bCondMet = 0;
   try {
-    g_MapCells.assign(static_cast<size_t>(std::max(nRows, 0)) << nShift, empty);
+    g_MapCells.Reset(static_cast<size_t>(std::max(nRows, 0)) << nShift);
+    for (const cEdBlock& block : stage.m_vPlacedBlock) {
+      const int nCol = block.m_nTileX + kMapBorderCells;
+      const int nRow = block.m_nTileY + kMapBorderCells;
+      // A placement off the grid would land in another row or outside the
+      // vector: leave it out.
+      if (nCol < 0 || nCol >= nPitch || nRow < 0 || nRow >= nRows) {
+        ReportLog("block placed outside the map ( %d , %d ) left out", block.m_nTileX,
+                  block.m_nTileY);
+        continue;
+      }
+      g_MapCells.Put(g_MapCells[static_cast<size_t>(MapCellIndex(nCol, nRow, nShift))], block);
+    }
   } catch (const std::bad_alloc&) {
     g_MapCells.clear();
-    g_MapCells.shrink_to_fit();
     return 0;
-  }
-  for (const cEdBlock& block : stage.m_vPlacedBlock) {
-    const int nCol = block.m_nTileX + kMapBorderCells;
-    const int nRow = block.m_nTileY + kMapBorderCells;
-    // A placement off the grid would land in another row or outside the
-    // vector: leave it out.
-    if (nCol < 0 || nCol >= nPitch || nRow < 0 || nRow >= nRows) {
-      ReportLog("block placed outside the map ( %d , %d ) left out", block.m_nTileX,
-                block.m_nTileY);
-      continue;
-    }
-    g_MapCells[static_cast<size_t>(MapCellIndex(nCol, nRow, nShift))] = block;
   }
   return 1;
 }
 
 int8_t GetCondBlockHitKind(cMapCell& cell, int nGroup) {
   if (!PlayScene().CheckBlockConditions(cell)) return BLOCKHIT_NONE;
-  return cell.m_nPassFaction == nGroup ? int8_t{BLOCKHIT_NONE} : cell.m_nHitKind;
+  return cell.PassFaction() == nGroup ? int8_t{BLOCKHIT_NONE} : cell.HitKind();
 }
 
 cCheckedVector<int32_t> BuildHitSchedule(int nSubSteps, int nHits) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/base/checked_containers.h"
-#include "stagedata/block.h"
+#include "stagedata/map_grid.h"
 
 class cEdStage;
 
@@ -26,9 +26,11 @@ inline int MapCellIndex(int nCol, int nRow, int nPitchShift) {
 }
 
 // Empties g_MapCells and builds it for the stage: (height + 20) << pitch
-// shift empty cells, then each placed block copied into its cell. A placement
+// shift empty cells, then each placed block put into its cell. A placement
 // outside the grid is left out with a line in the report log. 0 when the
-// grid cannot be allocated (g_MapCells is then empty), else 1.
+// grid is beyond MapGridBudget() (with a report-log line; the load refuses
+// such a stage first) or cannot be allocated (g_MapCells is then empty),
+// else 1.
 int BuildMapCells(const cEdStage& stage);
 
 // The hit kind (BLOCKHIT_*) of the cell's block for an object of faction
@@ -38,9 +40,9 @@ int BuildMapCells(const cEdStage& stage);
 int8_t GetCondBlockHitKind(cMapCell& cell, int nGroup);
 
 inline int8_t GetBlockHitKind(cMapCell& cell, int nGroup) {
-  if (!cell.m_vCondition.empty()) [[unlikely]]
+  if (cell.HasConditions()) [[unlikely]]
     return GetCondBlockHitKind(cell, nGroup);
-  return cell.m_nPassFaction == nGroup ? int8_t{BLOCKHIT_NONE} : cell.m_nHitKind;
+  return cell.PassFaction() == nGroup ? int8_t{BLOCKHIT_NONE} : cell.HitKind();
 }
 
 // The faction hit schedule of a frame of nSubSteps sub-steps with nHits hit

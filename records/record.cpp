@@ -520,6 +520,27 @@ void cRecord::Save(cRecordWriter& file) {
   SaveStrings(file);
 }
 
+void cRecord::AppendValueBytes(std::string& out) const {
+  // Registering is bookkeeping, not part of the value (see CopyFrom).
+  cRecord& self = const_cast<cRecord&>(*this);
+  self.Register(g_nDataVersion);
+  if (m_nFields != 0) {
+    const size_t nStart = out.size();
+    out.resize(nStart + m_pLayout->vFields[m_nFields - 1].nEnd);
+    char* p = out.data() + nStart;
+    for (const cRecordLayout::Run& run : m_pLayout->vRuns)
+      CopyRunBytes(p + run.nFileStart, &MemberAt<char>(run.nOffset), run.nBytes);
+  }
+  for (uint32_t i = 0; i < m_nStrings; ++i) {
+    const int32_t nOffset = m_pLayout->vStrings[i];
+    if (nOffset == kRetired) continue;
+    const std::string& str = MemberAt<std::string>(nOffset);
+    const auto nLength = static_cast<uint32_t>(str.size());
+    out.append(reinterpret_cast<const char*>(&nLength), sizeof nLength);
+    out.append(str);
+  }
+}
+
 void cRecord::SaveStrings(cRecordWriter& file) {
   file.WriteU32(m_nStrings);
   for (uint32_t i = 0; i < m_nStrings; ++i) {

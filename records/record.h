@@ -153,6 +153,11 @@ class cRecord {
   void Clear();
   // Copies the registered members of another record of the same class.
   void CopyFrom(const cRecord& other);
+  // Appends the values of the registered members to out: the fields' bytes
+  // as Save writes them, then each string's length (u32) and characters, as
+  // they are (not cut as Save cuts them). Two records of one class whose
+  // bytes are equal hold the same registered values.
+  void AppendValueBytes(std::string& out) const;
   // Removes every carriage return from the registered strings.
   void StripCR();
 

@@ -27,6 +27,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes the whole sample into the current folder. False (with a report-log
 // line naming the file) when a file could not be written.
@@ -36,6 +37,13 @@ bool WriteSampleGame();
 bool WriteSampleBitmaps();
 bool WriteSampleSounds();
 bool WriteSampleProject();  // records under "default\" and "System.ini"
+
+// Writes a stage of the sample's blocks, characters and items, drawn as
+// rows in the legend of the sample's own stages ('#' grass, '=' earth, 'M'
+// steel, 'H' the hero...), at a stored path, against the sample's tables
+// and common palette. False after a report-log line.
+bool WriteSampleStage(std::string_view storedPath, const char* pszName,
+                      const std::vector<std::string>& rows);
 
 // Writes one file at a stored path, making its folders; false after a
 // report-log line when that fails.

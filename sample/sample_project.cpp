@@ -870,6 +870,27 @@ bool WriteSampleProject() {
   return bOk;
 }
 
+bool WriteSampleStage(std::string_view storedPath, const char* pszName,
+                      const std::vector<std::string>& rows) {
+  const std::string strPath(storedPath);
+  STAGEDEF def{strPath.c_str(), pszName, {}};
+  for (const std::string& row : rows) def.rows.push_back(row.c_str());
+  MakeDatabase(g_Database);
+  cCommonPalette palette;
+  MakeCommonPalette(palette);
+  const cStageRefs refs(MakeDatabaseContext(g_Database),
+                        static_cast<int>(g_Database.m_BmpCharaExc.size()), &palette, nullptr);
+  cEdStage stage;
+  bool bOk = !rows.empty() && MakeStage(stage, def, palette);
+  if (bOk &&
+      (!MakeParentFolders(strPath) || !WriteStageFile(stage, strPath, refs.WithStage(&stage)))) {
+    ReportLog("sample: cannot write %s", strPath.c_str());
+    bOk = false;
+  }
+  ResetDatabaseGlobals();
+  return bOk;
+}
+
 // ---- Flow builders ------------------------------------------------------------------
 
 void AddPacerFlows(cEdChara& chara) {

@@ -115,6 +115,17 @@ void cEdBlock::Save(cRecordWriter& file) {
   SaveConditionList(m_vCondition, file);
 }
 
+void cEdBlock::AppendCellKey(std::string& out) const {
+  // The members Save writes, but for the tile position.
+  AppendValueBytes(out);
+  const auto nFlags = static_cast<uint32_t>(m_vLinkFlags.size());
+  out.append(reinterpret_cast<const char*>(&nFlags), sizeof nFlags);
+  out.append(reinterpret_cast<const char*>(m_vLinkFlags.data()), m_vLinkFlags.size());
+  const auto nConditions = static_cast<uint32_t>(m_vCondition.size());
+  out.append(reinterpret_cast<const char*>(&nConditions), sizeof nConditions);
+  for (const cCondition& condition : m_vCondition) condition.AppendValueBytes(out);
+}
+
 void cEdBlock::ApplyLink(const cStageRefs& refs) {
   ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers);
 }

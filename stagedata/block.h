@@ -1,9 +1,10 @@
 #pragma once
 // cEdBlock: one block definition, in three roles: an entry of a palette (the
 // common palette or a stage's own), a block placed on a stage map, and the
-// content of one cell of the running map (cMapCell). A palette entry or a
-// placed block may link to a palette entry and inherit from it the attribute
-// groups whose link flags are set; the link is resolved when it is loaded.
+// block a cell of the running map holds (stagedata/map_grid.h). A palette
+// entry or a placed block may link to a palette entry and inherit from it
+// the attribute groups whose link flags are set; the link is resolved when
+// it is loaded.
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,9 @@ class cEdBlock : public cRecord {
   // progress) and Validate.
   void Load(cRecordReader& file) override;
   void Save(cRecordWriter& file) override;
+  // Appends every stored value but the tile position to out, as bytes: two
+  // blocks whose bytes are equal fill a map cell alike.
+  void AppendCellKey(std::string& out) const;
 
   void SetDefaults();
   // Cuts a link past its palette; a block without a graphic is neither solid
@@ -88,24 +92,6 @@ class cEdBlock : public cRecord {
   cLinkFlags<kBlockLinkGroups> m_vLinkFlags;  // one per attribute group
   std::string m_strName;                      // the string
   cConditionList m_vCondition;                // appearance conditions
-};
-
-// One cell of the running map: a block and its condition latch.
-class cMapCell : public cEdBlock {
- public:
-  PLAYER_ELEMENT_SIZE(cMapCell, 128);
-  cMapCell() = default;
-  cMapCell(const cMapCell& other) = default;
-  cMapCell& operator=(const cMapCell& other) = default;
-  // Putting a block into a cell clears the latch.
-  cMapCell& operator=(const cEdBlock& block) {
-    cEdBlock::operator=(block);
-    m_bCondMet = 0;
-    return *this;
-  }
-  ~cMapCell() override = default;
-
-  int32_t m_bCondMet = 0;  // the conditions have held (kept with m_bCondOnce)
 };
 
 // Fixed-width parts of a block in a file (base part with an empty name and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/base/report_log.h"
 #include "stagedata/palettes.h"
@@ -27,11 +28,27 @@ void ResetCharaList(cCheckedVector<cEdChara>& list, unsigned n) { ResetList(list
 void ResetItemList(cCheckedVector<cEdItem>& list, unsigned n) { ResetList(list, n); }
 void ResetBgLayerList(cCheckedVector<cEdBgLayer>& list, unsigned n) { ResetList(list, n); }
 
-int MapPitchShift(int nWidth) {
+namespace {
+int64_t g_nMapGridBudget = kMapGridBudget;
+}  // namespace
+
+int MapPitchShift(int32_t nWidth) {
   int nShift = 0;
-  for (unsigned n = static_cast<unsigned>(std::max(nWidth + 19, 0)); n != 0; n >>= 1) ++nShift;
+  for (int64_t n = int64_t{std::max(nWidth, 0)} + 19; n != 0; n >>= 1) ++nShift;
   return nShift;
 }
+
+int64_t MapGridCells(int32_t nWidth, int32_t nHeight) {
+  // Fewer than 2^32 rows of at most 2^32 cells: the count fits 64 bits.
+  const uint64_t nCells =
+      (uint64_t{static_cast<uint32_t>(std::max(nHeight, 0))} + 2 * kMapBorderCells)
+      << MapPitchShift(nWidth);
+  return static_cast<int64_t>(std::min<uint64_t>(nCells, std::numeric_limits<int64_t>::max()));
+}
+
+int64_t MapGridBudget() { return g_nMapGridBudget; }
+
+void SetMapGridBudget(int64_t nCells) { g_nMapGridBudget = std::min(nCells, kMapGridBudget); }
 
 cEdStage::cEdStage() { SetDefaults(); }
 
@@ -256,12 +273,8 @@ void cEdStage::SetCollisionLevel(int nLevel) {
 
 void cEdStage::ValidateMapSize(bool bReport) {
   const int32_t nStoredWidth = m_nWidth, nStoredHeight = m_nHeight;
-  m_nWidth = std::clamp(m_nWidth, 0, kMaxStageWidth);
-  m_nHeight = std::clamp(m_nHeight, 0, kMaxStageHeight);
-  const int64_t nPitch = int64_t{1} << MapPitchShift(m_nWidth);
-  const int64_t nMaxRows = kMaxMapGridCells / nPitch;
-  if (m_nHeight + 2 * kMapBorderCells > nMaxRows)
-    m_nHeight = static_cast<int32_t>(nMaxRows - 2 * kMapBorderCells);
+  m_nWidth = std::max(m_nWidth, 0);
+  m_nHeight = std::max(m_nHeight, 0);
   if (bReport && (m_nWidth != nStoredWidth || m_nHeight != nStoredHeight))
     ReportLog("stage: map size %d x %d out of range, %d x %d used", static_cast<int>(nStoredWidth),
               static_cast<int>(nStoredHeight), static_cast<int>(m_nWidth),

@@ -20,17 +20,18 @@ inline constexpr int kMapBorderCells = 10;
 inline constexpr int kViewCellsX = 20;
 inline constexpr int kViewCellsY = 15;
 
-// Limits that keep a stage playable: the map grid the play scene builds
-// ((height + 20) rows of a power-of-two pitch not below width + 20) stays
-// within kMaxMapGridCells, and the sub-steps per frame within reach. A cell
-// holds a whole block (168 bytes), so the grid takes at most 44 MB; the
-// widest stage has the pitch 8192, which leaves 12 rows between the borders.
-inline constexpr int kMaxStageWidth = 8192 - 2 * kMapBorderCells;
+// The map grid play builds for a stage of W x H cells: H + 20 rows of
+// 2^MapPitchShift(W) cells (the smallest power of two not below W + 20).
+// A stage whose grid would hold more than MapGridBudget() cells is refused
+// when it is loaded; nothing cuts it to fit. A cell takes 8 bytes, so the
+// budget of 2^24 cells is a grid of 128 MB, which holds a stage of
+// 16,000 x 1,000 cells.
+inline constexpr int64_t kMapGridBudget = int64_t{1} << 24;
 // The widest (and, negated, narrowest) hit box a stage may give its hero,
 // characters, items or shots, in pixels.
 inline constexpr int32_t kMaxBoxSide = 32767;
-inline constexpr int kMaxStageHeight = 8192;
-inline constexpr int64_t kMaxMapGridCells = int64_t{1} << 18;
+// The highest collision level and frame rate a stage may have: a stored
+// one above is held there, so that a frame's sub-steps stay within reach.
 inline constexpr int kMaxCollisionLevel = 100;
 inline constexpr int kMaxFrameRate = 1000;
 
@@ -38,8 +39,19 @@ inline constexpr int kMaxFrameRate = 1000;
 inline constexpr int kResultItems = 5;
 
 // log2 of the row pitch of the map grid of a stage nWidth cells wide: the
-// number of bits of nWidth + 19.
-int MapPitchShift(int nWidth);
+// number of bits of nWidth + 19 (of 19 for a width below 0).
+int MapPitchShift(int32_t nWidth);
+// The cells of the map grid of a stage nWidth x nHeight cells (sizes below
+// 0 count as 0).
+int64_t MapGridCells(int32_t nWidth, int32_t nHeight);
+// The budget in force: kMapGridBudget, unless a fuzz target has set a lower
+// one of its own.
+int64_t MapGridBudget();
+void SetMapGridBudget(int64_t nCells);
+// Whether play can build the map grid of a stage of this size.
+inline bool MapGridFits(int32_t nWidth, int32_t nHeight) {
+  return MapGridCells(nWidth, nHeight) <= MapGridBudget();
+}
 
 class cEdStage : public cRecord {
  public:
@@ -210,8 +222,8 @@ class cEdStage : public cRecord {
   int32_t m_nComInvincible = 0;   // 98
 
  private:
-  // Holds the map's size within what play can allocate (kMaxMapGridCells),
-  // with a report-log line when bReport is set and it was beyond.
+  // Makes a map size below 0 one of 0, with a report-log line when bReport
+  // is set. (A map too large for play's grid is refused by the load.)
   void ValidateMapSize(bool bReport);
   // Holds the stored hit-box sizes within -kMaxBoxSide..kMaxBoxSide, with a
   // report-log line when bReport is set and any was beyond.

@@ -119,6 +119,13 @@ void cEdStage::Load(cRecordReader& file) {
   m_vPlacedItem = std::move(placedItems);
 
   cRecord::Load(file);
+  // A map larger than play's grid can hold is refused before anything of it
+  // is read further: the rest of the file reads as empty.
+  if (!file.Failed() && !MapGridFits(m_nWidth, m_nHeight)) {
+    ReportLog("%s : the map of %d x %d cells is larger than play can hold", file.Name().c_str(),
+              static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
+    file.FailQuietly();
+  }
   ReadIntVector(m_vResultItem, file);
   // Before version 125 an erase rule stored only its left switch; the other
   // switches keep the new-stage values set above.
@@ -272,7 +279,9 @@ eStageRead ParseStageBytes(cEdStage& stage, cFileBytes data, const std::string& 
   // A stage file ends exactly at its end marker.
   if (nVersion >= kFirstCheckedEndMarkVersion && !file.Failed() && !file.AtEnd())
     file.Fail("the stage does not end at its end marker");
-  return file.Failed() ? eStageRead::ReadFailed : eStageRead::Ok;
+  if (!file.Failed()) return eStageRead::Ok;
+  return MapGridFits(stage.m_nWidth, stage.m_nHeight) ? eStageRead::ReadFailed
+                                                      : eStageRead::TooLarge;
 }
 
 bool WriteStageFile(cEdStage& stage, const std::string& strPath, const cStageRefs& refs) {
@@ -324,7 +333,7 @@ int LoadStageForPlay(const char* pszPath, int bVersioned, cEdStage* pOut, bool b
     result = ParseStageBytes(stage, std::move(pRead->data), strPath, MakeProjectRefs());
   if (result == eStageRead::Ok) stage.m_bLoadOk = 1;
 
-  if (result == eStageRead::Damaged) {
+  if (result == eStageRead::Damaged || result == eStageRead::TooLarge) {
     ErrorBoxf("ステージファイル %s が破損しています！", strPath.c_str());
     if (bCloseWhenRefused) RequestClose();
     return 0;

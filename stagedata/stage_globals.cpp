@@ -9,7 +9,7 @@
 cEdStage g_Stage;
 cEdStage g_StageStart;
 cCommonPalette g_CommonPalette;
-cCheckedVector<cMapCell> g_MapCells;
+cMapGrid g_MapCells;
 
 cStageRefs MakeProjectRefs() {
   return cStageRefs(MakeDatabaseContext(g_Database),
@@ -36,5 +36,5 @@ void ResetStageGlobals() {
   std::construct_at(&g_StageStart);
   std::destroy_at(&g_CommonPalette);
   std::construct_at(&g_CommonPalette);
-  g_MapCells = cCheckedVector<cMapCell>();
+  g_MapCells.clear();
 }

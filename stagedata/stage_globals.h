@@ -3,8 +3,8 @@
 // the copy of its settings taken when it was loaded, and the common palette.
 
 #include "app/base/checked_containers.h"
-#include "stagedata/block.h"
 #include "stagedata/common_palette.h"
+#include "stagedata/map_grid.h"
 #include "stagedata/stage.h"
 #include "stagedata/stage_refs.h"
 
@@ -13,9 +13,7 @@ class cDatabase;
 extern cEdStage g_Stage;       // the stage being played
 extern cEdStage g_StageStart;  // its settings as loaded (no palettes, no placements)
 extern cCommonPalette g_CommonPalette;
-// The running map: one cell per map cell including the 10-cell border, rows
-// of a power-of-two pitch; the play scene builds it from the placed blocks.
-extern cCheckedVector<cMapCell> g_MapCells;
+// g_MapCells, the running map, is declared with its class (map_grid.h).
 
 // The refs of the running program: g_Database, g_CommonPalette and g_Stage.
 cStageRefs MakeProjectRefs();

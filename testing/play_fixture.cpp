@@ -30,11 +30,20 @@ int cPlayFixture::CellIndex(int tx, int ty) const {
                       m_lpScene->m_ScrollX.m_nPitchShift);
 }
 
+cEdBlock cPlayFixture::TestBlock(int8_t nHitKind) {
+  cEdBlock block;
+  block.m_nGraphic = 1;
+  block.m_nHitKind = nHitKind;
+  return block;
+}
+
 cMapCell& cPlayFixture::PutBlock(int tx, int ty, int8_t nHitKind) {
+  return PutBlock(tx, ty, TestBlock(nHitKind));
+}
+
+cMapCell& cPlayFixture::PutBlock(int tx, int ty, const cEdBlock& block) {
   cMapCell& cell = g_MapCells.At(CellIndex(tx, ty));
-  cell = cEdBlock();
-  cell.m_nGraphic = 1;
-  cell.m_nHitKind = nHitKind;
+  g_MapCells.Put(cell, block);
   return cell;
 }
 

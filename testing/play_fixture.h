@@ -56,9 +56,12 @@ class cPlayFixture {
 
   cTestPlayScene& Scene() { return *m_lpScene; }
 
-  // The cell of stage map cell (tx, ty) (without the border), made a block
-  // of the given hit kind with a graphic.
+  // A block of the given hit kind with a graphic, the rest as a new block.
+  static cEdBlock TestBlock(int8_t nHitKind = BLOCKHIT_SOLID);
+  // The cell of stage map cell (tx, ty) (without the border), made to hold
+  // the block (TestBlock(nHitKind) when none is given).
   cMapCell& PutBlock(int tx, int ty, int8_t nHitKind = BLOCKHIT_SOLID);
+  cMapCell& PutBlock(int tx, int ty, const cEdBlock& block);
   // A row of blocks from tx1 to tx2 at ty.
   void PutRow(int tx1, int tx2, int ty, int8_t nHitKind = BLOCKHIT_SOLID);
   int CellIndex(int tx, int ty) const;

@@ -205,7 +205,9 @@ bool CheckItemConditions(const cEdItem& def, uint8_t& latch) {
 }
 
 bool CheckBlockConditions(cMapCell& cell) {
-  return CheckOwner(cell.m_vCondition, cell.m_nCondMode, cell.m_bCondOnce, cell.m_bCondMet, Hero());
+  const cEdBlock& block = cell.Block();
+  return CheckOwner(block.m_vCondition, block.m_nCondMode, block.m_bCondOnce, cell.m_bCondMet,
+                    Hero());
 }
 
 bool cPlayScene::CheckBlockConditions(cMapCell& cell) { return ::CheckBlockConditions(cell); }

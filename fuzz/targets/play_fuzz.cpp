@@ -54,6 +54,8 @@ constexpr int kMaxFrames = 240;
 // plays about 40 frames of it.
 constexpr int64_t kMaxWork = 200000;
 constexpr int64_t kAllocatedBytesPerWork = 64;
+// The map grid's budget of cells (8 bytes each).
+constexpr int64_t kFuzzMapGridBudget = int64_t{1} << 18;
 
 int64_t SubStepWork(const cPlayScene& scene) {
   int64_t nActive = 0;
@@ -184,6 +186,9 @@ void WriteProjectBitmaps() {
 }  // namespace
 
 void FuzzTargetSetUp() {
+  // A grid of play's own budget would outgrow the heap limit and take long
+  // to build: inputs play maps of up to a 2 MB grid, larger ones are refused.
+  SetMapGridBudget(kFuzzMapGridBudget);
   WriteProjectBitmaps();
   SetClockSource([] { return g_nClock += 17; });
 }

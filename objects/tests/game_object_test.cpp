@@ -172,7 +172,9 @@ TEST(GameObjectTest, TouchesBlockTestsTheFourCornersAndIgnoresItsRectangle) {
   EXPECT_TRUE(c.TouchesBlock());
   EXPECT_TRUE(c.TouchesBlockEx(DRECT{0, 0, 1, 1}));
   c.m_nFaction = 3;
-  g_MapCells.At(fixture.CellIndex(c.m_nRightCol - 10, c.m_nTopRow - 10)).m_nPassFaction = 3;
+  cEdBlock passable = cPlayFixture::TestBlock();
+  passable.m_nPassFaction = 3;
+  fixture.PutBlock(c.m_nRightCol - 10, c.m_nTopRow - 10, passable);
   EXPECT_FALSE(c.TouchesBlock());
 }
 

@@ -127,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(SubSteps, BlockCollisionAtN, ::testing::Values(1, 4, 10
 
 TEST(BlockCollisionTest, FatalCellsKillTheHeroButOnlyStopComputerCharacters) {
   cPlayFixture fixture;
-  cMapCell& spikes = fixture.PutBlock(10, kFloorRow, BLOCKHIT_FATAL);
-  (void)spikes;
+  fixture.PutBlock(10, kFloorRow, BLOCKHIT_FATAL);
   cTestPlayScene& scene = fixture.Scene();
   const double x = (10 + 10) * 32.0 + 8;
   const double y = kFloorTop - 24 + 2;  // bottom two rows into the block

@@ -139,18 +139,18 @@ TEST(MapGridTest, PlacedBlocksLandInTheirCellsAndOffGridOnesAreLeftOut) {
   place(-11, 0, 7);  // column -1: would wrap into the row above
   place(0, 15, 8);   // row 25 of 25
   ASSERT_EQ(BuildMapCells(g_Stage), 1);
-  EXPECT_EQ(g_MapCells[fixture.CellIndex(0, 0)].m_nGraphic, 5);
-  EXPECT_EQ(g_MapCells[fixture.CellIndex(11, 4)].m_nGraphic, 6);
+  EXPECT_EQ(g_MapCells[fixture.CellIndex(0, 0)].Block().m_nGraphic, 5);
+  EXPECT_EQ(g_MapCells[fixture.CellIndex(11, 4)].Block().m_nGraphic, 6);
   EXPECT_EQ(g_MapCells[fixture.CellIndex(11, 4)].m_bCondMet, 0);
   int nPlaced = 0;
   for (const cMapCell& cell : g_MapCells) {
-    if (cell.m_nGraphic != 0) ++nPlaced;
-    if (cell.m_nGraphic == 0) {
-      EXPECT_EQ(cell.m_nHitKind, BLOCKHIT_NONE);
+    if (cell.Block().m_nGraphic != 0) ++nPlaced;
+    if (cell.Block().m_nGraphic == 0) {
+      EXPECT_EQ(cell.HitKind(), BLOCKHIT_NONE);
     }
   }
   EXPECT_EQ(nPlaced, 2);
-  EXPECT_EQ(g_MapCells[0].m_nGraphic, 0);
+  EXPECT_EQ(g_MapCells[0].Block().m_nGraphic, 0);
   const std::string log = folder.ReportLogText();
   EXPECT_NE(log.find("( -11 , 0 )"), std::string::npos) << log;
   EXPECT_NE(log.find("( 0 , 15 )"), std::string::npos) << log;
@@ -158,8 +158,9 @@ TEST(MapGridTest, PlacedBlocksLandInTheirCellsAndOffGridOnesAreLeftOut) {
 
 TEST(MapGridTest, AFactionPassesThroughItsOwnGroup) {
   cPlayFixture fixture;
-  cMapCell& cell = fixture.PutBlock(3, 3, BLOCKHIT_FATAL);
-  cell.m_nPassFaction = 3;
+  cEdBlock block = cPlayFixture::TestBlock(BLOCKHIT_FATAL);
+  block.m_nPassFaction = 3;
+  cMapCell& cell = fixture.PutBlock(3, 3, block);
   EXPECT_EQ(GetBlockHitKind(cell, 3), BLOCKHIT_NONE);
   EXPECT_EQ(GetBlockHitKind(cell, 2), BLOCKHIT_FATAL);
 }
@@ -208,12 +209,12 @@ TEST_F(SummonTest, ToggleChangesACellOncePerRunOfTheCommand) {
   cPlayScene& scene = m_Fixture.Scene();
   m_Settings.m_nBlockOp = 2;
   scene.SummonBlockAt(X(4), Y(4), m_Settings, m_Def);
-  EXPECT_EQ(Cell(4, 4).m_nGraphic, 9);
+  EXPECT_EQ(Cell(4, 4).Block().m_nGraphic, 9);
   scene.SummonBlockAt(X(4), Y(4), m_Settings, m_Def);
-  EXPECT_EQ(Cell(4, 4).m_nGraphic, 9);
+  EXPECT_EQ(Cell(4, 4).Block().m_nGraphic, 9);
   scene.m_vChangedCells.clear();  // the next run of the command
   scene.SummonBlockAt(X(4), Y(4), m_Settings, m_Def);
-  EXPECT_EQ(Cell(4, 4).m_nGraphic, 0);
+  EXPECT_EQ(Cell(4, 4).Block().m_nGraphic, 0);
 }
 
 // A new attempt starts with no cell toggled: the first toggle of the retry
@@ -231,20 +232,20 @@ TEST(SummonSetUpTest, ANewAttemptForgetsTheToggledCells) {
   const double x = (4 + 10) * 32.0, y = 10 * 32.0;  // stage cell (4, 0)
   const int nCell = MapCellIndex(4 + 10, 10, scene.m_ScrollX.m_nPitchShift);
   scene.SummonBlockAt(x, y, settings, def);
-  ASSERT_EQ(g_MapCells.At(nCell).m_nGraphic, 9);
+  ASSERT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 9);
   scene.SetStage(1, 0);
-  ASSERT_EQ(g_MapCells.At(nCell).m_nGraphic, 0) << "the map as placed";
+  ASSERT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 0) << "the map as placed";
   scene.SummonBlockAt(x, y, settings, def);
-  EXPECT_EQ(g_MapCells.At(nCell).m_nGraphic, 9);
+  EXPECT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 9);
 }
 
 TEST_F(SummonTest, TheCellHoldingTheBlocksCentreIsTargeted) {
   cPlayScene& scene = m_Fixture.Scene();
   scene.SummonBlockAt(-16.0, 0.0, m_Settings, m_Def);  // (int)(0.5) >> 5
-  EXPECT_EQ(g_MapCells[0].m_nGraphic, 9);
+  EXPECT_EQ(g_MapCells[0].Block().m_nGraphic, 9);
   scene.SummonBlockAt(X(2) + 15.0, Y(2) - 17.0, m_Settings, m_Def);
-  EXPECT_EQ(Cell(2, 2).m_nGraphic, 0);
-  EXPECT_EQ(Cell(2, 1).m_nGraphic, 9);
+  EXPECT_EQ(Cell(2, 2).Block().m_nGraphic, 0);
+  EXPECT_EQ(Cell(2, 1).Block().m_nGraphic, 9);
 }
 
 TEST_F(SummonTest, ACancelledPutLeavesTheCellAndTheCharactersAlone) {
@@ -255,49 +256,52 @@ TEST_F(SummonTest, ACancelledPutLeavesTheCellAndTheCharactersAlone) {
   m_Settings.m_nBlockOp = 2;
   m_Settings.m_bSpareHero = 1;
   scene.SummonBlockAt(X(5), Y(5), m_Settings, m_Def);
-  EXPECT_EQ(Cell(5, 5).m_nGraphic, 0);
+  EXPECT_EQ(Cell(5, 5).Block().m_nGraphic, 0);
   EXPECT_TRUE(scene.m_vChangedCells.empty());
   EXPECT_EQ(hero.m_bPinY, 0);
   // A computer character is crushed (pinned) unless its switch is set.
   scene.SummonBlockAt(X(7), Y(7), m_Settings, m_Def);
-  EXPECT_EQ(Cell(7, 7).m_nGraphic, 9);
+  EXPECT_EQ(Cell(7, 7).Block().m_nGraphic, 9);
   EXPECT_EQ(com.m_bPinY, 2);
   cTestChara& spared = m_Fixture.AddChara(X(9) + 4, Y(7) + 4);
   spared.m_bAppeared = 1;
   m_Settings.m_bSpareChara = 1;
   scene.SummonBlockAt(X(9), Y(7), m_Settings, m_Def);
-  EXPECT_EQ(Cell(9, 7).m_nGraphic, 0);
+  EXPECT_EQ(Cell(9, 7).Block().m_nGraphic, 0);
   EXPECT_EQ(spared.m_bPinY, 0);
 }
 
 TEST_F(SummonTest, ProtectedBlocksSurvive) {
   cPlayScene& scene = m_Fixture.Scene();
-  cMapCell& cell = m_Fixture.PutBlock(3, 3);
-  cell.m_bProtected = 1;
+  cEdBlock guarded = cPlayFixture::TestBlock();
+  guarded.m_bProtected = 1;
+  cMapCell& cell = m_Fixture.PutBlock(3, 3, guarded);
   for (int nOp : {0, 1, 2}) {
     m_Settings.m_nBlockOp = static_cast<uint8_t>(nOp);
     scene.SummonBlockAt(X(3), Y(3), m_Settings, m_Def);
-    EXPECT_EQ(cell.m_nGraphic, 1) << nOp;
+    EXPECT_EQ(cell.Block().m_nGraphic, 1) << nOp;
   }
   // Without the project's protection switch, an empty protected cell (no
   // block present) can be replaced; with it, it cannot.
-  cell.m_nGraphic = 0;
+  guarded.m_nGraphic = 0;
+  m_Fixture.PutBlock(3, 3, guarded);
   m_Settings.m_nBlockOp = 0;
   g_System.m_bSummonMode = 1;
   scene.SummonBlockAt(X(3), Y(3), m_Settings, m_Def);
-  EXPECT_EQ(cell.m_nGraphic, 0);
+  EXPECT_EQ(cell.Block().m_nGraphic, 0);
   g_System.m_bSummonMode = 0;
   scene.SummonBlockAt(X(3), Y(3), m_Settings, m_Def);
-  EXPECT_EQ(cell.m_nGraphic, 9);
+  EXPECT_EQ(cell.Block().m_nGraphic, 9);
 }
 
 // ---- The hero's foot ----------------------------------------------------------------
 
 TEST_F(SummonTest, ASpringLaunchesTheHeroAsAJump) {
   cPlayer& hero = m_Fixture.AddHero(X(5), Y(5) - 24);
-  cMapCell& spring = m_Fixture.PutBlock(5, 5);
+  cEdBlock spring = cPlayFixture::TestBlock();
   spring.m_nEffect = FOOTEFFECT_SPRING;
   spring.m_nEffectValue = 0x103;  // the low 8 bits: 3 half blocks
+  m_Fixture.PutBlock(5, 5, spring);
   hero.m_nFootCell = m_Fixture.CellIndex(5, 5);
   hero.m_bSlippery = 1;
   EXPECT_EQ(m_Fixture.Scene().ApplyFootEffect(hero), 0);
@@ -311,9 +315,10 @@ TEST_F(SummonTest, ASpringLaunchesTheHeroAsAJump) {
 TEST(FootEffectTest, AConveyorMovesTheHeroForNSubStepsThenPressesItDown) {
   cPlayFixture fixture({.nLevel = 4});
   cPlayer& hero = fixture.AddHero(15 * 32, 15 * 32 - 24);
-  cMapCell& belt = fixture.PutBlock(5, 5);
+  cEdBlock belt = cPlayFixture::TestBlock();
   belt.m_nEffect = FOOTEFFECT_CONVEYOR_RIGHT;
   belt.m_nEffectValue = 10;
+  fixture.PutBlock(5, 5, belt);
   hero.m_nFootCell = fixture.CellIndex(5, 5);
   hero.m_dWalkVX = -0.5;
   for (int i = 0; i < 4; ++i) {
@@ -330,9 +335,10 @@ TEST(FootEffectTest, AnItemBlockWaitsASecondUnlessTheHeroStepsOntoAnotherCell) {
   cPlayFixture fixture({.nLevel = 2});
   cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = fixture.AddHero(15 * 32, 15 * 32 - 24);
-  cMapCell& box = fixture.PutBlock(5, 5);
+  cEdBlock box = cPlayFixture::TestBlock();
   box.m_nItemSource = LINKSRC_COMMON;
   box.m_nItemIndex = 0;
+  fixture.PutBlock(5, 5, box);
   hero.m_nFootCell = hero.m_nStoodCell = hero.m_nStoodCellStart = fixture.CellIndex(5, 5);
   hero.m_bAirborne = 0;
   EXPECT_EQ(scene.TakeItemFromBlock(hero), 0);
@@ -374,9 +380,10 @@ TEST(FootEffectTest, AnItemBlockRunsItsItemsCommandsAndTheStageClearEndsPlay) {
     clear.m_cType = CMD_STAGE_CLEAR - kItemCommandOffset;
     clear.NormalizeParams();
     clear.m_Params[0] = 2;  // no next part
-    cMapCell& goal = fixture.PutBlock(5, 5);
+    cEdBlock goal = cPlayFixture::TestBlock();
     goal.m_nItemSource = LINKSRC_COMMON;
     goal.m_nItemIndex = static_cast<int16_t>(g_CommonPalette.m_vItem.size() - 1);
+    fixture.PutBlock(5, 5, goal);
     hero.m_nFootCell = hero.m_nStoodCell = hero.m_nStoodCellStart = fixture.CellIndex(5, 5);
     hero.m_bAirborne = 0;
     hero.m_nHp = 1;  // a hero at HP 0 would miss instead

@@ -9,6 +9,7 @@
 
 #include "flow/command_table.h"
 #include "stagedata/common_palette.h"
+#include "stagedata/stage_globals.h"
 #include "stagedata/tests/stage_generator.h"
 #include "stagedata/tests/stage_test_util.h"
 #include "testing/game_folder.h"
@@ -75,18 +76,65 @@ TEST_F(DefinitionsTest, BlockFileFormMatchesTheStoredLayout) {
   EXPECT_EQ(bytes, expected.Bytes());
 }
 
-TEST_F(DefinitionsTest, MapCellLatchFollowsTheBlockItHolds) {
+// A map cell holds its block whole but for its tile position, and answers
+// the collision tests' questions from it; its latch goes with the cell when
+// the cell is copied and is cleared when a block is put. Blocks that differ
+// only in where they were placed are kept once, any other difference keeps
+// them apart, and a block put again and again keeps nothing new.
+TEST_F(DefinitionsTest, MapCellsHoldTheirBlocksWholeAndKeepEqualOnesOnce) {
+  g_MapCells.Reset(4);
   cEdBlock block;
+  block.m_strName = "壁";
   block.m_nGraphic = 4;
-  cMapCell cell;
+  block.m_nHitKind = BLOCKHIT_FATAL;
+  block.m_nPassFaction = 2;
+  block.m_nEffect = 1;
+  block.m_nEffectValue = 7;
+  block.m_bProtected = 1;
+  block.m_vLinkFlags[2] = 1;
+  block.m_vCondition.emplace_back().m_nConst = 5;
+  block.m_nTileX = 3;
+  block.m_nTileY = 8;
+  cMapCell& cell = g_MapCells[0];
   cell.m_bCondMet = 1;
-  cMapCell copy(cell);
-  EXPECT_EQ(copy.m_bCondMet, 1);  // a whole cell keeps its latch
-  copy = cell;
+  g_MapCells.Put(cell, block);
+  EXPECT_EQ(cell.m_bCondMet, 0);
+  EXPECT_EQ(cell.HitKind(), BLOCKHIT_FATAL);
+  EXPECT_EQ(cell.PassFaction(), 2);
+  EXPECT_TRUE(cell.HasConditions());
+  cEdBlock untiled = block, held = cell.Block();
+  untiled.m_nTileX = untiled.m_nTileY = 0;
+  EXPECT_EQ(RecordBytes(held, Refs()), RecordBytes(untiled, Refs()));
+
+  cell.m_bCondMet = 1;
+  const cMapCell copy = cell;
   EXPECT_EQ(copy.m_bCondMet, 1);
-  copy = block;  // a new block clears it
-  EXPECT_EQ(copy.m_bCondMet, 0);
-  EXPECT_EQ(copy.m_nGraphic, 4);
+  EXPECT_EQ(&copy.Block(), &cell.Block());
+
+  cEdBlock moved = block;
+  moved.m_nTileX = 30;
+  g_MapCells.Put(g_MapCells[1], moved);
+  EXPECT_EQ(&g_MapCells[1].Block(), &cell.Block());
+  const std::function<void(cEdBlock&)> changes[] = {
+      [](cEdBlock& b) { b.m_strName = "床"; },
+      [](cEdBlock& b) { b.m_nEffectValue = 8; },
+      [](cEdBlock& b) { b.m_vLinkFlags[2] = 0; },
+      [](cEdBlock& b) { b.m_vCondition[0].m_nConst = 6; },
+      [](cEdBlock& b) { b.m_vCondition.emplace_back(); },
+  };
+  for (const auto& change : changes) {
+    cEdBlock other = block;
+    change(other);
+    g_MapCells.Put(g_MapCells[2], other);
+    EXPECT_NE(&g_MapCells[2].Block(), &cell.Block());
+  }
+  const size_t nKept = g_MapCells.BlockCount();
+  EXPECT_EQ(nKept, 1 + 1 + std::size(changes));  // the empty block, block and the changes
+  for (int i = 0; i < 100; ++i) g_MapCells.Put(g_MapCells[3], i % 2 ? block : moved);
+  EXPECT_EQ(g_MapCells.BlockCount(), nKept);
+  // A new cell is an empty one.
+  EXPECT_EQ(cMapCell().Block().m_nGraphic, 0);
+  EXPECT_EQ(cMapCell().HitKind(), BLOCKHIT_NONE);
 }
 
 // Shot sheets gained a blank first cell in version 219: definitions drawn

@@ -281,9 +281,10 @@ TEST_F(StageFileTest, HostileCountsAreRefusedBeforeAllocating) {
 
 // Random damage anywhere in a file: every load ends, with the stage either
 // read (and then within its bounds, nothing logged but a map size or hit-box
-// sizes held within reach) or refused with one fault
-// in the report log and no box; the sanitizers watch for reads out of bounds
-// and the count checks for giant allocations.
+// sizes held within reach) or refused with one fault (a damaged record, or a
+// map larger than play can hold) in the report log and no box; the
+// sanitizers watch for reads out of bounds and the count checks for giant
+// allocations.
 TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
   cEdStage stage;
   GenerateStage(
@@ -311,10 +312,14 @@ TEST_F(StageFileTest, RandomlyDamagedFilesFailWithOneFaultOrLoadWithinBounds) {
           << m_folder.ReportLogText();
       EXPECT_LE(m_folder.ReportLogLineCount(), 2);
       EXPECT_GE(loaded.m_nSubStep, 1);
-      EXPECT_LE(loaded.m_nWidth, kMaxStageWidth);
-      EXPECT_LE(loaded.m_nHeight, kMaxStageHeight);
+      EXPECT_TRUE(MapGridFits(loaded.m_nWidth, loaded.m_nHeight));
       EXPECT_GE(loaded.m_vBlock.size(), 2u);
       EXPECT_LE(loaded.m_vBlock.size(), damaged.size());
+    } else if (result == eStageRead::TooLarge) {
+      ++nRefused;
+      EXPECT_EQ(m_folder.ReportLogLineCount(), 1);
+      EXPECT_EQ(m_folder.ReportLogLineCount("cells is larger than play can hold"), 1)
+          << m_folder.ReportLogText();
     } else {
       ++nRefused;
       EXPECT_EQ(result, eStageRead::ReadFailed);
@@ -376,17 +381,15 @@ TEST_F(StageFileTest, HostileSettingsAreBoundedOnLoad) {
   cEdStage stage;
   Generate(stage);
   std::string bytes = StageFileBytes(stage, Refs());
-  PutI32(bytes, 8, 1 << 30);   // width
+  PutI32(bytes, 8, -7);        // width
   PutI32(bytes, 8 + 12, -50);  // height
   PutI32(bytes, 8 + 88, 0);    // collision level
   cEdStage loaded;
   m_folder.ClearReportLog();
   ASSERT_EQ(ReadBytes(loaded, bytes), eStageRead::Ok);
-  EXPECT_EQ(
-      m_folder.ReportLogLineCount("stage: map size 1073741824 x -50 out of range, 8172 x 0 used"),
-      1)
+  EXPECT_EQ(m_folder.ReportLogLineCount("stage: map size -7 x -50 out of range, 0 x 0 used"), 1)
       << m_folder.ReportLogText();
-  EXPECT_EQ(loaded.m_nWidth, kMaxStageWidth);
+  EXPECT_EQ(loaded.m_nWidth, 0);
   EXPECT_EQ(loaded.m_nHeight, 0);
   EXPECT_EQ(loaded.m_nCollisionLevel, 1);
   EXPECT_EQ(loaded.m_nSubStep, 1);
@@ -567,6 +570,10 @@ TEST_F(StageFileTest, PlayLoadRefusals) {
   std::string damaged = StageFileBytes(stage, MakeProjectRefs());
   damaged.resize(damaged.size() - 10);
   m_folder.WriteFile("data\\stg4\\cut.stg4_695", damaged);
+  // A map one row beyond the grid play can build.
+  stage.m_nWidth = 16000;
+  stage.m_nHeight = 1005;
+  m_folder.WriteFile("data\\stg4\\huge.stg4_695", StageFileBytes(stage, MakeProjectRefs()));
 
   struct Case {
     const char* pszPath;
@@ -578,6 +585,8 @@ TEST_F(StageFileTest, PlayLoadRefusals) {
       {"data\\stg4\\nohero.stg4_695", 0, "主人公が配置されていないのでプレイできません！", 1},
       {"data\\stg4\\cut.stg4_695", 0,
        "ステージファイル data\\stg4\\cut.stg4_695 が破損しています！", 1},
+      {"data\\stg4\\huge.stg4_695", 0,
+       "ステージファイル data\\stg4\\huge.stg4_695 が破損しています！", 1},
       {"data\\stg4\\none.stg4_695", 0,
        "ステージファイル data\\stg4\\none.stg4_695 の読み込みに失敗しました！", 0},
   };

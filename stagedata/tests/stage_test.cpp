@@ -115,22 +115,21 @@ TEST(StageTest, CollisionLevelSetsTheSubSteps) {
 }
 
 // Validation keeps what play builds from a stage within reach: no level
-// without sub-steps (division by zero) or with countless ones, no map grid
-// larger than play can allocate: the widest and the tallest stage keep at
-// least a row (a column) and their grid within 64 MB.
+// without sub-steps (division by zero) or with countless ones, no map size
+// below 0. A map size above play's grid is left as it is: the load refuses
+// such a stage, nothing cuts it.
 TEST(StageTest, ValidationBoundsLevelAndMapSize) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   struct Case {
     int nLevel, nWidth, nHeight;
-    int nLevelAfter, nWidthAfter;
+    int nLevelAfter, nWidthAfter, nHeightAfter;
   } const cases[] = {
-      {0, 30, 15, 1, 30},
-      {-7, 30, 15, 1, 30},
-      {2000000000, 30, 15, kMaxCollisionLevel, 30},
-      {10, -5, -5, 10, 0},
-      {10, 2000000000, 20, 10, kMaxStageWidth},
-      {10, 8192, 15, 10, kMaxStageWidth},
-      {10, 2000000000, 2000000000, 10, kMaxStageWidth},
-      {10, 1, 2000000000, 10, 1},
+      {0, 30, 15, 1, 30, 15},
+      {-7, 30, 15, 1, 30, 15},
+      {2000000000, 30, 15, kMaxCollisionLevel, 30, 15},
+      {10, -5, -5, 10, 0, 0},
+      {10, kMax, kMax, 10, kMax, kMax},
+      {10, 16000, 1000, 10, 16000, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nLevel << " " << c.nWidth << "x" << c.nHeight);
@@ -142,11 +141,39 @@ TEST(StageTest, ValidationBoundsLevelAndMapSize) {
     EXPECT_EQ(stage.m_nCollisionLevel, c.nLevelAfter);
     EXPECT_GE(stage.m_nSubStep, 1);
     EXPECT_EQ(stage.m_nWidth, c.nWidthAfter);
-    EXPECT_GE(stage.m_nHeight, c.nHeight > 0 ? 1 : 0);
-    const int64_t nCells = (int64_t{stage.m_nHeight} + 20) << MapPitchShift(stage.m_nWidth);
-    EXPECT_LE(nCells, kMaxMapGridCells);
-    EXPECT_LE(nCells * static_cast<int64_t>(sizeof(cMapCell)), int64_t{64} << 20);
+    EXPECT_EQ(stage.m_nHeight, c.nHeightAfter);
   }
+}
+
+// The grid play builds has (height + 20) rows of the width's power-of-two
+// pitch; every stage an editor makes fits the budget, up to 16,000 x 1,004
+// cells (1,024 rows of 16,384) and 2,000 x 8,172. Stored sizes of any value
+// give a count, not an overflow.
+TEST(StageTest, MapGridBudgetHoldsEveryStageAnEditorMakes) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    int32_t nWidth, nHeight;
+    int64_t nCells;
+    bool bFits;
+  } const cases[] = {
+      {0, 0, 32 * 20, true},
+      {-5, -5, 32 * 20, true},
+      {5000, 15, 8192 * 35, true},
+      {16000, 200, 16384 * 220, true},
+      {2000, 1000, 2048 * 1020, true},
+      {16000, 1004, 16384 * 1024, true},
+      {16000, 1005, 16384 * 1025, false},
+      {2000, 8172, 2048 * 8192, true},
+      {2000, 8173, 2048 * 8193, false},
+      {kMax, 0, int64_t{20} << 32, false},
+      {kMax, kMax, std::numeric_limits<int64_t>::max(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nWidth << "x" << c.nHeight);
+    EXPECT_EQ(MapGridCells(c.nWidth, c.nHeight), c.nCells);
+    EXPECT_EQ(MapGridFits(c.nWidth, c.nHeight), c.bFits);
+  }
+  EXPECT_EQ(MapGridBudget(), int64_t{1} << 24);
 }
 
 TEST(StageTest, ValidationRepairsValuesPlayDividesByOrTruncates) {

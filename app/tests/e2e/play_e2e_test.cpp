@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/tests/e2e/player_session.h"
+#include "sample/sample_game.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr int kWallSideX = 32;
 constexpr int kSkyX = 320, kSkyY = 160;
 // The status bar along the top, which shows the score.
 constexpr int kStatusHeight = 20;
+// The bottom of the time left, which counts down below the status bar.
+constexpr int kTimeBottom = 64;
 // The hero's row right of where 40 frames of walking take it, to the
 // view's right edge: only the slime of map cell (14, 12) moves there.
 constexpr int kSlimeRowX = 256;
@@ -231,6 +234,67 @@ TEST(StagePathE2E, AStageBelowAFolderCP932CannotHoldPlaysAndOneNoPathReachesIsRe
     EXPECT_NE(strLog.find("w01-1.stg4 の読み込みに失敗しました！"), std::string::npos) << strLog;
   }
   RemoveFolder(strOuter);
+}
+
+// Stages far longer or taller than the view, named on the command line,
+// play whole: the hero, in the third column above a floor of the last two
+// rows, stands there (nothing on the screen moves until it walks), and the
+// report log says nothing of the map or its blocks.
+TEST(LongStageE2E, LongAndTallStagesPlayWhole) {
+  cXServer server;
+  if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+  const std::string strFolder = MakeSampleGameFolder();
+  ASSERT_FALSE(strFolder.empty());
+  const std::filesystem::path folder(strFolder);
+  std::filesystem::copy(folder / "default", folder / "data",
+                        std::filesystem::copy_options::recursive);
+  struct Case {
+    int nWidth, nHeight;
+  } const cases[] = {{5000, 15}, {2100, 60}, {1100, 120}};
+  for (const Case& c : cases) {
+    const std::string strName = "long" + std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight);
+    SCOPED_TRACE(strName);
+    std::vector<std::string> rows(static_cast<size_t>(c.nHeight),
+                                  "M" + std::string(c.nWidth - 2, '.') + "M");
+    rows[c.nHeight - 2] = "M" + std::string(c.nWidth - 2, '#') + "M";
+    rows[c.nHeight - 1] = std::string(c.nWidth, '=');
+    rows[c.nHeight - 3][3] = 'H';
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const bool bWritten =
+        WriteSampleStage("data\\stg4\\" + strName + ".stg4_695", strName.c_str(), rows);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(bWritten);
+    std::filesystem::remove(folder / "Report_Game.txt");
+
+    cPlayerSession player(server, strFolder, {}, {"data\\stg4\\" + strName + ".stg4"});
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+    // The view shows the map's last 15 rows from its left end: the hero
+    // in the screen cell at (96, 384), as on the sample's own stages.
+    ASSERT_TRUE(player.WaitForFrames(150, 60000));
+    const std::vector<uint8_t> standing = player.Screenshot(nWindow);
+    ASSERT_TRUE(player.WaitForFrames(60, 60000));
+    const std::vector<uint8_t> later = player.Screenshot(nWindow);
+    ASSERT_FALSE(standing.empty());
+    ASSERT_FALSE(later.empty());
+    EXPECT_EQ(DifferingPixels(standing, later, 0, kTimeBottom, 640, 480 - kTimeBottom), 0)
+        << "the hero stands";
+    ASSERT_TRUE(player.HoldKey(nWindow, "Right", 40));
+    ASSERT_TRUE(player.WaitForFrames(10, 60000));
+    const std::vector<uint8_t> walked = player.Screenshot(nWindow);
+    ASSERT_FALSE(walked.empty());
+    EXPECT_GT(DifferingPixels(later, walked, kHeroX, kHeroY, 32), 32 * 32 / 4) << "it walks on";
+
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+    const std::string strLog = ReadFolderFile(strFolder, "Report_Game.txt");
+    for (const char* pszWord : {"map", "block"})
+      EXPECT_EQ(strLog.find(pszWord), std::string::npos) << strLog;
+  }
+  RemoveFolder(strFolder);
 }
 
 }  // namespace

@@ -246,9 +246,10 @@ TEST(ConditionsTest, RandomOperandDrawsOnceAndCoversItsRange) {
 TEST(ConditionsTest, BlockAppearsWhenItsConditionsHold) {
   cFlowFixture fixture;
   fixture.AddHero(400, 400);
-  cMapCell& cell = fixture.PutBlock(3, 3);
-  cell.m_vCondition.push_back(VarCondition(CONDKIND_CHARAVAR, 2, 0, 1));  // the hero's v2 = 1
-  cell.m_bCondOnce = 1;
+  cEdBlock block = cPlayFixture::TestBlock();
+  block.m_vCondition.push_back(VarCondition(CONDKIND_CHARAVAR, 2, 0, 1));  // the hero's v2 = 1
+  block.m_bCondOnce = 1;
+  cMapCell& cell = fixture.PutBlock(3, 3, block);
   EXPECT_EQ(GetBlockHitKind(cell, 1), BLOCKHIT_NONE);
   fixture.Scene().Hero()->m_vVars.At(2) = 1;
   EXPECT_EQ(GetBlockHitKind(cell, 1), BLOCKHIT_SOLID);

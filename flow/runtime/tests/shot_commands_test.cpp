@@ -173,9 +173,9 @@ TEST(ShotCommandTest, ABlockToggleChangesACellOnceARun) {
   // centre (385, 416) lies in world cell (12, 13), map cell (2, 3).
   const int nCell = fixture.CellIndex(2, 3);
   SummonBlocks(chara, *settings);
-  EXPECT_EQ(g_MapCells.At(nCell).m_nGraphic, 9);
+  EXPECT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 9);
   SummonBlocks(chara, *settings);
-  EXPECT_EQ(g_MapCells.At(nCell).m_nGraphic, 0);
+  EXPECT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 0);
 }
 
 }  // namespace
