@@ -100,7 +100,7 @@ cNameDialog::cNameDialog(int nResource, cWindow* lpParent, int nDerived, cWindow
   m_nInitY = 220;
   MoveCursorTo(240 + 80, 220 + 65);
   std::string* lpText = nullptr;
-  if (g_SceneManager.m_nTitleChoice == 5)
+  if (g_SceneManager.m_nTitleChoice == TITLE_OPTIONS)
     lpText = &g_OptionData.m_strRankName;
   else if (g_lpPlayScene != nullptr)
     lpText = &g_lpPlayScene->m_strEntryName;

@@ -468,7 +468,7 @@ bool StartNamedStage() {
   g_SceneManager.m_nGameKind = GAMEKIND_FREE;
   g_bCommandLineStage = 1;
   g_SceneManager.m_bRanking = 1;
-  g_SceneManager.m_nTitleChoice = 3;
+  g_SceneManager.m_nTitleChoice = TITLE_FREE_PLAY;
   g_SceneManager.m_nScene = SCENE_PLAY;
   g_SceneManager.m_nPrevScene = SCENE_TITLE;
   return true;

@@ -99,7 +99,7 @@ void cPlayScene::DrawHero(int bFrozen) {
 
   // The miss, once the dying animation is over. The hero is set up anew
   // below, so nothing of it is touched afterwards.
-  if (g_SceneManager.m_nTitleChoice == 4) {
+  if (g_SceneManager.IsReplay()) {
     g_PlayData.RestoreStageStart(1);
     SetStage(1, 1);
     m_nState = STATE_START_BANNER;

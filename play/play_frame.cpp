@@ -22,8 +22,6 @@ namespace {
 constexpr int kTriggerAlways = 0;
 constexpr int kMaxPlayTime = 599999;
 
-bool IsReplay() { return g_SceneManager.m_nTitleChoice == 4; }
-
 bool Squeezed(const cChara& c) {
   return (c.LRUD[LRUD_LEFT] && c.LRUD[LRUD_RIGHT]) || (c.LRUD[LRUD_UP] && c.LRUD[LRUD_DOWN]);
 }
@@ -130,7 +128,7 @@ void cPlayScene::PlayFrame() {
 
   // Player 1's input: recorded into the replay, or replaced by it.
   cInputState& input = g_InputStates.At(0);
-  if (!IsReplay()) {
+  if (!g_SceneManager.IsReplay()) {
     if (input.m_wButtons == 0)
       m_bSwallowDecide = 0;
     else if (m_bSwallowDecide)

@@ -41,8 +41,6 @@ constexpr int kPlaySurfaces[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
 static_assert(std::size(kPlaySurfaces) == 65);
 constexpr int kBackgroundSurfaces[] = {55, 56, 57, 58, 59, 60, 61, 62};
 
-bool IsReplay() { return g_SceneManager.m_nTitleChoice == 4; }
-
 DDSURFACEDATA* Sheet(int n) { return &g_SurfaceTable[n]; }
 
 // Player 1's input for a menu frame: key repeat, decide and cancel one-shot.
@@ -130,7 +128,7 @@ void cPlayScene::ResetPlayState() {
   m_ScrollX.m_dPos = m_ScrollY.m_dPos = 0.0;
   m_nSubState = m_nBannerCount = m_nStartBannerCount = 0;
   m_bSwallowDecide = m_nTimeLeft = m_bRegistered = 0;
-  if (!IsReplay()) {
+  if (!g_SceneManager.IsReplay()) {
     g_Replay.Clear();
     g_ReplayPrev.Clear();
   }
@@ -168,7 +166,7 @@ void cPlayScene::FadeOut() {
   if (!DDFadeOut(DDPaletteShown(), 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, DDPaletteBase(), 0))
     return;
   DDPalFillSurface(DDBackBufferSD(), 16);
-  if (g_SceneManager.m_nTitleChoice == 3 && !g_PlayData.m_bMultiPart) {
+  if (g_SceneManager.m_nTitleChoice == TITLE_FREE_PLAY && !g_PlayData.m_bMultiPart) {
     // A single stage file is read again for the next attempt: the file
     // itself, which the stage key (its path cut after the stem) does not
     // name.
@@ -185,7 +183,7 @@ void cPlayScene::ShowStageStart() {
   DDSURFACEDATA* lpWord = Sheet(kWordSheet);
   const bool bEditorTest = g_bEditorLaunch && g_bCommandLineStage;
   if (!bEditorTest) {
-    if (IsReplay()) {
+    if (g_SceneManager.IsReplay()) {
       if (++m_nBannerCount < 80) {
         DDBlt(DDBackBufferSD(), 256, 224, 128, 32, lpWord, 0, 32, 1);
         return;

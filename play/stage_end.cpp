@@ -163,8 +163,8 @@ int cPlayScene::FinishStage() {
     return true;
   };
   switch (g_SceneManager.m_nTitleChoice) {
-    case 0:
-    case 1: {
+    case TITLE_NEW_STORY:
+    case TITLE_CONTINUE: {
       if (nextPart()) return SCENE_PLAY;
       const int nStage = data.m_nStageNo;
       if (nStage >= 0 && static_cast<size_t>(nStage) < data.m_ClearedFlags.size())
@@ -179,7 +179,7 @@ int cPlayScene::FinishStage() {
       data.m_nPartNo = nPart;
       return SCENE_WORLDMAP;
     }
-    case 2: {
+    case TITLE_CHALLENGE: {
       if (nextPart()) return SCENE_PLAY;
       const int k = data.m_nStageNo - 1;
       if (k >= 0 && static_cast<size_t>(k) < data.m_StageResults.size()) {
@@ -196,7 +196,7 @@ int cPlayScene::FinishStage() {
       data.m_nPartNo = nPart;
       return SCENE_STAGESELECT;
     }
-    case 3:
+    case TITLE_FREE_PLAY:
       if (!data.m_bMultiPart || g_bCommandLineStage) {
         data.m_bStartOverride = 0;
         return SCENE_PLAY;
@@ -204,7 +204,7 @@ int cPlayScene::FinishStage() {
       if (nextPart()) return SCENE_PLAY;
       data.m_nPartNo = nPart;
       return SCENE_TITLE;
-    case 4:
+    case TITLE_REPLAY:
       data.RestoreStageStart(1);
       return SCENE_PLAY;
     default:

@@ -27,8 +27,6 @@ namespace {
 constexpr int kTriggerStageStart = 18;
 constexpr int kNoTimeLimit = 999;
 
-bool IsReplay() { return g_SceneManager.m_nTitleChoice == 4; }
-
 // The hero placement of the stage; null (with a report) when it has none.
 cEdChara* HeroPlacement() {
   cCheckedVector<cEdChara>& placed = g_Stage.m_vPlacedChara;
@@ -54,7 +52,7 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
 
   // 3. The settings as at the start of play.
   if (bRestore) {
-    if (IsReplay()) {
+    if (g_SceneManager.IsReplay()) {
       const std::string strPath = g_Stage.m_strLoadPath;
       cEdStage scratch;
       if (!g_Replay.LoadReplayFile(strPath.c_str(), &g_Stage, &scratch, &g_PlayData))
@@ -65,7 +63,7 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   }
 
   // 4. The seed of the attempt.
-  if (IsReplay()) {
+  if (g_SceneManager.IsReplay()) {
     m_nSeed = static_cast<uint32_t>(g_Replay.m_nSeed);
     g_Replay.ResetCursors();
   } else if (g_System.m_bReplay) {
@@ -216,7 +214,8 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
 
   // 23. Play data of the attempt.
   g_PlayData.m_nScore = 0;
-  if (IsReplay() || (g_bEditorLaunch && g_bCommandLineStage)) g_PlayData.ClearStageCounters();
+  if (g_SceneManager.IsReplay() || (g_bEditorLaunch && g_bCommandLineStage))
+    g_PlayData.ClearStageCounters();
   g_PlayData.SaveStageStart();
 
   // 24. Input, menu cursor and the counter of seconds.

@@ -145,7 +145,7 @@ cPlayHost::~cPlayHost() {
 }
 
 void cPlayHost::Start(bool bReplay) {
-  g_SceneManager.m_nTitleChoice = bReplay ? 4 : 3;
+  g_SceneManager.m_nTitleChoice = bReplay ? TITLE_REPLAY : TITLE_FREE_PLAY;
   g_SceneManager.m_nGameKind = bReplay ? GAMEKIND_REPLAY : GAMEKIND_FREE;
   g_SceneManager.m_nScene = SCENE_PLAY;
   g_SceneManager.m_nPrevScene = SCENE_TITLE;

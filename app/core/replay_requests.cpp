@@ -65,7 +65,7 @@ int HandleReplaySave(intptr_t nWhich) {
 int g_nReplayKeyWait = 0;
 
 int PollReplayKeys() {
-  if (g_SceneManager.m_nTitleChoice == 4 || g_System.m_bReplay == 0) return 0;
+  if (g_SceneManager.IsReplay() || g_System.m_bReplay == 0) return 0;
   if (g_nReplayKeyWait > 0) --g_nReplayKeyWait;
   int nWhich;
   if (InputDevices().IsKeyDown(vkey::kF1))

@@ -35,6 +35,19 @@ enum : int {
   kSceneCount = 6
 };
 
+// Title menu choices: the index of the item in the System record's title
+// menu. The last one chosen (the scene manager's m_nTitleChoice) tells the
+// later scenes what kind of game runs.
+enum : int {
+  TITLE_NEW_STORY = 0,
+  TITLE_CONTINUE = 1,
+  TITLE_CHALLENGE = 2,
+  TITLE_FREE_PLAY = 3,
+  TITLE_REPLAY = 4,
+  TITLE_OPTIONS = 5,
+  TITLE_QUIT = 6,
+};
+
 class cScene {
  public:
   virtual ~cScene() = default;
@@ -116,10 +129,13 @@ class cSceneManager {
   // Back to the start values, every scene deleted (tests).
   void Reset();
 
+  // A replay is being played back: the title menu's replay was chosen.
+  bool IsReplay() const { return m_nTitleChoice == TITLE_REPLAY; }
+
   int m_nScene = 0;
   int m_nNextScene = 0;
   int m_nPrevScene = 0;
-  int m_nTitleChoice = 0;  // 0 new story, 1 continue, 2 stage select, 3 stage file, 4 replay
+  int m_nTitleChoice = 0;  // TITLE_*: the title menu's last choice
   int& m_nGameKind;        // g_nGameKind: 0 story, 1 challenge, 2 free, 3 replay
   int m_nSelectCursor = 0;
   int m_nSelectTop = 0;

@@ -11,17 +11,6 @@ struct DDSURFACEDATA;
 inline constexpr int kTitleMenuItems = 7;
 inline constexpr int kSlotListRows = 10;
 
-// Title menu choices: the index of the item in the System record's title menu.
-enum : int {
-  TITLE_NEW_STORY = 0,
-  TITLE_CONTINUE = 1,
-  TITLE_CHALLENGE = 2,
-  TITLE_FREE_PLAY = 3,
-  TITLE_REPLAY = 4,
-  TITLE_OPTIONS = 5,
-  TITLE_QUIT = 6,
-};
-
 class cTitleScene : public cScene {
  public:
   enum : int { STATE_FADEIN = 0, STATE_MENU = 1, STATE_LOAD_SLOT = 2, STATE_FADEOUT = 3 };

@@ -164,7 +164,7 @@ TEST(FinishStageTest, TheHerosRunningCharacterEffectIsCarried) {
   g_Stage.m_bStoreHeroStatus = 1;
   g_System.m_abCarryOver.assign(25, 0);
   g_System.m_abCarryOver.At(4) = 1;
-  g_SceneManager.m_nTitleChoice = 3;  // free play of one stage file
+  g_SceneManager.m_nTitleChoice = TITLE_FREE_PLAY;
   hero.m_Def.m_nCharaEffect = 5;
   hero.m_CharaEffect.nEffect = 3;
   hero.m_CharaEffect.nRunMode = 2;

@@ -235,7 +235,7 @@ TEST(GameRequests, ReplayKeysSaveOrSoundTheRefusalOncePerSecond) {
   g_System.m_bReplay = 0;
   EXPECT_EQ(PollReplayKeys(), 0);
   g_System.m_bReplay = 1;
-  g_SceneManager.m_nTitleChoice = 4;
+  g_SceneManager.m_nTitleChoice = TITLE_REPLAY;
   EXPECT_EQ(PollReplayKeys(), 0);
   EXPECT_TRUE(log.m_sent.empty());
   InputDevices().Reset();
