@@ -144,7 +144,7 @@ struct cCharaFields {
   int32_t m_bOnChara = 0;    // standing on a solid character
   int32_t m_nRiddenId = -1;  // that character at the last riding contact
   DRECT m_dRiddenBox;        // its box then
-  double m_dSavedX[4] = {};  // x, y, right, bottom at the start of the sub-step
+  DRECT m_dSavedBox;         // the hit box at the start of the sub-step
   int32_t m_nHp = 0;
   GAUGEANIM m_HpGauge;
   int32_t m_nSp = 0;

@@ -20,19 +20,9 @@ void cChara::ClearLRUD() {
   for (int32_t& nContact : LRUD) nContact = 0;
 }
 
-void cChara::SavePosition() {
-  m_dSavedX[0] = m_dX;
-  m_dSavedX[1] = m_dY;
-  m_dSavedX[2] = m_dRight;
-  m_dSavedX[3] = m_dBottom;
-}
+void cChara::SavePosition() { m_dSavedBox = Box(); }
 
-void cChara::RestorePosition() {
-  m_dX = m_dSavedX[0];
-  m_dY = m_dSavedX[1];
-  m_dRight = m_dSavedX[2];
-  m_dBottom = m_dSavedX[3];
-}
+void cChara::RestorePosition() { SetBox(m_dSavedBox); }
 
 void cChara::ApplyGravity() {
   if (!m_bFly && !m_bOnChara && !m_bNoGravity && m_dKnockY >= 0.0) m_dVY += g_Stage.m_dAccelPerStep;

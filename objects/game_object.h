@@ -139,6 +139,15 @@ class cGameObject {
   void Decelerate(double& dVelocity, int bFlag) const;
   // +1 facing right, -1 facing left.
   int FacingSign() const { return m_nFacing == 1 ? 1 : -1; }
+  // The hit box as a rectangle of world pixels, both ends inclusive.
+  DRECT Box() const { return DRECT{m_dX, m_dY, m_dRight, m_dBottom}; }
+  // Puts the hit box back where Box found it (nothing else is refreshed).
+  void SetBox(const DRECT& box) {
+    m_dX = box.x1;
+    m_dY = box.y1;
+    m_dRight = box.x2;
+    m_dBottom = box.y2;
+  }
 
   // Clamp against the scroll range (type 0), the stage (1) or the world (2)
   // and classify; then right (bottom), UpdateBoxX (UpdateBoxY) and the cell

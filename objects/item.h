@@ -54,8 +54,6 @@ class cItem : public cGameObject {
   // neither drawn nor animated.
   void Draw(DDSURFACEDATA* lpDst, int bFrozen);
 
-  // The box as a rectangle of world pixels, both ends inclusive.
-  DRECT Box() const { return DRECT{m_dX, m_dY, m_dRight, m_dBottom}; }
   // The scale factor, at least 1.
   int Scale() const { return m_Def.m_nGiant; }
 

@@ -70,8 +70,6 @@ bool HasHit(const cShot& s, const cChara& c) {
   return std::ranges::find(s.m_vHitIds, c.m_nId) != s.m_vHitIds.end();
 }
 
-DRECT ObjectBox(const cShot& s) { return {s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}; }
-
 bool Breakable(const cShot& s) { return s.m_Settings.m_bBreakable != 0; }
 
 // The durability of a shootable shot, a signed byte.
@@ -194,10 +192,10 @@ struct CHARAS_AT_CHARAS {
 struct SHOTS_AT_SHOTS {
   static bool Against(int a, int b) { return b > a; }
   static bool TakesPart(const cShot&) { return true; }
-  static DRECT Box(const cShot& s) { return ObjectBox(s); }
+  static DRECT Box(const cShot& s) { return s.Box(); }
   static bool MayMeet(const cShot& u, const cShot& s) { return Breakable(u) || Breakable(s); }
   static bool Meets(const cShot& u, const cShot& s) {
-    return MayMeet(u, s) && IsDRectOverlap(ObjectBox(u), ObjectBox(s));
+    return MayMeet(u, s) && IsDRectOverlap(u.Box(), s.Box());
   }
   // The weaker goes (both when they are equal); one that cannot be shot
   // outlasts one that can. The inner shot goes at once, the outer one once

@@ -41,11 +41,6 @@ bool IsSolidFor(const cComChara& x, const cGameObject& self) {
   return &x != &self && x.m_Def.m_bBlockChara && !x.m_bDead && x.m_bAppeared;
 }
 
-DRECT Box(const cGameObject& obj) { return {obj.m_dX, obj.m_dY, obj.m_dRight, obj.m_dBottom}; }
-DRECT SavedBox(const cChara& c) {
-  return {c.m_dSavedX[0], c.m_dSavedX[1], c.m_dSavedX[2], c.m_dSavedX[3]};
-}
-
 bool Contains(const DRECT& r, double x, double y) {
   return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
 }
@@ -76,7 +71,7 @@ bool RectOverlapsSolid(const DRECT& r, const cGameObject& self, const std::vecto
                        int nId) {
   for (const cComChara* lpChara : list) {
     const cComChara& x = *lpChara;
-    if (IsSolidFor(x, self) && x.m_nId != nId && IsDRectOverlap(r, Box(x))) return true;
+    if (IsSolidFor(x, self) && x.m_nId != nId && IsDRectOverlap(r, x.Box())) return true;
   }
   return false;
 }
@@ -99,7 +94,7 @@ void SetX(cChara& c, double x) {
 
 int OverlapsSolidCharaExcept(const cGameObject& obj, const std::vector<cComChara*>& list, int nId) {
   if (PassesBlocks(obj)) return 0;
-  return RectOverlapsSolid(Box(obj), obj, list, nId) ? 1 : 0;
+  return RectOverlapsSolid(obj.Box(), obj, list, nId) ? 1 : 0;
 }
 
 int OverlapsSolidChara(const cGameObject& obj, const std::vector<cComChara*>& list) {
@@ -113,8 +108,8 @@ void cPlayScene::PushOutOfSolidCharas(cChara& c, int bVertical) {
   for (cComChara* lpChara : BlockCharas()) {
     const cComChara& x = *lpChara;
     if (!IsSolidFor(x, c)) continue;
-    const DRECT xb = Box(x);
-    if (!IsDRectOverlap(Box(c), xb)) continue;
+    const DRECT xb = x.Box();
+    if (!IsDRectOverlap(c.Box(), xb)) continue;
     if (bVertical) {
       if (IsDRectOverlap({c.m_dX + 1, c.m_dY, c.m_dRight - 1, c.m_dY}, xb)) {
         c.LRUD[LRUD_UP] = 1;
@@ -145,7 +140,7 @@ void cPlayScene::PushOutOfSolidCharas(cChara& c, int bVertical) {
 
 int cPlayScene::IsEnclosedBySolidCharas(const cChara& c, const DRECT& start) {
   if (PassesBlocks(c)) return 0;
-  const DRECT now = Box(c);
+  const DRECT now = c.Box();
   auto corner = [](const DRECT& r, int i, double& x, double& y) {
     x = (i & 1) ? r.x2 : r.x1;
     y = (i & 2) ? r.y2 - 1 : r.y1;
@@ -158,7 +153,7 @@ int cPlayScene::IsEnclosedBySolidCharas(const cChara& c, const DRECT& start) {
     for (cComChara* lpChara : BlockCharas()) {
       const cComChara& x = *lpChara;
       if (!IsSolidFor(x, c)) continue;
-      const DRECT xb = Box(x);
+      const DRECT xb = x.Box();
       if (Contains(xb, x1, y1) || Contains(xb, x2, y2)) {
         bCovered = true;
         break;
@@ -173,13 +168,13 @@ int cPlayScene::IsEnclosedBySolidCharas(const cChara& c, const DRECT& start) {
 
 int cPlayScene::IsStillOnRide(const cChara& c) {
   const cChara* lpRide = FindCharaById(c.m_nRiddenId);
-  return lpRide != nullptr && lpRide != &c && IsDRectOverlap(Feet(c), Box(*lpRide)) ? 1 : 0;
+  return lpRide != nullptr && lpRide != &c && IsDRectOverlap(Feet(c), lpRide->Box()) ? 1 : 0;
 }
 
 cComChara* cPlayScene::FindRideBelow(const cChara& c) {
   const DRECT feet = Feet(c);
   for (cComChara* lpChara : BlockCharas())
-    if (IsSolidFor(*lpChara, c) && IsDRectOverlap(feet, Box(*lpChara))) return lpChara;
+    if (IsSolidFor(*lpChara, c) && IsDRectOverlap(feet, lpChara->Box())) return lpChara;
   return nullptr;
 }
 
@@ -209,7 +204,7 @@ struct CANDIDATE {
 
 int cPlayScene::CollideSolidCharas(cChara& c) {
   if (PassesBlocks(c)) return 0;
-  const DRECT b = Box(c);
+  const DRECT b = c.Box();
   const int w = c.m_nBoxW;
   const int h = c.m_nBoxH;
   bool bAny = false;
@@ -219,7 +214,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
     for (cComChara* lpChara : BlockCharas()) {
       const cComChara& x = *lpChara;
       if (!IsSolidFor(x, c)) continue;
-      const DRECT xb = Box(x);
+      const DRECT xb = x.Box();
       if (!IsDRectOverlap(b, xb)) continue;
       bAny = true;
       const double dx = Depth(b.x1, b.x2, xb.x1, xb.x2);
@@ -278,8 +273,8 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
   const double k2 = 0.4 / dN;
   const DRECT upper{b.x1, b.y1, b.x2, b.y1 + h / 2};
   const DRECT lower{b.x1 + 1, b.y2 - h / 3, b.x2 - 1, b.y2};
-  const DRECT moved{c.m_dSavedX[0], b.y1, c.m_dSavedX[2], b.y2};
-  const DRECT saved = SavedBox(c);
+  const DRECT moved{c.m_dSavedBox.x1, b.y1, c.m_dSavedBox.x2, b.y2};
+  const DRECT saved = c.m_dSavedBox;
   CANDIDATE left, right, up, down;
   const cComChara* lpLanding = nullptr;
 
@@ -289,7 +284,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
     down = {x.m_dY - h, x.m_dVY, x.m_nId};
     lpLanding = &x;
     c.m_nRiddenId = x.m_nId;
-    c.m_dRiddenBox = Box(x);
+    c.m_dRiddenBox = x.Box();
   };
   auto side = [&](const cComChara& x, bool bRight) {
     if (bRight) {
@@ -304,10 +299,10 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
   for (cComChara* lpChara : BlockCharas()) {
     const cComChara& x = *lpChara;
     if (!IsSolidFor(x, c)) continue;
-    const DRECT xb = Box(x);
+    const DRECT xb = x.Box();
     if (!IsDRectOverlap(b, xb)) continue;
     bAny = true;
-    const DRECT xs = SavedBox(x);
+    const DRECT xs = x.m_dSavedBox;
     if (IsDRectOverlap(upper, xb) && Depth(upper.x1, upper.x2, xb.x1, xb.x2) != 0) {
       const double dx = Depth(upper.x1, upper.x2, xb.x1, xb.x2);
       const double dy = Depth(upper.y1, upper.y2, xb.y1, xb.y2);
@@ -354,7 +349,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
   auto pushBelow = [&] {
     for (cComChara* lpChara : BlockCharas()) {
       const cComChara& x = *lpChara;
-      if (!IsSolidFor(x, c) || !IsDRectOverlap(upper, Box(x))) continue;
+      if (!IsSolidFor(x, c) || !IsDRectOverlap(upper, x.Box())) continue;
       c.m_dWalkVY = 0.0;
       c.m_bJumping = c.m_bJumpRise = 1;
       c.m_dVY = x.m_dVY;
@@ -439,7 +434,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
   // Out of solid map cells it was pushed into, by at most 1.5 pixels a side.
   auto unstick = [&](int nFlag, double dx, double dy) {
     if (!c.LRUD[nFlag]) return;
-    for (int i = 0; i < kUnstickSteps && c.TouchesBlockEx(Box(c)); ++i) {
+    for (int i = 0; i < kUnstickSteps && c.TouchesBlockEx(c.Box()); ++i) {
       if (dx != 0.0) SetX(c, c.m_dX + dx);
       if (dy != 0.0) SetY(c, c.m_dY + dy);
     }
@@ -462,7 +457,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
         c.m_nAirTime = 0;
         c.m_bKnocked = 0;
         c.m_nRiddenId = lpRide->m_nId;
-        c.m_dRiddenBox = Box(*lpRide);
+        c.m_dRiddenBox = lpRide->Box();
       } else {
         c.LeaveGround(1);
       }

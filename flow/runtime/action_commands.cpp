@@ -269,7 +269,7 @@ void DoWarp(cChara& chara, const cFlowCommand& cmd) {
   const cEdMove& move = WarpSettings(cmd);
   chara.m_bPinX = 0;
   chara.m_bPinY = 0;
-  const double saved[4] = {chara.m_dX, chara.m_dY, chara.m_dRight, chara.m_dBottom};
+  const DRECT saved = chara.Box();
   switch (move.m_nSpecMode) {
     case WARP_DIRECTION:
       WarpAlong(chara, ResolveDirection(chara, move.m_nDirection), WarpDistance(chara, move));
@@ -291,10 +291,7 @@ void DoWarp(cChara& chara, const cFlowCommand& cmd) {
   chara.cGameObject::UpdateScreenRect();
   if (!chara.IsInsideStage(0) || PlayScene().IsBoxBlocked(chara)) {
     // Into a wall or off the stage: the character stays where it was.
-    chara.m_dX = saved[0];
-    chara.m_dY = saved[1];
-    chara.m_dRight = saved[2];
-    chara.m_dBottom = saved[3];
+    chara.SetBox(saved);
     chara.AfterMoveY();
     chara.AfterMoveX();
     chara.cGameObject::UpdateScreenRect();
