@@ -249,6 +249,11 @@ class cChara : public cGameObject, public cCharaFields {
 
   // Sub-step bookkeeping.
   void ClearLRUD();
+  // Squeezed: touching on two opposite sides this sub-step, left and right
+  // or top and bottom.
+  bool IsSqueezed() const {
+    return (LRUD[LRUD_LEFT] && LRUD[LRUD_RIGHT]) || (LRUD[LRUD_UP] && LRUD[LRUD_DOWN]);
+  }
   void SavePosition();
   void RestorePosition();
   // vy += gravity unless flying, riding, suspended or knocked upward.

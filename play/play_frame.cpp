@@ -22,10 +22,6 @@ namespace {
 constexpr int kTriggerAlways = 0;
 constexpr int kMaxPlayTime = 599999;
 
-bool Squeezed(const cChara& c) {
-  return (c.LRUD[LRUD_LEFT] && c.LRUD[LRUD_RIGHT]) || (c.LRUD[LRUD_UP] && c.LRUD[LRUD_DOWN]);
-}
-
 }  // namespace
 
 // ---- Time ---------------------------------------------------------------------------
@@ -98,7 +94,7 @@ bool cPlayScene::StepComCharas(bool bBlockCharas) {
       if (CollideSolidCharas(c) == 2) bKilled = true;
       RetestBlocksX(c);
       RetestBlocksY(c);
-      if (Squeezed(c)) bKilled = true;
+      if (c.IsSqueezed()) bKilled = true;
     }
     if (bKilled) {
       if (KillMovedChara(it) != 0) return false;
@@ -237,7 +233,7 @@ void cPlayScene::PlayFrame() {
         return;
       }
       auto squeeze = [&](const char* pszDeath) {
-        if (!Squeezed(hero) || hero.m_nModeGrace != 0) return false;
+        if (!hero.IsSqueezed() || hero.m_nModeGrace != 0) return false;
         TraceLogf("Player[P1].LRUD = %d,%d,%d,%d", hero.LRUD[0], hero.LRUD[1], hero.LRUD[2],
                   hero.LRUD[3]);
         hero.RestorePosition();

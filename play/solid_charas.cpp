@@ -427,9 +427,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
     if (c.m_bOnChara) c.RaiseTrigger(kTriggerRiding);
   }
 
-  if ((c.LRUD[LRUD_LEFT] && c.LRUD[LRUD_RIGHT]) || (c.LRUD[LRUD_UP] && c.LRUD[LRUD_DOWN]) ||
-      IsEnclosedBySolidCharas(c, b))
-    return 2;
+  if (c.IsSqueezed() || IsEnclosedBySolidCharas(c, b)) return 2;
 
   // Out of solid map cells it was pushed into, by at most 1.5 pixels a side.
   auto unstick = [&](int nFlag, double dx, double dy) {
