@@ -79,6 +79,32 @@ int CharaCommandType(int nSet, int nType);
 inline constexpr int kTriggerCount = 20;
 extern const char* const g_aTriggerName[kTriggerCount + 1];
 
+// The triggers: the event a flow waits for (cFlow::m_cTrigger), which game
+// code raises on a character with cChara::RaiseTrigger.
+enum : int {
+  TRIGGER_ALWAYS = 0,             // every sub-step, just before the flow step
+  TRIGGER_DAMAGE = 1,             // damaged by an attack with power
+  TRIGGER_IMPACT = 2,             // hit by an attack with impact
+  TRIGGER_DEATH = 3,              // died: only these flows step in the death pass
+  TRIGGER_CHARA = 4,              // a character of another faction touched
+  TRIGGER_BLOCK_CHARA = 5,        // a block character touched
+  TRIGGER_RIDING = 6,             // riding a block character
+  TRIGGER_SHOT = 7,               // hit by a shot
+  TRIGGER_ITEM = 8,               // the hero touched an item
+  TRIGGER_BLOCK = 9,              // any map block contact: a wall, landing, a ceiling
+  TRIGGER_WALL = 10,              // a wall on either side
+  TRIGGER_WALL_LEFT = 11,         // a wall on the left
+  TRIGGER_WALL_RIGHT = 12,        // a wall on the right
+  TRIGGER_FLOOR_OR_CEILING = 13,  // landing or a ceiling
+  TRIGGER_CEILING = 14,           // a ceiling
+  TRIGGER_FLOOR = 15,             // landing
+  TRIGGER_RIDDEN_BY_HERO = 16,    // the hero rides this character
+  TRIGGER_RIDDEN = 17,            // any character (the hero too) rides this one
+  TRIGGER_STAGE_START = 18,       // every character at stage set-up
+  TRIGGER_NONE = 19,              // never raised: only フローの操作 starts the flow
+};
+static_assert(TRIGGER_NONE + 1 == kTriggerCount);
+
 // The held-direction channel a flow recorded when it started (0 none,
 // 1 left, 2 right, 3 up, 4 down, 5 up-left, 6 down-left, 7 up-right,
 // 8 down-right, 9 any) as a movement direction code. A channel outside 0..9

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "flow/command_table.h"
 #include "flow/condition.h"
 #include "objects/chara.h"
 #include "objects/world.h"
@@ -78,9 +79,9 @@ void cChara::LandOnBlock() {
   // The bottom edge onto the last pixel row above the block.
   m_dY -= (TruncInt(m_dBottom) & 31) + 1;
   AfterMoveY();
-  RaiseTrigger(9);
-  RaiseTrigger(13);
-  RaiseTrigger(15);
+  RaiseTrigger(TRIGGER_BLOCK);
+  RaiseTrigger(TRIGGER_FLOOR_OR_CEILING);
+  RaiseTrigger(TRIGGER_FLOOR);
 }
 
 void cChara::HitCeiling() {
@@ -90,9 +91,9 @@ void cChara::HitCeiling() {
   // The top edge down to the next block line.
   m_dY += 32 - (TruncInt(m_dY) & 31);
   AfterMoveY();
-  RaiseTrigger(9);
-  RaiseTrigger(13);
-  RaiseTrigger(14);
+  RaiseTrigger(TRIGGER_BLOCK);
+  RaiseTrigger(TRIGGER_FLOOR_OR_CEILING);
+  RaiseTrigger(TRIGGER_CEILING);
 }
 
 void cChara::LeaveGround(int bNoteLeft) {

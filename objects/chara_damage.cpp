@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "flow/command_table.h"
 #include "objects/chara.h"
 #include "objects/effect_object.h"
 #include "objects/shot.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr int kTriggerDamage = 1;
-constexpr int kTriggerImpact = 2;
-constexpr int kTriggerDeath = 3;
 constexpr int kMaxScore = 999999;
 constexpr int kMaxDamage = 999999;
 
@@ -68,8 +66,8 @@ int cChara::DamageFromChara(const cChara& attacker) {
     PlayScene().m_EffectList.emplace_back().CreateHitEffect(a.m_nHitEffect, m_BoxA.rc,
                                                             attacker.m_BoxA.rc, a.m_nGiant);
   ImpactFromChara(attacker);
-  if (a.m_nPower != 0) RaiseTrigger(kTriggerDamage);
-  if (a.m_nImpact != 0) RaiseTrigger(kTriggerImpact);
+  if (a.m_nPower != 0) RaiseTrigger(TRIGGER_DAMAGE);
+  if (a.m_nImpact != 0) RaiseTrigger(TRIGGER_IMPACT);
   return r;
 }
 
@@ -80,13 +78,13 @@ int cChara::DamageFromShot(const cShot& shot) {
     PlayScene().m_EffectList.emplace_back().CreateHitEffect(s.m_nHitEffect, m_BoxB.rc, shot.Hit(),
                                                             s.m_nGiant);
   ImpactFromShot(shot);
-  if (s.m_nPower != 0) RaiseTrigger(kTriggerDamage);
-  if (s.m_nImpact != 0) RaiseTrigger(kTriggerImpact);
+  if (s.m_nPower != 0) RaiseTrigger(TRIGGER_DAMAGE);
+  if (s.m_nImpact != 0) RaiseTrigger(TRIGGER_IMPACT);
   return r;
 }
 
 int cChara::Die() {
-  RaiseTrigger(kTriggerDeath);
+  RaiseTrigger(TRIGGER_DEATH);
   RunFlows(1);
   g_PlayData.m_nGameScore = static_cast<int32_t>(
       std::clamp<int64_t>(int64_t{g_PlayData.m_nGameScore} + m_Def.m_nScore, 0, kMaxScore));

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "flow/command_table.h"
 #include "objects/player.h"
 #include "objects/world.h"
 #include "play/map_cells.h"
@@ -181,9 +182,9 @@ int cPlayScene::TestLeftEdge(cChara& c) {
   c.m_dX += 32 - (x & 31);
   c.AfterMoveX();
   c.m_nWallSide = 0;
-  c.RaiseTrigger(9);
-  c.RaiseTrigger(10);
-  c.RaiseTrigger(11);
+  c.RaiseTrigger(TRIGGER_BLOCK);
+  c.RaiseTrigger(TRIGGER_WALL);
+  c.RaiseTrigger(TRIGGER_WALL_LEFT);
   return 0;
 }
 
@@ -202,9 +203,9 @@ int cPlayScene::TestRightEdge(cChara& c) {
   c.m_dX -= (right & 31) + 1;
   c.AfterMoveX();
   c.m_nWallSide = 1;
-  c.RaiseTrigger(9);
-  c.RaiseTrigger(10);
-  c.RaiseTrigger(12);
+  c.RaiseTrigger(TRIGGER_BLOCK);
+  c.RaiseTrigger(TRIGGER_WALL);
+  c.RaiseTrigger(TRIGGER_WALL_RIGHT);
   return 0;
 }
 

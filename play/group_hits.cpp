@@ -31,6 +31,7 @@
 #include <type_traits>
 
 #include "app/core/game_requests.h"
+#include "flow/command_table.h"
 #include "objects/item.h"
 #include "objects/shot.h"
 #include "play/play_scene.h"
@@ -38,8 +39,6 @@
 
 namespace {
 
-constexpr int kTriggerTouched = 4;
-constexpr int kTriggerShot = 7;
 constexpr int kSoundHit = 7;
 constexpr int kSoundKilled = 9;
 
@@ -97,7 +96,7 @@ int CharaKilled(cPlayScene& scene, cChara& c) {
 // the character not invincible, the damage (a death, else invincibility),
 // the shot's fate and its item applied to the hero.
 int ShotHits(cPlayScene& scene, cShot& shot, cChara& k, MET& met) {
-  k.RaiseTrigger(kTriggerShot);
+  k.RaiseTrigger(TRIGGER_SHOT);
   if (!ShotHasEffect(shot) || k.IsInvincible()) return 0;
   met.bActed = true;
   if (k.DamageFromShot(shot)) {
@@ -135,8 +134,8 @@ int AfterCharaHit(cPlayScene& scene, cChara& target, int bDied, int nAttackerId)
 // other has power or impact and it is not immune to it. Both hits are dealt
 // before either is acted on.
 int TouchCharas(cPlayScene& scene, cChara& o, cChara& q, MET& met) {
-  o.RaiseTrigger(kTriggerTouched);
-  q.RaiseTrigger(kTriggerTouched);
+  o.RaiseTrigger(TRIGGER_CHARA);
+  q.RaiseTrigger(TRIGGER_CHARA);
   const bool bHitO = HasForce(q) && !o.IsImmuneTo(q.m_nId);
   const bool bHitQ = HasForce(o) && !q.IsImmuneTo(o.m_nId);
   if (!bHitO && !bHitQ) return 0;

@@ -9,15 +9,10 @@
 // next sub-step, and the item taken leaves through the list's own erase.
 
 #include "app/core/game_requests.h"
+#include "flow/command_table.h"
 #include "objects/player.h"
 #include "objects/world.h"
 #include "play/play_scene.h"
-
-namespace {
-
-constexpr int kTriggerItem = 8;
-
-}  // namespace
 
 int ApplyItemToHero(const cItem* lpItem, cPlayer& hero) {
   if (lpItem == nullptr) return 0;
@@ -50,7 +45,7 @@ int cPlayScene::HeroTouchesItems(cPlayer& hero) {
       ++it;
       continue;
     }
-    hero.RaiseTrigger(kTriggerItem);
+    hero.RaiseTrigger(TRIGGER_ITEM);
     if (nMode == TAKEMODE_REPEAT) {
       if (!hero.IsNotTouching(item.m_nId)) {
         ++it;

@@ -8,6 +8,7 @@
 #include "app/core/replay_requests.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
+#include "flow/command_table.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_state.h"
 #include "platform/input/virtual_keys.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kTriggerAlways = 0;
 constexpr int kMaxPlayTime = 599999;
 
 }  // namespace
@@ -61,7 +61,7 @@ bool cPlayScene::StepComCharas(bool bBlockCharas) {
       ++it;
       continue;
     }
-    c.RaiseTrigger(kTriggerAlways);
+    c.RaiseTrigger(TRIGGER_ALWAYS);
     if (c.RunFlows(0)) {
       if (c.m_bVanish)
         it = RemoveCharacter(it);
@@ -199,7 +199,7 @@ void cPlayScene::PlayFrame() {
 
     // The hero.
     if (!hero.m_bDead) {
-      hero.RaiseTrigger(kTriggerAlways);
+      hero.RaiseTrigger(TRIGGER_ALWAYS);
       if (hero.RunFlows(0)) {
         HeroDies(nullptr);
         return;

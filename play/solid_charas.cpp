@@ -13,18 +13,13 @@
 #include <optional>
 
 #include "app/base/report_log.h"
+#include "flow/command_table.h"
 #include "objects/player.h"
 #include "objects/world.h"
 #include "play/map_cells.h"
 #include "stagedata/stage_globals.h"
 
 namespace {
-
-// Triggers of block characters.
-constexpr int kTriggerBlockChara = 5;
-constexpr int kTriggerRiding = 6;
-constexpr int kTriggerRiddenByHero = 16;
-constexpr int kTriggerRidden = 17;
 
 // The strip under the feet in which a ride is looked for.
 constexpr double kFeetDepth = 5.0;
@@ -184,8 +179,8 @@ int cPlayScene::CarryRider(cChara& rider) {
   if (lpRide == nullptr || lpRide == &rider) return 0;
   rider.m_dVX += lpRide->m_dX - rider.m_dRiddenBox.x1;
   if (lpRide->m_bFly || lpRide->m_bAirborne) rider.m_dVY = lpRide->m_dY - rider.m_dRiddenBox.y1;
-  if (rider.m_nKind == OBJKIND_PLAYER) lpRide->RaiseTrigger(kTriggerRiddenByHero);
-  lpRide->RaiseTrigger(kTriggerRidden);
+  if (rider.m_nKind == OBJKIND_PLAYER) lpRide->RaiseTrigger(TRIGGER_RIDDEN_BY_HERO);
+  lpRide->RaiseTrigger(TRIGGER_RIDDEN);
   return 0;
 }
 
@@ -240,7 +235,7 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
         }
       }
     }
-    if (bAny) c.RaiseTrigger(kTriggerBlockChara);
+    if (bAny) c.RaiseTrigger(TRIGGER_BLOCK_CHARA);
     if (c.m_cBlockMode == BLOCKMODE_FATAL)
       return (left.pos || right.pos || up.pos || down.pos) ? 2 : 0;
     // A pusher that moves into the character (dSign: the direction into
@@ -394,8 +389,8 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
       if (!c.m_bOnChara) {
         c.m_bOnChara = 1;
         cChara* lpRide = FindCharaById(lpLanding->m_nId);
-        if (c.m_nKind == OBJKIND_PLAYER) lpRide->RaiseTrigger(kTriggerRiddenByHero);
-        lpRide->RaiseTrigger(kTriggerRidden);
+        if (c.m_nKind == OBJKIND_PLAYER) lpRide->RaiseTrigger(TRIGGER_RIDDEN_BY_HERO);
+        lpRide->RaiseTrigger(TRIGGER_RIDDEN);
       }
       SetY(c, *down.pos);
       c.m_dVY = 0.0;
@@ -423,8 +418,8 @@ int cPlayScene::CollideSolidCharas(cChara& c) {
   }
 
   if (bAny || c.m_bOnChara) {
-    c.RaiseTrigger(kTriggerBlockChara);
-    if (c.m_bOnChara) c.RaiseTrigger(kTriggerRiding);
+    c.RaiseTrigger(TRIGGER_BLOCK_CHARA);
+    if (c.m_bOnChara) c.RaiseTrigger(TRIGGER_RIDING);
   }
 
   if (c.IsSqueezed() || IsEnclosedBySolidCharas(c, b)) return 2;

@@ -12,6 +12,7 @@
 #include "app/core/menu_cursor.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
+#include "flow/command_table.h"
 #include "platform/draw/dd_device.h"
 #include "platform/draw/dd_fade.h"
 #include "platform/input/input_state.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kTriggerStageStart = 18;
 constexpr int kNoTimeLimit = 999;
 
 // The hero placement of the stage; null (with a report) when it has none.
@@ -248,10 +248,10 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
 }
 
 void cPlayScene::RaiseStageStart() {
-  Hero()->RaiseTrigger(kTriggerStageStart);
+  Hero()->RaiseTrigger(TRIGGER_STAGE_START);
   for (auto it = m_CharaList.begin(); it != m_CharaList.end();) {
     cChara& chara = **it;
-    chara.RaiseTrigger(kTriggerStageStart);
+    chara.RaiseTrigger(TRIGGER_STAGE_START);
     // Its stage-start flows have run: one that vanished or died in them is
     // gone before the first frame. Deleting one of its own flows is no
     // reason to leave.

@@ -71,8 +71,6 @@ enum : int16_t { ITEM_COIN = 1, ITEM_HEART, ITEM_GOAL, ITEM_COUNT };
 enum : int { KEY_LEFT = 1, KEY_RIGHT = 2, KEY_UP_LEFT = 5, KEY_DOWN_LEFT = 6 };
 enum : int { KEY_UP_RIGHT = 7, KEY_DOWN_RIGHT = 8, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12 };
 enum : uint8_t { KEYSTATE_PRESSED = 1 };
-// Triggers.
-enum : int8_t { TRIGGER_ALWAYS = 0, TRIGGER_SHOT = 7, TRIGGER_WALL = 10, TRIGGER_CEILING = 14 };
 // The movement mode of a flier that passes through the map.
 constexpr int8_t kFlyThrough = 1;
 // ピクチャーの表示: shown for its time; フローの操作: deletion.

@@ -22,7 +22,6 @@ constexpr int kPlatformRow = 9;
 constexpr int kCollisionLevel = 20;  // 20 sub-steps a frame
 constexpr int kTimeLimit = 120;      // seconds: attempts end, and start again
 constexpr int kViewAnywhere = 3;     // active wherever it is
-constexpr int8_t kTriggerAlways = 0;
 
 bool IsPit(int x) { return x > 20 && x % 40 >= 30 && x % 40 <= 32; }
 bool IsPlatform(int x) { return x % 16 >= 4 && x % 16 <= 9; }
@@ -66,7 +65,7 @@ cFlow StressFlow(int n, int nEffectRow) {
   cFlowCommand chara = Command(CMD_CHARA_EFFECT, 0);
   const int nRows = static_cast<int>(g_Database.m_CharaEffect.size());
   chara.m_Params.At(0) = nRows > 1 ? 1 + n % (nRows - 1) : 0;
-  return Flow(kTriggerAlways, {},
+  return Flow(TRIGGER_ALWAYS, {},
               {Command(CMD_WAIT, static_cast<int16_t>(20 + n % 21)), shot, effect, chara});
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-// The trigger that runs a flow's parallel commands once at stage set-up.
-constexpr int kTriggerStageStart = 18;
-constexpr int kTriggerDeath = 3;
-
 // A メッセージ that chains into the next one: display mode 0 (until a key)
 // and no window closed.
 bool IsChainingMessage(const COMMANDSTATE& state) {
@@ -201,12 +197,12 @@ void cFlowRunner::Start(cChara& chara) {
   m_bStarted = 1;
 
   const int nTag = FlowTag(*m_lpFlow);
-  if (m_nTrigger == 0 && nTag != 0) {
+  if (m_nTrigger == TRIGGER_ALWAYS && nTag != 0) {
     chara.m_vTagActive.At(nTag) = 1;
     chara.m_vTagStarted.At(nTag) = 1;
   }
 
-  if (m_States.empty() || m_nTrigger != kTriggerStageStart) return;
+  if (m_States.empty() || m_nTrigger != TRIGGER_STAGE_START) return;
   // Before the stage starts only the parallel commands of the later types
   // run, each once and at once; the flow is idle afterwards.
   // A フローの操作 of another flow may start this one in the middle of that
@@ -340,10 +336,10 @@ int StepCharaFlows(cChara& chara, int bDeathPass) {
     }
     const int nTrigger = runner.m_nTrigger;
     if (runner.m_bPaused || runner.m_bHalted) continue;
-    if (bDeathPass && nTrigger != kTriggerDeath) continue;
+    if (bDeathPass && nTrigger != TRIGGER_DEATH) continue;
     ctx.m_lpCurChara = &chara;
     if (runner.Step(chara)) runner.Stop(chara);
-    if (chara.m_bVanish || (!bDeathPass && nTrigger != kTriggerDeath && chara.m_nHp <= 0)) {
+    if (chara.m_bVanish || (!bDeathPass && nTrigger != TRIGGER_DEATH && chara.m_nHp <= 0)) {
       ctx.ClearCurrent();
       return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/command_table.h"
 #include "flow/flow.h"
 #include "flow/runtime/conditions.h"
 #include "flow/runtime/flow_context.h"
@@ -198,7 +199,7 @@ bool cChara::CheckKeyCondition(cFlowRunner& runner) {
     return false;
   }
   const bool bFirst = !runner.m_bKeyLatch;
-  if (!bFirst && runner.m_nTrigger == 0) {
+  if (!bFirst && runner.m_nTrigger == TRIGGER_ALWAYS) {
     // The keys are still held from before: other trigger-0 flows of the tag
     // stay blocked until this flow step ends.
     if (const int nTag = FlowTag(flow)) {
@@ -234,7 +235,7 @@ void cChara::RaiseTrigger(int nKey) {
       runner.m_bTested = 1;
     }
     if (runner.m_bRunning || runner.m_bPaused || runner.m_bHalted || runner.m_bStarted) continue;
-    if (nKey == 0) {
+    if (nKey == TRIGGER_ALWAYS) {
       const int nTag = FlowTag(flow);
       if (nTag != 0 && (m_vTagActive.At(nTag) || m_vTagStarted.At(nTag))) continue;
     }

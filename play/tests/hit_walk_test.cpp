@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/command_table.h"
 #include "flow/runtime/move_commands.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "flow/shot_settings.h"
@@ -104,11 +105,6 @@ TEST(BoxGridTest, ReportsEveryOverlapAndEachRectangleOnce) {
 
 constexpr int kCols = 48;
 constexpr int kCmdTurn = 9;  // 向き変更
-constexpr int kTriggerDeath = 3;
-constexpr int kTriggerTouched = 4;
-constexpr int kTriggerShot = 7;
-constexpr int kTriggerWallLeft = 11;
-constexpr int kTriggerWallRight = 12;
 
 // A ground with two platforms over it, the hero in the middle.
 std::vector<std::string> FightRows() {
@@ -179,16 +175,16 @@ void AddFightFlows(cEdChara& c, cTestRandom& rnd, bool bSummons) {
                                    RandomShot(rnd), MakeCommand(CMD_WAIT, rnd.Between(1, 8))}));
   c.m_vFlow.push_back(MakeFlow(
       0, {MakeCommand(CMD_WAIT, rnd.Between(5, 20)), MakeCommand(CMD_JUMP, 0, false, {0, 0, 3})}));
-  c.m_vFlow.push_back(MakeFlow(kTriggerWallLeft, {MakeCommand(kCmdTurn, 0, false, {1})}));
-  c.m_vFlow.push_back(MakeFlow(kTriggerWallRight, {MakeCommand(kCmdTurn, 0, false, {0})}));
-  c.m_vFlow.push_back(MakeFlow(kTriggerTouched, {MakeCommand(kCmdTurn, 0, false, {2})}));
+  c.m_vFlow.push_back(MakeFlow(TRIGGER_WALL_LEFT, {MakeCommand(kCmdTurn, 0, false, {1})}));
+  c.m_vFlow.push_back(MakeFlow(TRIGGER_WALL_RIGHT, {MakeCommand(kCmdTurn, 0, false, {0})}));
+  c.m_vFlow.push_back(MakeFlow(TRIGGER_CHARA, {MakeCommand(kCmdTurn, 0, false, {2})}));
   cFlowCommand back = RandomShot(rnd);
   back.m_pShot->m_nSpread = 40;
-  c.m_vFlow.push_back(MakeFlow(kTriggerShot, {back, MakeCommand(CMD_WAIT, 3)}));
+  c.m_vFlow.push_back(MakeFlow(TRIGGER_SHOT, {back, MakeCommand(CMD_WAIT, 3)}));
   std::vector<cFlowCommand> death;
   if (bSummons) death.push_back(SummonCommand());
   death.push_back(RandomShot(rnd));
-  c.m_vFlow.push_back(MakeFlow(kTriggerDeath, std::move(death)));
+  c.m_vFlow.push_back(MakeFlow(TRIGGER_DEATH, std::move(death)));
 }
 
 // A fighter of a faction drawn at random: hit points, power, defence,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/base/close_request.h"
+#include "flow/command_table.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "play/play_scene.h"
 #include "stagedata/stage_globals.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr bool P = true;  // parallel
-constexpr int kTriggerRiddenByHero = 16;
-constexpr int kTriggerRidden = 17;
 
 // A block character with its box's top-left at (x, y), in place at the
 // start of the sub-step too; flows for triggers 16 and 17 show when they
@@ -24,8 +23,8 @@ cComChara& AddBlock(cTestPlayScene& scene, double x, double y) {
   cEdChara def;
   def.m_bBlockChara = 1;
   def.m_nFly = MOVEMODE_FLY;
-  def.m_vFlow.push_back(MakeFlow(kTriggerRiddenByHero, {MakeCommand(CMD_WAIT, 1, P)}));
-  def.m_vFlow.push_back(MakeFlow(kTriggerRidden, {MakeCommand(CMD_WAIT, 1, P)}));
+  def.m_vFlow.push_back(MakeFlow(TRIGGER_RIDDEN_BY_HERO, {MakeCommand(CMD_WAIT, 1, P)}));
+  def.m_vFlow.push_back(MakeFlow(TRIGGER_RIDDEN, {MakeCommand(CMD_WAIT, 1, P)}));
   scene.SpawnStageCharacters(5, 5, def);
   cComChara& c = *scene.CharaList().back();
   c.m_dX = x;
