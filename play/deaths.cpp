@@ -6,6 +6,7 @@
 
 #include "app/base/report_log.h"
 #include "app/core/game_requests.h"
+#include "app/core/sound_table.h"
 #include "play/play_scene.h"
 #include "records/system.h"
 #include "stagedata/stage_globals.h"
@@ -17,7 +18,7 @@ void cPlayScene::EnterStageClear() {
 
 void cPlayScene::HeroDies(const char* pszTrace) {
   if (pszTrace != nullptr) TraceLog(pszTrace);
-  PlaySE(8);
+  PlaySE(SE_MISS);
   if (Hero()->Die() == 1) EnterStageClear();
 }
 
@@ -49,14 +50,14 @@ int cPlayScene::SettleCharaDeath(cCharaList::iterator& it, bool* lpLeft) {
     it = RemoveCharacter(it);
   } else {
     // It stays for its dying display, out of play by its dead flag.
-    PlaySE(9);
+    PlaySE(SE_KILLED);
     ++it;
   }
   return r;
 }
 
 int cPlayScene::KillMovedChara(cCharaList::iterator& it) {
-  PlaySE(9);
+  PlaySE(SE_KILLED);
   const int r = HandleCharaDeath(**it);
   if (r == 1)
     it = RemoveCharacter(it);

@@ -31,6 +31,7 @@
 #include <type_traits>
 
 #include "app/core/game_requests.h"
+#include "app/core/sound_table.h"
 #include "flow/command_table.h"
 #include "objects/item.h"
 #include "objects/shot.h"
@@ -38,9 +39,6 @@
 #include "stagedata/stage_globals.h"
 
 namespace {
-
-constexpr int kSoundHit = 7;
-constexpr int kSoundKilled = 9;
 
 bool TakesPart(const cChara& c) {
   return c.m_bAppeared && !c.m_bDead && (!g_Stage.m_bActiveOnly || c.m_bOnScreen);
@@ -87,7 +85,7 @@ struct MET {
 // A death in the hits: sound 9 for a computer character, and the kill
 // routine, whose 1 or 2 ends the hits.
 int CharaKilled(cPlayScene& scene, cChara& c) {
-  if (c.m_nKind == OBJKIND_COM) PlaySE(kSoundKilled);
+  if (c.m_nKind == OBJKIND_COM) PlaySE(SE_KILLED);
   const int r = scene.ResolveDeath(c);
   return r == 1 || r == 2 ? r : 0;
 }
@@ -102,7 +100,7 @@ int ShotHits(cPlayScene& scene, cShot& shot, cChara& k, MET& met) {
   if (k.DamageFromShot(shot)) {
     if (const int r = CharaKilled(scene, k)) return r;
   } else {
-    PlaySE(kSoundHit);
+    PlaySE(SE_HIT);
     k.StartInvincibility();
   }
   // A sword hits each character once and goes on; a bullet likewise when it
@@ -142,7 +140,7 @@ int TouchCharas(cPlayScene& scene, cChara& o, cChara& q, MET& met) {
   met.bActed = true;
   const int bDiedO = bHitO ? o.DamageFromChara(q) : 0;
   const int bDiedQ = bHitQ ? q.DamageFromChara(o) : 0;
-  PlaySE(kSoundHit);
+  PlaySE(SE_HIT);
   if (bHitO)
     if (const int r = AfterCharaHit(scene, o, bDiedO, q.m_nId)) return r;
   return bHitQ ? AfterCharaHit(scene, q, bDiedQ, o.m_nId) : 0;

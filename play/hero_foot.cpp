@@ -2,6 +2,7 @@
 // (spring, slippery, speed factor, conveyors) and item blocks.
 
 #include "app/core/game_requests.h"
+#include "app/core/sound_table.h"
 #include "objects/world.h"
 #include "play/map_cells.h"
 #include "play/play_scene.h"
@@ -17,7 +18,7 @@ int cPlayScene::ApplyFootEffect(cPlayer& hero) {
       if (nEffect != FOOTEFFECT_SLIPPERY) hero.m_bSlippery = 0;
       switch (nEffect) {
         case FOOTEFFECT_SPRING:
-          PlaySE(10);
+          PlaySE(SE_SPRING);
           hero.m_dVY = hero.JumpVelocity(static_cast<int8_t>(nParam & 0xFF));
           hero.m_bJumping = hero.m_bJumpRise = 1;
           hero.m_bJumpReady = 0;

@@ -9,6 +9,7 @@
 #include "app/core/game_requests.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
@@ -225,5 +226,5 @@ void cPlayScene::DrawTimeLimit(DDSURFACEDATA* lpTarget, int bCounting) {
   if (m_bNoTimeLimit) return;
   DDBltNumber(lpTarget, 272, 24, 32, 32, Sheet(kWordSheet), 0, 160, 1, m_nTimeLeft, 3, 0);
   if (m_nTimeLeft >= 1 && m_nTimeLeft <= g_Stage.m_nTimeWarning && m_nSecondCount == 0 && bCounting)
-    PlaySE(13);
+    PlaySE(SE_TIME_WARNING);
 }

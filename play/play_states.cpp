@@ -11,6 +11,7 @@
 #include "app/core/replay_requests.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "objects/draw_source.h"
 #include "platform/draw/dd_blit.h"
@@ -149,7 +150,7 @@ int cPlayScene::TakeLife(cPlayData& data) {
 
 int cPlayScene::CheckPauseKey() {
   if (!InputDevices().IsKeyDown(vkey::kSpace)) return 0;
-  PlaySE(4);
+  PlaySE(SE_MENU);
   m_nPausedState = m_nState;
   m_nPausedSubState = m_nSubState;
   return 1;
@@ -226,9 +227,9 @@ void cPlayScene::PauseMenu() {
   cInputState& input = MenuInput();
   const int x = CenterSystemTextBlock(320, 19, nItems, 1);
   MoveGridCursor(input.m_wDir, x, 272, 0, 16, 1, nItems);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kDecide) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     switch (g_MenuCursor.Current().nRow) {
       case 0:
         m_nState = STATE_FADEOUT;
@@ -255,7 +256,7 @@ void cPlayScene::PauseMenu() {
     }
   }
   if (input.m_wButtons & kCancel) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     m_bSwallowDecide = 1;
     m_nState = m_nPausedState;
     m_nSubState = nItems == 3 ? m_nPausedSubState : 0;
@@ -287,7 +288,7 @@ void cPlayScene::StageClear() {
       if (m_bRanked && g_OptionData.m_nRankMode >= 2)
         RegisterRanking();
       else
-        PlaySE(1);
+        PlaySE(SE_DECIDE);
     }
     g_SceneManager.m_nNextScene = FinishStage();
     m_nBannerCount = 0;
@@ -329,9 +330,9 @@ void cPlayScene::RetryMenu() {
   cInputState& input = MenuInput();
   const int x = CenterSystemTextBlock(320, 22, 2, 1);
   MoveGridCursor(input.m_wDir, x, 272, 0, 16, 1, 2);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kDecide) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     if (g_MenuCursor.Current().nRow == 0) {
       SetStage(1, 0);
       m_nState = STATE_START_BANNER;
@@ -357,7 +358,7 @@ void cPlayScene::GameOver() {
   if (PollReplayKeys() == 1) return;
   cInputState& input = MenuInput();
   if (input.m_wButtons & kDecide) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     g_SceneManager.m_nNextScene = SCENE_TITLE;
     m_nState = STATE_FADEOUT;
     return;

@@ -16,6 +16,7 @@
 #include "app/core/replay_requests.h"
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
+#include "app/core/sound_table.h"
 #include "app/core/thread.h"
 #include "platform/input/input_state.h"
 #include "play/play_scene.h"
@@ -52,7 +53,7 @@ void cPlayScene::AddClearTotals() {
   const int nGranted = data.m_nGameScore / p - nOldTotal / p;
   for (int i = 0; i < nGranted; ++i) {
     data.m_nLives = std::min(data.m_nLives + 1, kMaxLives);
-    PlaySE(15);
+    PlaySE(SE_EXTRA_LIFE);
     // The one-up icon above the hero for the 30 frames of the pause.
     const uint32_t nSerial = AddMessage(MESSAGESETUP{.nKind = MSGKIND_ONEUP,
                                                      .nPosition = MSGPOS_ABOVE_HERO,
@@ -74,7 +75,7 @@ void cPlayScene::AddClearTotals() {
 }
 
 void cPlayScene::FinishClearedStage() {
-  PlaySE(14);
+  PlaySE(SE_STAGE_CLEAR);
   AddClearTotals();
   m_bRegistered = 0;
   m_bRanked = 0;
@@ -108,7 +109,7 @@ void cPlayScene::RegisterRanking() {
     RequestNameEntry();
     g_PlayData.m_strPlayerName = m_strEntryName;
   }
-  PlaySE(16);
+  PlaySE(SE_RANKED);
   for (int i = 0; i < kRankGenreCount; ++i)
     if (m_vRankPos.At(i) != -1)
       g_RankTable.m_Lists.At(i).Insert(m_strEntryName, m_vRankValue.At(i));
@@ -243,7 +244,7 @@ int PauseThreadProc(cPlayScene* lpScene) {
       const bool bNow = (first.m_wButtons & 1) != 0;
       const bool bBefore = (first.GetHistoryValue(1, 1) & 1) != 0;
       if (bNow && !bBefore) {
-        PlaySE(request.nKind == WAITKIND_MESSAGE ? 12 : 1);
+        PlaySE(request.nKind == WAITKIND_MESSAGE ? SE_MESSAGE_KEY : SE_DECIDE);
         scene.m_bSwallowDecide = 1;
         break;
       }
@@ -278,7 +279,7 @@ int RankingThreadProc(cPlayScene* lpScene) {
     first.LatchButtons(kDecide | kNextGenre);
     if (first.m_wButtons & kDecide) break;
     if ((first.m_wButtons & kNextGenre) && g_System.CountRankingGenres(nKind) > 1) {
-      PlaySE(6);
+      PlaySE(SE_RANKING_PAGE);
       g_PlayData.StepRankingGenre(nKind, 1);
     }
     scene.DrawFrame(0, 1, 0, 1);
@@ -286,7 +287,7 @@ int RankingThreadProc(cPlayScene* lpScene) {
     g_RankTable.Draw(DDBackBufferSD(), 184, 64, nGenre, scene.m_vRankPos.At(nGenre));
     g_SceneManager.Flip();
   }
-  PlaySE(1);
+  PlaySE(SE_DECIDE);
   return 1;
 }
 

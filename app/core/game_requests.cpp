@@ -10,6 +10,7 @@
 #include "app/core/scene.h"
 #include "app/core/shell_state.h"
 #include "app/core/sound_lists.h"
+#include "app/core/sound_table.h"
 #include "app/core/system_ini.h"
 #include "app/core/thread.h"
 #include "platform/draw/dd_blit.h"
@@ -29,7 +30,7 @@ int PlaySE(int n) { return static_cast<int>(SendRequest(WM_GAME_PLAYSE, n, 0)); 
 int PlayDatabaseSE(int k) {
   const int nRow = static_cast<int16_t>(k);
   if (nRow == 0) return 0;
-  return PlaySE(nRow + 16);
+  return PlaySE(nRow + kSoundRowBase);
 }
 
 // ---- music -----------------------------------------------------------------------

@@ -17,7 +17,8 @@
 #include <string>
 
 // ---- sounds ----------------------------------------------------------------------
-// Plays run-time sound n (0..16 the system sounds, k + 16 Sound row k).
+// Plays run-time sound n (sound_table.h: a system sound SE_*, or Sound row k
+// as k + kSoundRowBase).
 int PlaySE(int n);
 // Plays Sound row k (taken as a signed 16-bit number); 0 plays nothing.
 int PlayDatabaseSE(int k);

@@ -6,6 +6,7 @@
 #include "app/core/game_requests.h"
 #include "app/core/main_thread.h"
 #include "app/core/scene.h"
+#include "app/core/sound_table.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
 #include "records/system.h"
@@ -77,12 +78,12 @@ int PollReplayKeys() {
   const cReplayData& target = nWhich == 0 ? g_Replay : g_ReplayPrev;
   if (target.m_vValueA.empty()) {
     if (g_nReplayKeyWait <= 0) {
-      PlaySE(3);
+      PlaySE(SE_REFUSED);
       g_nReplayKeyWait = 60;
     }
     return 0;
   }
-  PlaySE(1);
+  PlaySE(SE_DECIDE);
   RequestReplaySave(nWhich);
   return 1;
 }

@@ -35,6 +35,8 @@ void SetInfo(SOUNDINFO& info, const std::string& strFile) {
 
 }  // namespace
 
+static_assert(kSoundRowBase + 1 == kSystemSoundCount);
+
 void BuildSoundList() {
   const int nRows = static_cast<int>(g_Database.m_Sound.size());
   const int nCount = nRows + kSoundRowBase;

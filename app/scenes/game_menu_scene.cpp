@@ -8,6 +8,7 @@
 #include "app/core/game_requests.h"
 #include "app/core/menu_cursor.h"
 #include "app/core/menu_text.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "app/scenes/scene_common.h"
 #include "app/scenes/title_scene.h"
@@ -67,15 +68,15 @@ void cGameMenuScene::FadeOut() {
 void cGameMenuScene::Menu() {
   const cInputState& input = g_InputStates.At(0);
   MoveGridCursor(input.m_wDir, kMenuX, kMenuY, 0, 16, 1, m_nItemCount);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     m_nState = m_anItems[std::clamp(g_MenuCursor.Current().nRow, 0, m_nItemCount - 1)] + 2;
     PushMenuCursor(0);
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     m_nState = STATE_TO_MAP;
     return;
   }
@@ -102,16 +103,16 @@ void cGameMenuScene::Save() {
   }
   if (m_nSubState == 1) {
     MoveListCursor(input.m_wDir, 1, m_nFirst, kSlotListY, 16, kSlotListX, m_nVisible, nSlots, 1);
-    PlayCursorSE(input.m_wDir, kCursorAxisBoth, 0);
+    PlayCursorSE(input.m_wDir, kCursorAxisBoth, SE_CURSOR);
     if (input.m_wButtons & kButton1) {
-      PlaySE(1);
+      PlaySE(SE_DECIDE);
       PushMenuCursor(0);
       m_nSubState = 2;
       g_MenuCursor.Current().nRow = 1;
       return;
     }
     if (input.m_wButtons & kButton2) {
-      PlaySE(2);
+      PlaySE(SE_CANCEL);
       BackToMenu();
       return;
     }
@@ -123,25 +124,25 @@ void cGameMenuScene::Save() {
   // The question: save into the chosen slot, or not.
   const int x = CenterSystemTextBlock(320, kSaveQuestion, 2, 1);
   MoveGridCursor(input.m_wDir, x, 400, 0, 16, 1, 2);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
     if (g_MenuCursor.Current().nRow == 0) {
       // The slot becomes the story's only once the story is in it.
       const int nPrevSlot = g_PlayData.m_nSlot;
       g_PlayData.m_nSlot = g_MenuCursor.Previous()->nRow;
       if (SaveStorySlot(g_PlayData.m_nSlot))
-        PlaySE(5);
+        PlaySE(SE_SAVED);
       else
         g_PlayData.m_nSlot = nPrevSlot;
     } else {
-      PlaySE(1);
+      PlaySE(SE_DECIDE);
     }
     PopMenuCursor(1);
     m_nSubState = 1;
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     PopMenuCursor(1);
     m_nSubState = 1;
     return;
@@ -165,9 +166,9 @@ void cGameMenuScene::AutoSave() {
   if (m_nSubState == 1) {
     const int x = CenterSystemTextBlock(320, kAutoSaveQuestion, 2, 1);
     MoveGridCursor(input.m_wDir, x, 224, 0, 16, 1, 2);
-    PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+    PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
     if (input.m_wButtons & kButton1) {
-      PlaySE(1);
+      PlaySE(SE_DECIDE);
       if (g_MenuCursor.Current().nRow == 0) {
         SaveStorySlot(g_PlayData.m_nSlot);
         g_PlayData.m_bAutoSave = 1;
@@ -178,7 +179,7 @@ void cGameMenuScene::AutoSave() {
       return;
     }
     if (input.m_wButtons & kButton2) {
-      PlaySE(2);
+      PlaySE(SE_CANCEL);
       BackToMenu();
       return;
     }
@@ -188,7 +189,7 @@ void cGameMenuScene::AutoSave() {
     return;
   }
   if (input.m_wButtons & (kButton1 | kButton2)) {
-    PlaySE(input.m_wButtons & kButton1 ? 1 : 2);
+    PlaySE(input.m_wButtons & kButton1 ? SE_DECIDE : SE_CANCEL);
     BackToMenu();
     return;
   }
@@ -212,9 +213,9 @@ void cGameMenuScene::ToTitle() {
   }
   const int x = CenterSystemTextBlock(320, kTitleQuestion, 2, 1);
   MoveGridCursor(input.m_wDir, x, 224, 0, 16, 1, 2);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     if (g_MenuCursor.Current().nRow == 0) {
       g_SceneManager.m_nNextScene = SCENE_TITLE;
       m_nState = STATE_FADEOUT;
@@ -224,7 +225,7 @@ void cGameMenuScene::ToTitle() {
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     BackToMenu();
     return;
   }

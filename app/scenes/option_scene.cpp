@@ -7,6 +7,7 @@
 #include "app/core/game_requests.h"
 #include "app/core/menu_cursor.h"
 #include "app/core/option_data.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "app/scenes/scene_common.h"
 #include "app/scenes/title_scene.h"
@@ -77,10 +78,10 @@ void cOptionScene::Options() {
 void cOptionScene::Choose() {
   const cInputState& input = g_InputStates.At(0);
   MoveGridCursor(input.m_wDir, kRowsX, kRowsY, 0, 16, 1, m_nRowCount);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   const MENUCURSOR& cursor = g_MenuCursor.Current();
   if (input.m_wButtons & kButton1) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     m_nItem = m_anRows[std::clamp(cursor.nRow, 0, m_nRowCount - 1)];
     switch (m_nItem) {
       case OPTION_PALETTE:
@@ -114,7 +115,7 @@ void cOptionScene::Choose() {
     }
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     g_SceneManager.m_nNextScene = SCENE_TITLE;
     m_nSubState = SUB_SETUP;
     m_nState = STATE_FADEOUT;
@@ -143,15 +144,15 @@ void cOptionScene::Change() {
   };
   if (input.m_wDir & kDirUp) change(1);
   if (input.m_wDir & kDirDown) change(-1);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     PopMenuCursor(1);
     m_nSubState = SUB_CHOOSE;
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     nValue = m_nSaved;
     ApplyValue();
     PopMenuCursor(1);

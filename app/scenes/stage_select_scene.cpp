@@ -10,6 +10,7 @@
 #include "app/core/game_start.h"
 #include "app/core/menu_cursor.h"
 #include "app/core/ranking.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "app/scenes/scene_common.h"
 #include "app/scenes/title_scene.h"
@@ -86,7 +87,7 @@ void cStageSelectScene::List() {
   m_nVisible = std::min(kListRows, m_nStageCount - m_nFirst);
   MoveListCursor(input.m_wDir, 1, m_nFirst, kRowsY, kRowHeight, kCursorX, m_nVisible, m_nStageCount,
                  1);
-  PlayCursorSE(input.m_wDir, kCursorAxisBoth, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisBoth, SE_CURSOR);
   const int nRow = g_MenuCursor.Current().nRow;
   if (input.m_wDir != 0) {
     SelectStage(nRow + 1);
@@ -96,11 +97,11 @@ void cStageSelectScene::List() {
     const std::string strPath = ChallengeStagePath(nRow + 1);
     // A stage that cannot be played is refused here; the list goes on.
     if (!LoadStageForPlay(strPath.c_str(), 1, &g_StageStart, false)) {
-      PlaySE(3);
+      PlaySE(SE_REFUSED);
       ErrorBoxf("ステージファイル %s が読み込めません！", strPath.c_str());
       return;
     }
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     cPlayData& data = g_PlayData;
     data.SetStagePath(g_Stage.m_strLoadPath.c_str());
     data.m_nPartNo = 1;
@@ -115,7 +116,7 @@ void cStageSelectScene::List() {
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     manager.m_nNextScene = SCENE_TITLE;
     manager.m_nPrevScene = SCENE_STAGESELECT;
     m_nState = STATE_FADEOUT;
@@ -124,7 +125,7 @@ void cStageSelectScene::List() {
   const int bRanking = g_System.m_RankGenres.At(PLAYMODE_CHALLENGE).m_bEnabled;
   if (input.m_wButtons & kButton3) {
     if (bRanking) {
-      PlaySE(6);
+      PlaySE(SE_RANKING_PAGE);
       g_PlayData.m_bShowRanking = g_PlayData.m_bShowRanking ? 0 : 1;
       DrawList();
     } else {
@@ -132,7 +133,7 @@ void cStageSelectScene::List() {
     }
   } else if ((input.m_wButtons & kButton4) && bRanking) {
     if (g_System.CountRankingGenres(manager.m_nGameKind) >= 2) {
-      PlaySE(6);
+      PlaySE(SE_RANKING_PAGE);
       g_PlayData.StepRankingGenre(manager.m_nGameKind, 1);
     }
     DrawList();

@@ -10,6 +10,7 @@
 #include "app/core/menu_cursor.h"
 #include "app/core/menu_text.h"
 #include "app/core/replay_requests.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "app/scenes/scene_common.h"
 #include "platform/input/input_state.h"
@@ -68,9 +69,9 @@ void cTitleScene::FadeOut() {
 void cTitleScene::Menu() {
   const cInputState& input = g_InputStates.At(0);
   MoveGridCursor(input.m_wDir, m_nMenuX, m_nMenuY, 0, kRowHeight, 1, m_nItemCount);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     const int nRow = std::clamp(g_MenuCursor.Current().nRow, 0, m_nItemCount - 1);
     Choose(m_anItems[nRow]);
     return;
@@ -142,20 +143,20 @@ void cTitleScene::LoadSlotMenu() {
   m_nVisible = std::min(nSlots, kSlotListRows);
   const cInputState& input = g_InputStates.At(0);
   MoveListCursor(input.m_wDir, 1, m_nFirst, kSlotListY, 16, kSlotListX, m_nVisible, nSlots, 1);
-  PlayCursorSE(input.m_wDir, kCursorAxisBoth, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisBoth, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
     if (g_SaveSlots.At(cursor.nRow).m_bUsed == 0) {
-      PlaySE(3);
+      PlaySE(SE_REFUSED);
       return;
     }
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     g_PlayData.LoadSlot(cursor.nRow);
     g_SceneManager.m_nNextScene = SCENE_WORLDMAP;
     m_nState = STATE_FADEOUT;
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     PopMenuCursor(1);
     m_nState = STATE_MENU;
     m_nSubState = 0;

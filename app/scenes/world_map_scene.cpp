@@ -11,6 +11,7 @@
 #include "app/core/game_requests.h"
 #include "app/core/menu_text.h"
 #include "app/core/ranking.h"
+#include "app/core/sound_table.h"
 #include "app/core/surface_tables.h"
 #include "app/scenes/scene_common.h"
 #include "platform/draw/font/font.h"
@@ -214,7 +215,7 @@ void cWorldMapScene::Arrive() {
 void cWorldMapScene::Walk() {
   const cInputState& input = g_InputStates.At(0);
   Step(input.m_wDir);
-  PlayCursorSE(input.m_wDir, kCursorAxisBoth, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisBoth, SE_CURSOR);
   ChooseEventAtHero();
   if (IsStageEntry()) {
     if (Hero().nColumn != m_Arrival.nColumn || Hero().nRow != m_Arrival.nRow) {
@@ -236,7 +237,7 @@ void cWorldMapScene::Walk() {
     }
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(4);
+    PlaySE(SE_MENU);
     g_PlayData.m_nMapX = Hero().nColumn;
     g_PlayData.m_nMapY = Hero().nRow;
     g_SceneManager.m_nNextScene = SCENE_GAMEMENU;
@@ -250,7 +251,7 @@ void cWorldMapScene::RankingButtons(uint16_t wButtons) {
   const int bEnabled = g_System.m_RankGenres.At(PLAYMODE_STORY).m_bEnabled;
   if (wButtons & kButton3) {
     if (bEnabled) {
-      PlaySE(6);
+      PlaySE(SE_RANKING_PAGE);
       g_PlayData.m_bShowRanking = g_PlayData.m_bShowRanking ? 0 : 1;
     } else {
       g_PlayData.m_bShowRanking = 0;
@@ -258,7 +259,7 @@ void cWorldMapScene::RankingButtons(uint16_t wButtons) {
     DrawRanking();
   } else if ((wButtons & kButton4) && bEnabled) {
     if (g_System.CountRankingGenres(g_SceneManager.m_nGameKind) >= 2) {
-      PlaySE(6);
+      PlaySE(SE_RANKING_PAGE);
       g_PlayData.StepRankingGenre(g_SceneManager.m_nGameKind, 1);
     }
     DrawRanking();
@@ -287,7 +288,7 @@ void cWorldMapScene::CloseConfirmation() {
 void cWorldMapScene::Confirm() {
   const cInputState& input = g_InputStates.At(0);
   if (m_nSubState == 0) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     // A stage that cannot be played is refused here; the map goes on.
     m_bStageLoaded =
         LoadStageForPlay(m_lpEntry->m_strStageFile.c_str(), 1, &g_StageStart, false) != 0;
@@ -297,9 +298,9 @@ void cWorldMapScene::Confirm() {
   }
   const int x = CenterSystemTextBlock(304, kConfirmText, 2, 1);
   MoveGridCursor(input.m_wDir, x, kConfirmY, 0, 16, 1, 2);
-  PlayCursorSE(input.m_wDir, kCursorAxisVertical, 0);
+  PlayCursorSE(input.m_wDir, kCursorAxisVertical, SE_CURSOR);
   if (input.m_wButtons & kButton1) {
-    PlaySE(1);
+    PlaySE(SE_DECIDE);
     if (g_MenuCursor.Current().nRow == 0 && m_bStageLoaded) {
       g_PlayData.m_nMapDir = m_nFacing;
       StartStage();
@@ -312,7 +313,7 @@ void cWorldMapScene::Confirm() {
     return;
   }
   if (input.m_wButtons & kButton2) {
-    PlaySE(2);
+    PlaySE(SE_CANCEL);
     CloseConfirmation();
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "app/core/game_requests.h"
 #include "app/core/shell_state.h"
+#include "app/core/sound_table.h"
 #include "flow/flow.h"
 #include "flow/runtime/flow_commands.h"
 #include "flow/runtime/flow_context.h"
@@ -40,8 +41,6 @@ enum : int {
   MSGPARAM_CLOSE = 15,
   MSGPARAM_REFRESH_INTERVAL = 16,
 };
-
-constexpr int kSoundMessageOpens = 11;
 
 // The object id the message's position follows: the hero for positions 4
 // to 6, the character for 1 to 3, none otherwise.
@@ -140,7 +139,7 @@ void DoMessage(cChara& chara, const cFlowCommand& cmd, int bChained) {
     scene.m_WaitRequest.Set(WAITKIND_MESSAGE, 0, setup.nCountdown, 0);
   } else {
     scene.m_WaitRequest.Set(WAITKIND_MESSAGE, 1, 0, bChained);
-    if (!bChained) PlaySE(kSoundMessageOpens);
+    if (!bChained) PlaySE(SE_MESSAGE);
   }
   const uint32_t nSerial = lpMessage->m_nSerial;
   scene.RunWaitRequest();
