@@ -263,7 +263,6 @@ bool SetUpWindow(DISPLAYMODE& mode) {
   std::string strError;
   if (!ChooseDisplayMode(g_SystemIni, g_System, kDesktopBpp, mode, strError))
     return Failed(eReport::LogAndBox, "%s", strError.c_str());
-  g_bWindowed = mode.bWindowed;
   g_nStartBpp = mode.nBpp;
   if (mode.bResizable) g_MainWindow.AddStyle(UISTYLE_THICKFRAME);
   SetCaption();
@@ -308,7 +307,7 @@ void PrepareRenderer() {
 // The stored placement of a window (Window.dat): moved, and sized when the
 // textured back end runs in a resizable window. True when it was maximised.
 bool RestorePlacement(const DISPLAYMODE& mode) {
-  if (!g_bWindowed) return false;
+  if (!mode.bWindowed) return false;
   if (!g_WindowRecord.LoadFromFile(g_DataPath[DATAPATH_WINDOW])) return false;
   g_MainWindow.Move(g_WindowRecord.m_nX, g_WindowRecord.m_nY);
   if (DDIsD3D() && mode.bResizable && g_WindowRecord.m_nWidth >= 100 &&
@@ -380,7 +379,7 @@ bool MakeFonts() {
 // scene fills, window frames and the world map's back colour take palette
 // colours on every display.
 bool LoadPaletteAndTransparency() {
-  if (!DDLoadPaletteFromFile(DDPalette(), g_SurfaceInfoTable, g_bWindowed))
+  if (!DDLoadPaletteFromFile(DDPalette(), g_SurfaceInfoTable, DDWindowMode()))
     return Failed(eReport::Log, "DDLoadPaletteFromFile失敗 (%s)", g_SurfaceInfoTable[0].szFileName);
   std::copy_n(DDPalette(), kPaletteEntries, DDPaletteBase());
   std::copy_n(DDPalette(), kPaletteEntries, DDPaletteShown());
@@ -406,7 +405,7 @@ bool LoadFirstResources(const DISPLAYMODE& mode) {
   // The surface back end flips only in full screen with vertical sync on a
   // display at least as fast as the frame rate; elsewhere it blits.
   if (!DDIsD3D())
-    g_bBlitPresent = g_bWindowed || !mode.bVSync || DisplayRefreshRate() < kFrameRate ? 1 : 0;
+    g_bBlitPresent = mode.bWindowed || !mode.bVSync || DisplayRefreshRate() < kFrameRate ? 1 : 0;
   if (!DDLoadSurfaceTable(g_SurfaceTable, kStartupSurfaces, 1))
     return Failed(eReport::Log, "the start-up surfaces could not be loaded");
   if (!MakeFonts()) return false;
@@ -514,7 +513,7 @@ void UnInitGame() {
   g_BgmPlayer.Release();
   g_SceneManager.DeleteScenes();
   ReleaseFonts();
-  if (g_bWindowed)
+  if (DDWindowMode())
     DDEnd();
   else
     DDRelease();

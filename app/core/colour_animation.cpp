@@ -5,7 +5,6 @@
 #include "app/base/format.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
-#include "app/core/shell_state.h"
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_blend.h"
 #include "platform/draw/dd_device.h"
@@ -118,7 +117,7 @@ int LoadHbtPalette(int n) {
     return 0;
   }
   PALENTRY* lpPalette = DDPalette();
-  if (!DDLoadPaletteFromFile(lpPalette, g_SurfaceInfoTable, g_bWindowed)) {
+  if (!DDLoadPaletteFromFile(lpPalette, g_SurfaceInfoTable, DDWindowMode())) {
     TraceLogText("DDLoadPaletteFromFile失敗");
     return 0;
   }

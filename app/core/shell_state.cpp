@@ -3,7 +3,6 @@
 int g_bEditorLaunch = 0;
 int g_bCommandLineStage = 0;
 std::atomic<int> g_bInitDone{0};
-int g_bWindowed = 0;
 int g_nStartBpp = 0;
 int g_bBlitPresent = 0;
 std::atomic<int> g_bActive{0};
@@ -23,7 +22,7 @@ void ResetShellState() {
   g_bEditorLaunch = 0;
   g_bCommandLineStage = 0;
   g_bInitDone.store(0);
-  g_bWindowed = g_nStartBpp = g_bBlitPresent = 0;
+  g_nStartBpp = g_bBlitPresent = 0;
   g_bActive.store(0);
   g_bNameDone.store(0);
   g_bFileDialogDone.store(0);

@@ -14,10 +14,10 @@ extern std::atomic<int> g_bInitDone;
 // 0 while the program is inactive: the frame loops then run no frames.
 extern std::atomic<int> g_bActive;
 
-// The display chosen at start-up: 1 in a window; the depth handed to DDInit;
-// 1 when the surface back end in full screen presents by a copy instead of
-// a flip. Written before any worker starts.
-extern int g_bWindowed;
+// The display chosen at start-up: the depth handed to DDInit; 1 when the
+// surface back end in full screen presents by a copy instead of a flip.
+// Written before any worker starts. Whether it is a window is the drawing
+// device's DDWindowMode, which DDInit takes from System.ini.
 extern int g_nStartBpp;
 extern int g_bBlitPresent;
 
