@@ -429,7 +429,9 @@ CONTACTS WalkerContacts(cChara& c, const WALKER& w, const std::vector<cComChara*
     const cComChara& x = *lpChara;
     if (!IsSolidFor(x, c)) continue;
     const DRECT xb = Box(x);
-    if (!IsDRectOverlap(w.box, xb)) continue;
+    // Most block characters are elsewhere.
+    if (!IsDRectOverlap(w.box, xb)) [[likely]]
+      continue;
     k.bAny = true;
     if (IsDRectOverlap(w.upper, xb) && Depth(w.upper.x1, w.upper.x2, xb.x1, xb.x2) != 0)
       AddUpperContact(c, w, x, k);
@@ -439,21 +441,20 @@ CONTACTS WalkerContacts(cChara& c, const WALKER& w, const std::vector<cComChara*
   return k;
 }
 
-// Hit from below and landing on nothing: the walker is put under the
-// platform, falling at its speed, unless a rising one leaves no room there
-// (a solid corner cell or another block character). True when put.
-bool PutUnderPlatform(cChara& c, const CONTACTS& k, const std::vector<cComChara*>& blocks) {
-  if (!k.up.pos || k.down.pos) return false;
-  const double y = *k.up.pos;
-  if (k.up.dV < 0.0) {
+// The walker is put under the platform it hit from below (the up
+// candidate), falling at its speed, unless a rising one leaves no room
+// there (a solid corner cell or another block character). True when put.
+bool PutUnderPlatform(cChara& c, const CANDIDATE& up, const std::vector<cComChara*>& blocks) {
+  const double y = *up.pos;
+  if (up.dV < 0.0) {
     const DRECT trial{c.m_dX, y, c.m_dRight, y + c.m_nBoxH - 1};
-    if (RectTouchesBlock(trial, c.m_nFaction) || RectOverlapsSolid(trial, c, blocks, k.up.nId))
+    if (RectTouchesBlock(trial, c.m_nFaction) || RectOverlapsSolid(trial, c, blocks, up.nId))
       return false;
   }
   SetY(c, y);
   c.m_bJumping = c.m_bJumpRise = 1;
   c.m_dWalkVY = 0.0;
-  c.m_dVY = k.up.dV;
+  c.m_dVY = up.dV;
   return true;
 }
 
@@ -525,7 +526,7 @@ void RaiseContactTriggers(cChara& c, const CONTACTS& k) {
 // each side with a contact, it steps back towards that side while it
 // touches a solid cell, at most 1.5 pixels.
 void UnstickFromCells(cChara& c) {
-  constexpr struct {
+  static constexpr struct {
     int nFlag;
     double dx, dy;  // a step towards that side
   } kBack[] = {{LRUD_LEFT, -kUnstickStep, 0.0},
@@ -563,7 +564,8 @@ int cPlayScene::CollideFlier(cChara& c) {
 int cPlayScene::CollideWalker(cChara& c) {
   const WALKER w = WalkerOf(c);
   const CONTACTS k = WalkerContacts(c, w, BlockCharas());
-  if (PutUnderPlatform(c, k, BlockCharas())) RetestBlocksY(c);
+  // Hit from below, with nothing to land on.
+  if (k.up.pos && !k.down.pos && PutUnderPlatform(c, k.up, BlockCharas())) RetestBlocksY(c);
   // Squeezed sideways, it lands on nothing; in the air it is pushed below
   // and has no side contacts.
   const bool bSqueezed = k.left.pos && k.right.pos;
