@@ -1,5 +1,6 @@
-// Walkers against block characters: landing and riding, being carried,
-// crushing, and unsticking from a wall a block character pushed them into.
+// Characters against block characters: fliers put beside them or dying on
+// them; walkers landing and riding, being carried, pushed aside or below,
+// crushed, and unstuck from a wall a block character pushed them into.
 
 #include "play/solid_charas.h"
 
