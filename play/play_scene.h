@@ -444,12 +444,24 @@ class cPlayScene : public cScene, public cFlowContext {
   int CheckCrush(int nCell, int nCol, int nRow, const cEdShot& settings);
 
   // ---- Each sub-step: block characters (solid characters and riding) ----
-  // The character against the block characters, after its map tests: a
-  // flier is pushed out (one that dies on blocks gives 2 when it touched
-  // one); a walker lands on one and rides it, is pushed aside or down, is
-  // unstuck from map cells it was pushed into and keeps or leaves its ride.
-  // 2 when it is crushed, else 0.
+  // The character against the block characters, after its map tests
+  // (play/solid_charas.cpp, its steps in the order they run): 2 when it is
+  // crushed, or dies on blocks, else 0. A flier that passes blocks is left
+  // alone.
   int CollideSolidCharas(cChara& c);
+  // A flier is put beside the block characters it overlaps, or pushed out
+  // along the other axis by one that moves off; one that dies on blocks
+  // gives 2 when it touched one.
+  int CollideFlier(cChara& c);
+  // A walker: its contacts with the block characters, then in turn: put
+  // under a platform it hit from below, pushed below when squeezed in the
+  // air, landing, pushed aside, its triggers, crushed (2), unstuck from the
+  // map cells it was pushed into, keeping its ride.
+  int CollideWalker(cChara& c);
+  // A riding walker that did not land keeps its ride while that is under
+  // its feet, or takes the block character under them; otherwise, or when
+  // knocked upward, it leaves the ground.
+  void KeepRide(cChara& c);
   // Pushes the character out of the block characters it overlaps, along y
   // (bVertical) or x.
   void PushOutOfSolidCharas(cChara& c, int bVertical);
