@@ -303,9 +303,50 @@ class cPlayScene : public cScene, public cFlowContext {
   // Prepares the loaded stage (g_Stage) for an attempt. bRestore copies the
   // settings back from the start-of-play copy (0: a stage begins, entered
   // from another scene); bRestartBgm asks for the stage music as on entry.
-  // 0 when the map grid cannot be allocated (the program is then asked to
-  // close).
+  // 0, with the program asked to close, when the stage has no hero
+  // placement or memory cannot hold its map grid.
   int SetStage(int bRestore, int bRestartBgm);
+  // Its steps that need the scene, in the order they run (all its steps are
+  // told at the top of play/stage_setup.cpp):
+  // Every shot, character and item taken off the stage.
+  void ClearObjects();
+  // The stage's music asked for when other music plays; with bRestartBgm
+  // also when the stage does not keep the music playing, and a stop asked
+  // for when the stage has no music and none plays. The scene manager
+  // forgets its music: the front-end scenes start theirs again.
+  void StartStageMusic(int bRestartBgm);
+  // The map grid of the placed blocks, no cell toggled by a block summon;
+  // false (its box shown, the program asked to close) when memory cannot
+  // hold it.
+  bool BuildMapGrid();
+  // The hero (Player's one element) made on its placement, at the start
+  // the stage-clear command set for the next part when it set one (the
+  // placement keeps it), with its carried-over HP and SP when the stage
+  // keeps the hero's status.
+  void PlaceHero(cEdChara& placement);
+  // The camera on the hero, clamped to the stage, and the mask of a limited
+  // sight.
+  void AimCameraAtHero();
+  // The computer characters of the placements (not the hero's, nor any other
+  // of player kind). A placed item a character carries is each copy's own,
+  // made with the next item id (whether a copy is made or not) and not put on
+  // the map: per placed item, 1 when a character carries it.
+  std::vector<uint8_t> SpawnPlacedCharacters();
+  // The placed items no character carries.
+  void SpawnPlacedItems(const std::vector<uint8_t>& carried);
+  // Which kinds of object the stage's erase areas remove.
+  void SetEraseSwitches();
+  // No effect, message, picture, screen effect or screen colour; a message's
+  // surface goes with it.
+  void ClearScreenObjects();
+  // The hit schedule, no end request or banner, the time limit, the play
+  // time, the activation groups, the next part and the sub-step counts.
+  void ResetAttemptCounters();
+  // Trigger 18 (stage start) on the hero, then on every character in list
+  // order; a character that vanished in those flows leaves, one whose HP fell
+  // below 1 is killed and leaves.
+  void RaiseStageStart();
+  // The spawns of the placement steps:
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
   // inside the world is dropped and uses no object id, and so is every copy
@@ -320,10 +361,6 @@ class cPlayScene : public cScene, public cFlowContext {
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.
   void SpawnStageItems(int tx, int ty, const cEdItem& placement);
-  // The last step of SetStage: trigger 18 (stage start) on the hero, then
-  // on every character in list order; a character that vanished in those
-  // flows leaves, one whose HP fell below 1 is killed and leaves.
-  void RaiseStageStart();
 
   // ==== The lists of the stage's objects ====
   // ---- Characters ----
