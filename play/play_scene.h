@@ -75,9 +75,10 @@ struct HITLISTING {
   std::vector<uint8_t> gone;  // taken off the stage since the listing
 };
 
-// The listings, the boxes of the kind a walk looks up in a grid and the
-// pairs the grid finds; kept from sub-step to sub-step so that steady play
-// allocates nothing.
+// The listings, the boxes of the kind a walk looks up in a grid (by
+// faction: objects of one faction never meet, so a crowd of one faction on
+// one spot costs no pair) and the pairs the grid finds; kept from sub-step
+// to sub-step so that steady play allocates nothing.
 struct HITWALK {
   cBoxGrid grid;
   HITLISTING<cCharaPtrList> charas;
