@@ -59,9 +59,11 @@ inline constexpr int kActivationGroups = 60;
 // Shots a stage holds at most: a volley that would make more leaves the
 // rest out (one report-log line an attempt).
 inline constexpr size_t kMaxLiveShots = 8192;
-// Computer characters a stage holds at most: a copy of a placement or of a
-// summon that would make more is left out (one report-log line an attempt).
-inline constexpr size_t kMaxLiveCharas = 256;
+// Computer characters that summons may add to those the stage's placements
+// made: a summoned copy that would make the stage hold more is left out
+// (one report-log line an attempt). Placements are never cut: the stage
+// file bounds them.
+inline constexpr size_t kMaxSummonedCharas = 4096;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -72,9 +74,10 @@ struct HITLISTING {
   std::vector<uint8_t> gone;  // taken off the stage since the listing
 };
 
-// The listings, the boxes of the kind a walk looks up in a grid and the
-// pairs the grid finds; kept from sub-step to sub-step so that steady play
-// allocates nothing.
+// The listings, the boxes of the kind a walk looks up in a grid (by
+// faction: objects of one faction never meet, so a crowd of one faction on
+// one spot costs no pair) and the pairs the grid finds; kept from sub-step
+// to sub-step so that steady play allocates nothing.
 struct HITWALK {
   cBoxGrid grid;
   HITLISTING<cCharaPtrList> charas;
@@ -150,9 +153,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
   // that would not lie inside the world, or whose box is blocked by a solid
   // cell or a block character, is dropped and uses no object id, and so is
-  // every copy once the stage holds kMaxLiveCharas characters. With the
-  // settings' lifetime switch each lives that many tenths of a second. The
-  // number made.
+  // every copy once the stage holds kMaxSummonedCharas characters more than
+  // its placements made. With the settings' lifetime switch each lives that
+  // many tenths of a second. The number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
                        const cEdChara& def);
   // The object's box touches a solid map cell or a block character.
@@ -349,14 +352,15 @@ class cPlayScene : public cScene, public cFlowContext {
   // The spawns of the placement steps:
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
-  // inside the world is dropped and uses no object id, and so is every copy
-  // once the stage holds kMaxLiveCharas characters. Each copy carries a
+  // inside the world is dropped and uses no object id. Each copy carries a
   // copy of lpCarried, when given. The number made.
   int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                            const cItem* lpCarried = nullptr);
-  // False, with one report-log line an attempt, when the stage holds
-  // kMaxLiveCharas computer characters.
-  bool HasRoomForCharacter();
+  // Room for another computer character: for a placement always, for a
+  // summon (bSummon) while the stage holds fewer than kMaxSummonedCharas
+  // more than its placements made, for either only below m_nCharaCap when
+  // that is set. False with one report-log line an attempt.
+  bool HasRoomForCharacter(bool bSummon);
   // The item of a placement on stage map cell (tx, ty), shifted by its
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.
@@ -691,6 +695,11 @@ class cPlayScene : public cScene, public cFlowContext {
   uint32_t m_nNextPictureSerial = 0;
   uint32_t m_nNextMessageSerial = 0;
   cCharaList m_CharaList;
+  size_t m_nPlacedCharas = 0;  // characters the placements made in this attempt
+  // Computer characters a stage holds at most, placed and summoned alike
+  // (0: no such bound): a fuzz target's lower bound, so that an input stays
+  // within its time and memory.
+  size_t m_nCharaCap = 0;
   std::vector<cCharaPtrList> m_vFactionChara;  // kFactions lists
   std::vector<cComChara*> m_vBlockCharas;      // see BlockCharas
   bool m_bBlockCharasStale = true;

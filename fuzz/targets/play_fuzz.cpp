@@ -47,15 +47,20 @@ constexpr int kMaxFrames = 240;
 // their square, as crowded on one spot every pair meets), the pixels drawn
 // in units of 1024, and the bytes allocated in units of 64 (characters
 // summoned and dying by the dozen a frame copy their definitions, flows and
-// all; a plain frame allocates nothing). A stage crowded up to the play
-// scene's limits (256 characters on one spot, a hundred sub-steps a frame,
-// giant sprites, summons without end) plays fewer frames, so that no input
-// comes near afl-fuzz's time limit on a loaded machine; the stress stage
-// plays about 40 frames of it.
+// all; a plain frame allocates nothing). A stage crowded up to the limits
+// (kMaxCharas characters on one spot, a hundred sub-steps a frame, giant
+// sprites, summons without end) plays fewer frames, so that no input comes
+// near afl-fuzz's time limit on a loaded machine; the stress stage plays
+// about 40 frames of it.
 constexpr int64_t kMaxWork = 200000;
 constexpr int64_t kAllocatedBytesPerWork = 64;
 // The map grid's budget of cells (8 bytes each).
 constexpr int64_t kFuzzMapGridBudget = int64_t{1} << 18;
+// Computer characters a fuzzed stage holds at most, placed and summoned
+// alike (the program makes every placement and lets summons add thousands):
+// a sub-step of a full stage crowded on one spot stays within the work of
+// a frame, and its characters with their flows within the heap limit.
+constexpr size_t kMaxCharas = 256;
 
 int64_t SubStepWork(const cPlayScene& scene) {
   int64_t nActive = 0;
@@ -225,6 +230,7 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
       g_lpScript = &script;
       host.Presenter().m_onPresent = OnNestedFrame;
       host.Start();
+      host.Scene().m_nCharaCap = kMaxCharas;
       int64_t nWork = 0;
       bool bSetUp = false;  // the first frame sets the scene up
       g_nCloses = GetCloseRequestCount();
