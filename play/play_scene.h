@@ -119,7 +119,6 @@ class cPlayScene : public cScene, public cFlowContext {
   void FadeOut() override;
   bool RestoreOwnSurfaces() override;
 
-  int32_t m_nFps = 0;  // the frames of the last second, copied by the scene manager
   // The name entered for the rankings (the program's name-entry dialog
   // edits it while RegisterRanking waits).
   std::string m_strEntryName;
@@ -712,6 +711,12 @@ class cPlayScene : public cScene, public cFlowContext {
   cCheckedVector<int32_t> m_vRankValue;  // 5 results
   int32_t m_bRegistered = 0;
 };
+
+// The running play scene, null when none exists: set when the scene manager
+// makes it through the creator RegisterPlayScene registers, cleared when the
+// scene goes. Used only by the thread that runs game logic.
+extern cPlayScene* g_lpPlayScene;
+void RegisterPlayScene();
 
 // Applies an item to the hero: nothing (0) for no item, an item without a
 // picture, one of pickup mode 2 or one that has not appeared; otherwise its
