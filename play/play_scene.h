@@ -14,7 +14,9 @@
 // random generator is seeded once per attempt (m_nSeed, kept in the replay).
 //
 // The interface is grouped by who calls it: the scene manager, then the
-// objects and flows of the stage (and the frame digest that reads them).
+// objects and flows of the stage (and the frame digest that reads them);
+// RemoveShot and ResolveDeath there are public only for the hit walk's
+// helpers in play/group_hits.cpp, which are functions of that file.
 // Everything else is the scene's own work, private and laid out in the order
 // it runs: the states, stage set-up, the lists of the stage's objects, the
 // play frame step by step, the drawn frame, the stage end. Two more callers

@@ -29,7 +29,6 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::ListHero;
   using cPlayScene::NewCharaId;
   using cPlayScene::RemoveCharacter;
-  using cPlayScene::RemoveShot;
   using cPlayScene::Shots;
 
   // ---- The play frame ----
