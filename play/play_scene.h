@@ -14,7 +14,9 @@
 // random generator is seeded once per attempt (m_nSeed, kept in the replay).
 //
 // The interface is grouped by who calls it: the scene manager, then the
-// objects and flows of the stage (and the frame digest that reads them).
+// objects and flows of the stage (and the frame digest that reads them);
+// RemoveShot and ResolveDeath there are public only for the hit walk's
+// helpers in play/group_hits.cpp, which are functions of that file.
 // Everything else is the scene's own work, private and laid out in the order
 // it runs: the states, stage set-up, the lists of the stage's objects, the
 // play frame step by step, the drawn frame, the stage end. Two more callers
@@ -122,7 +124,6 @@ class cPlayScene : public cScene, public cFlowContext {
   void FadeOut() override;
   bool RestoreOwnSurfaces() override;
 
-  int32_t m_nFps = 0;  // the frames of the last second, copied by the scene manager
   // The name entered for the rankings (the program's name-entry dialog
   // edits it while RegisterRanking waits).
   std::string m_strEntryName;
@@ -721,6 +722,12 @@ class cPlayScene : public cScene, public cFlowContext {
   cCheckedVector<int32_t> m_vRankValue;  // 5 results
   int32_t m_bRegistered = 0;
 };
+
+// The running play scene, null when none exists: set when the scene manager
+// makes it through the creator RegisterPlayScene registers, cleared when the
+// scene goes. Used only by the thread that runs game logic.
+extern cPlayScene* g_lpPlayScene;
+void RegisterPlayScene();
 
 // Applies an item to the hero: nothing (0) for no item, an item without a
 // picture, one of pickup mode 2 or one that has not appeared; otherwise its

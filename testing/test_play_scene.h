@@ -30,7 +30,6 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::m_nCharaCap;
   using cPlayScene::NewCharaId;
   using cPlayScene::RemoveCharacter;
-  using cPlayScene::RemoveShot;
   using cPlayScene::Shots;
 
   // ---- The play frame ----

@@ -17,7 +17,7 @@
 #include "flow/runtime/move_commands.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "flow/shot_settings.h"
-#include "objects/fire_pattern.h"
+#include "objects/shot_patterns.h"
 #include "play/box_grid.h"
 #include "play/play_digest.h"
 #include "play/play_scene.h"
