@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/scenes/front_end.h"
 #include "app/single_instance.h"
+#include "app/stage_loader.h"
 #include "app/startup.h"
 #include "app/stats_file.h"
 #include "app/version.h"

@@ -9,7 +9,10 @@
 // stand still: the cost of the items' appearance, pickup and drawing, and
 // of all that the flows set going; and the same frame with 50 characters on
 // the hero's screen running looping character effects, every kind in turn,
-// and a looping screen effect: the cost of drawing effects.
+// and a looping screen effect: the cost of drawing effects. Beside those,
+// the same frame with 4,000 characters, as many as a stage with summons
+// may hold, and 4,000 characters of one faction piled on one spot beside
+// the hero, standing still, as summons without end leave them.
 //
 // The fight: 400 characters of the 8 factions walking around the hero's
 // screen and 1,000 shots of two of them spread over it, 500 each, so that
@@ -346,12 +349,17 @@ struct CROWD {
   bool bEffects = false;
   bool bFight = false;  // kFightCharas around the hero's screen
   int nShots = 0;       // the fight's shots
+  int nCharas = 0;      // else kCharas (kFightCharas in the fight)
+  bool bPile = false;   // all of faction 1 on one spot right of the hero
 };
 
 class cCrowdStage {
  public:
   explicit cCrowdStage(const CROWD& crowd)
-      : m_nCharas(crowd.bFight ? kFightCharas : kCharas), m_nItems(crowd.bItems ? kItems : 0) {
+      : m_nCharas(crowd.nCharas != 0 ? crowd.nCharas
+                  : crowd.bFight     ? kFightCharas
+                                     : kCharas),
+        m_nItems(crowd.bItems ? kItems : 0) {
     const bool bFlows = crowd.bFlows, bItems = crowd.bItems, bEffects = crowd.bEffects;
     if (bEffects) BuildEffectRows();
     BuildStage(bItems);
@@ -368,6 +376,10 @@ class cCrowdStage {
         nFloor = kFloorEvery - 1;
         nCol = kWidth / 2 - kWallEvery + 1 + (i * 7) % (2 * kWallEvery - 1);
       }
+      if (crowd.bPile) {
+        nFloor = kFloorEvery - 1;
+        nCol = kWidth / 2 + 8;
+      }
       if (nCol % kWallEvery == 0) ++nCol;
       // The characters with effects stand side by side on the hero's floor,
       // right of the hero, all on its screen.
@@ -377,7 +389,7 @@ class cCrowdStage {
       auto lpChara = std::make_unique<cCrowdChara>();
       cCrowdChara& c = *lpChara;
       const int nId = scene.NewCharaId();
-      cPlayFixture::SetupChara(c, nId, x, y, 16, 24, OBJKIND_COM, i % kFactions);
+      cPlayFixture::SetupChara(c, nId, x, y, 16, 24, OBJKIND_COM, crowd.bPile ? 1 : i % kFactions);
       c.m_nHp = c.m_Def.m_nMaxHp = 100;
       // A walker's touch box, as a placed character gets it: without one
       // the crowd would never touch.
@@ -496,6 +508,14 @@ BENCHMARK(BM_StressFrameWithoutFlows)->Unit(benchmark::kMillisecond);
 
 void BM_StressFrameWithEffects(benchmark::State& state) { StressFrame(state, {.bEffects = true}); }
 BENCHMARK(BM_StressFrameWithEffects)->Unit(benchmark::kMillisecond);
+
+void BM_StressFrameOf4000(benchmark::State& state) { StressFrame(state, {.nCharas = 4000}); }
+BENCHMARK(BM_StressFrameOf4000)->Unit(benchmark::kMillisecond);
+
+void BM_OneFactionPileFrame(benchmark::State& state) {
+  StressFrame(state, {.bFlows = false, .bItems = false, .nCharas = 4000, .bPile = true});
+}
+BENCHMARK(BM_OneFactionPileFrame)->Unit(benchmark::kMillisecond);
 
 // A fixed count of frames after the 240 of warming up: at frame 361 the
 // cast loses its first walker, which would end the measurement.

@@ -78,7 +78,7 @@ enum : uint32_t {
   kShotReportCentre = 8,     // an aim object number past the list
   kShotReportMove = 16,      // a movement type past the table
   kShotReportSword = 32,     // a sword type without a frame
-  kShotReportCharaCap = 64,  // the stage holds kMaxLiveCharas characters
+  kShotReportCharaCap = 64,  // no room for another character
 };
 
 // Command types that make shot objects.

@@ -20,10 +20,11 @@ void cBoxGrid::Clear() {
   m_nCols = m_nRows = 0;
 }
 
-void cBoxGrid::Add(const DRECT& rc, uint32_t nTag) {
+void cBoxGrid::Add(const DRECT& rc, uint32_t nTag, int nGroup) {
   ENTRY& e = m_vEntries.emplace_back();
   e.nTag = nTag;
   e.nCol = e.nRow = Spans(rc, e.span) ? 0 : -1;
+  e.nGroup = static_cast<uint32_t>(nGroup) & (kGroups - 1);
 }
 
 void cBoxGrid::Build() {
@@ -55,8 +56,9 @@ void cBoxGrid::Build() {
   m_nCols = static_cast<int32_t>((x2 - x1) / dCell) + 1;
   m_nRows = static_cast<int32_t>((y2 - y1) / dCell) + 1;
   const size_t nCells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
-  // Count, then place (a counting sort by cell).
-  m_vCellStart.assign(nCells + 1, 0);
+  const size_t nBuckets = nCells * kGroups;
+  // Count, then place (a counting sort by cell and group).
+  m_vCellStart.assign(nBuckets + 1, 0);
   for (uint32_t i = 0; i < m_vEntries.size(); ++i) {
     ENTRY& e = m_vEntries[i];
     if (e.nCol < 0) continue;
@@ -69,18 +71,17 @@ void cBoxGrid::Build() {
       continue;
     }
     for (int32_t r = e.nRow; r <= r2; ++r)
-      for (int32_t c = e.nCol; c <= c2; ++c) ++m_vCellStart[static_cast<size_t>(r) * m_nCols + c];
+      for (int32_t c = e.nCol; c <= c2; ++c) ++m_vCellStart[Bucket(c, r, e)];
   }
-  // Each cell's end, then filled from the back down to its start, so that
-  // a cell lists its entries in the order they were added.
-  for (size_t n = 1; n <= nCells; ++n) m_vCellStart[n] += m_vCellStart[n - 1];
-  m_vCellEntries.resize(m_vCellStart[nCells]);
+  // Each bucket's end, then filled from the back down to its start, so that
+  // a bucket lists its entries in the order they were added.
+  for (size_t n = 1; n <= nBuckets; ++n) m_vCellStart[n] += m_vCellStart[n - 1];
+  m_vCellEntries.resize(m_vCellStart[nBuckets]);
   for (uint32_t i = static_cast<uint32_t>(m_vEntries.size()); i-- > 0;) {
     const ENTRY& e = m_vEntries[i];
     if (e.nCol < 0) continue;
     const int32_t c2 = Col(e.span.x2), r2 = Row(e.span.y2);
     for (int32_t r = e.nRow; r <= r2; ++r)
-      for (int32_t c = e.nCol; c <= c2; ++c)
-        m_vCellEntries[--m_vCellStart[static_cast<size_t>(r) * m_nCols + c]] = e;
+      for (int32_t c = e.nCol; c <= c2; ++c) m_vCellEntries[--m_vCellStart[Bucket(c, r, e)]] = e;
   }
 }

@@ -10,6 +10,10 @@
 // or that lies far outside any world, is reported to every query, and a
 // query of that kind reports every rectangle.
 //
+// Each rectangle belongs to a group (the hit tests' factions), and a query
+// names the groups it looks for: a cell keeps the rectangles of each group
+// apart, so that a crowd of one group costs a query for the others nothing.
+//
 // The grid keeps its storage from one build to the next: once it has held
 // the largest set of a stage, building and querying allocate nothing.
 
@@ -24,14 +28,23 @@ class cBoxGrid {
  public:
   // Starts a new set of rectangles.
   void Clear();
-  // Adds a rectangle with the caller's tag for it.
-  void Add(const DRECT& rc, uint32_t nTag);
+  static constexpr int kGroups = 8;
+  static constexpr uint32_t kAllGroups = (1u << kGroups) - 1;
+
+  // Adds a rectangle of group nGroup (0..kGroups - 1) with the caller's tag
+  // for it.
+  void Add(const DRECT& rc, uint32_t nTag, int nGroup = 0);
   // Sorts the rectangles added since Clear into their cells.
   void Build();
-  // Calls fn(tag) once for every rectangle whose spans meet those of rc, in
-  // no particular order.
+  // Calls fn(tag) once for every rectangle of the groups in the mask
+  // nGroups (bit n: group n) whose spans meet those of rc, in no particular
+  // order.
   template <class Fn>
-  void Query(const DRECT& rc, Fn&& fn) const;
+  void Query(const DRECT& rc, uint32_t nGroups, Fn&& fn) const;
+  template <class Fn>
+  void Query(const DRECT& rc, Fn&& fn) const {
+    Query(rc, kAllGroups, fn);
+  }
 
  private:
   struct SPAN {
@@ -41,7 +54,15 @@ class cBoxGrid {
     SPAN span;
     uint32_t nTag;
     int32_t nCol, nRow;  // first cell, or -1 when it is listed everywhere
+    uint32_t nGroup;
   };
+  static bool InGroups(const ENTRY& e, uint32_t nGroups) { return (nGroups >> e.nGroup & 1) != 0; }
+  // The bucket of an entry's group in cell (c, r).
+  size_t Bucket(int32_t c, int32_t r, const ENTRY& e) const {
+    return (static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + static_cast<size_t>(c)) *
+               kGroups +
+           e.nGroup;
+  }
 
   // Coordinates past this lie outside any world (a stage is at most a few
   // tens of thousands of pixels across): such a rectangle is listed
@@ -69,9 +90,11 @@ class cBoxGrid {
 
   std::vector<ENTRY> m_vEntries;
   std::vector<uint32_t> m_vEverywhere;  // entries of every query
-  std::vector<uint32_t> m_vCellStart;   // per cell, into m_vCellEntries; one more at the end
-  // The entries of each cell in turn, copied, so that a query reads a cell
-  // straight through.
+  // Per cell and group (cell * kGroups + group), into m_vCellEntries; one
+  // more at the end.
+  std::vector<uint32_t> m_vCellStart;
+  // The entries of each cell in turn, by group, copied, so that a query
+  // reads a cell's group straight through.
   std::vector<ENTRY> m_vCellEntries;
   double m_dLeft = 0.0, m_dTop = 0.0;  // the grid's top-left corner
   double m_dPerCell = 0.0;             // 1 / the cell size
@@ -79,28 +102,44 @@ class cBoxGrid {
 };
 
 template <class Fn>
-void cBoxGrid::Query(const DRECT& rc, Fn&& fn) const {
+void cBoxGrid::Query(const DRECT& rc, uint32_t nGroups, Fn&& fn) const {
+  nGroups &= kAllGroups;
   SPAN q;
   if (!Spans(rc, q)) {
-    for (const ENTRY& e : m_vEntries) fn(e.nTag);
+    for (const ENTRY& e : m_vEntries)
+      if (InGroups(e, nGroups)) fn(e.nTag);
     return;
   }
-  for (const uint32_t n : m_vEverywhere) fn(m_vEntries[n].nTag);
-  if (m_nCols == 0) return;
+  for (const uint32_t n : m_vEverywhere)
+    if (InGroups(m_vEntries[n], nGroups)) fn(m_vEntries[n].nTag);
+  if (m_nCols == 0 || nGroups == 0) return;
   const double dRight = m_dLeft + m_nCols / m_dPerCell, dBottom = m_dTop + m_nRows / m_dPerCell;
   if (q.x2 < m_dLeft || q.y2 < m_dTop || q.x1 > dRight || q.y1 > dBottom) return;
+  // The groups asked for as runs of neighbouring groups, whose buckets in
+  // a cell follow one another.
+  uint32_t anFirst[kGroups / 2], anEnd[kGroups / 2];
+  int nRuns = 0;
+  for (uint32_t m = nGroups; m != 0; ++nRuns) {
+    const auto nFirst = static_cast<uint32_t>(__builtin_ctz(m));
+    const auto nLength = static_cast<uint32_t>(__builtin_ctz(~(m >> nFirst)));
+    anFirst[nRuns] = nFirst;
+    anEnd[nRuns] = nFirst + nLength;
+    m &= ~(((1u << nLength) - 1) << nFirst);
+  }
   const int32_t c1 = Col(q.x1), c2 = Col(q.x2), r1 = Row(q.y1), r2 = Row(q.y2);
   for (int32_t r = r1; r <= r2; ++r) {
     for (int32_t c = c1; c <= c2; ++c) {
-      const size_t nCell = static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + c;
-      const ENTRY* const lpEnd = m_vCellEntries.data() + m_vCellStart[nCell + 1];
-      for (const ENTRY* lpEntry = m_vCellEntries.data() + m_vCellStart[nCell]; lpEntry != lpEnd;
-           ++lpEntry) {
-        const ENTRY& e = *lpEntry;
-        // A rectangle over several cells is reported in the first cell it
-        // shares with the query only.
-        if ((e.nCol > c1 ? e.nCol : c1) != c || (e.nRow > r1 ? e.nRow : r1) != r) continue;
-        if (Meet(e.span, q)) fn(e.nTag);
+      const size_t nCell = (static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + c) * kGroups;
+      for (int k = 0; k < nRuns; ++k) {
+        const ENTRY* const lpEnd = m_vCellEntries.data() + m_vCellStart[nCell + anEnd[k]];
+        for (const ENTRY* lpEntry = m_vCellEntries.data() + m_vCellStart[nCell + anFirst[k]];
+             lpEntry != lpEnd; ++lpEntry) {
+          const ENTRY& e = *lpEntry;
+          // A rectangle over several cells is reported in the first cell it
+          // shares with the query only.
+          if ((e.nCol > c1 ? e.nCol : c1) != c || (e.nRow > r1 ? e.nRow : r1) != r) continue;
+          if (Meet(e.span, q)) fn(e.nTag);
+        }
       }
     }
   }

@@ -43,6 +43,7 @@ void cPlayScene::ClearCharacters() {
   m_vFactionChara.assign(kFactions, cCharaPtrList());
   m_CharaById.clear();
   m_CharaList.clear();
+  m_nPlacedCharas = 0;
   m_bBlockCharasStale = true;
 }
 

@@ -3,11 +3,17 @@
 // copies one by one; a copy that would not lie inside the world (or, when
 // summoned, would stand in a solid cell or a block character) is dropped
 // before it is listed and uses no object id, so the ids of the copies kept
-// follow one another; so is a copy that would make the stage hold more than
-// kMaxLiveCharas characters. A character is built on the heap and listed as
-// it is: it is never copied, and nothing refers to it before it sits in the
+// follow one another. Every placement is made, as many as the stage file
+// holds; summons, which a flow may repeat without end, stop once the stage
+// holds kMaxSummonedCharas characters more than its placements made: the
+// copies beyond are left out and use no id. (A fuzz target may cap both
+// lower, m_nCharaCap.) A character is built on the heap and listed as it
+// is: it is never copied, and nothing refers to it before it sits in the
 // list.
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "flow/shot_settings.h"
@@ -20,18 +26,20 @@ constexpr int kBorderPixels = kMapBorderCells * 32;
 
 }  // namespace
 
-bool cPlayScene::HasRoomForCharacter() {
-  if (m_CharaList.size() < kMaxLiveCharas) return true;
+bool cPlayScene::HasRoomForCharacter(bool bSummon) {
+  size_t nLimit = bSummon ? m_nPlacedCharas + kMaxSummonedCharas : SIZE_MAX;
+  if (m_nCharaCap != 0) nLimit = std::min(nLimit, m_nCharaCap);
+  if (m_CharaList.size() < nLimit) return true;
   ReportShotFault(kShotReportCharaCap,
                   "the stage holds %d characters: further characters are left out",
-                  static_cast<int>(kMaxLiveCharas));
+                  static_cast<int>(std::min<size_t>(nLimit, INT_MAX)));
   return false;
 }
 
 int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                                      const cItem* lpCarried) {
   int nMade = 0;
-  for (int n = 0; n <= placement.m_nCopies && HasRoomForCharacter(); ++n) {
+  for (int n = 0; n <= placement.m_nCopies && HasRoomForCharacter(false); ++n) {
     auto lpChara = std::make_unique<cComChara>();
     cComChara& c = *lpChara;
     c.Init(-1, placement, (tx + kMapBorderCells) * 32 + 16, (ty + kMapBorderCells) * 32 + 16,
@@ -43,6 +51,7 @@ int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
     c.AfterMoveY();
     c.m_nId = NewCharaId();
     AddCharacter(std::move(lpChara)).UpdateScreenRect();
+    ++m_nPlacedCharas;
     ++nMade;
   }
   return nMade;
@@ -51,13 +60,13 @@ int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
 int cPlayScene::SpawnCharacterAt(double x, double y, int nFaction, int nFacing,
                                  const cEdShot& settings, const cEdChara& def) {
   // Before the definition is copied: a summon of a pattern tries thousands.
-  if (!HasRoomForCharacter()) return 0;
+  if (!HasRoomForCharacter(true)) return 0;
   cEdChara copy = def;
   copy.m_nDir = static_cast<int8_t>(nFacing);
   copy.m_nFaction = static_cast<int8_t>(nFaction);
   if (settings.m_bNoScore) copy.m_nScore = 0;
   int nMade = 0;
-  for (int n = 0; n <= copy.m_nCopies && HasRoomForCharacter(); ++n) {
+  for (int n = 0; n <= copy.m_nCopies && HasRoomForCharacter(true); ++n) {
     auto lpChara = std::make_unique<cComChara>();
     cComChara& c = *lpChara;
     c.Init(-1, copy, x + kBorderPixels + 16, y + kBorderPixels + 16, static_cast<int16_t>(n));

@@ -270,10 +270,10 @@ class cHitWalk {
   // The rows as the plain walk meets them, each pair a grid finds.
   //
   // A listing takes the objects that take part in faction and list order,
-  // puts the inner ones' boxes in the grid (which never misses an overlap)
-  // and asks it, for each outer object, for the inner ones of the factions
-  // it meets; those pairs, sorted, hold the plain walk's meetings in its
-  // order. A meeting that only raised triggers changes nothing a test
+  // puts the inner ones' boxes in the grid by faction (which never misses
+  // an overlap) and asks it, for each outer object, for the inner ones of
+  // the factions it meets; those pairs, sorted, hold the plain walk's
+  // meetings in its order. A meeting that only raised triggers changes nothing a test
   // reads, and a shot worn down by another is marked gone, so the listing
   // holds until a meeting acts.
   //
@@ -395,14 +395,19 @@ class cHitWalk {
     const HITLISTING<InnerList>& inner = m_Inner;
     std::vector<uint64_t>& pairs = m_w.pairs;
     pairs.clear();
+    // The factions each faction meets, as the grid's groups.
+    static_assert(kFactions <= cBoxGrid::kGroups);
+    uint32_t anMeets[kFactions] = {};
+    for (int a = 0; a < kFactions; ++a)
+      for (int b = 0; b < kFactions; ++b)
+        if (Phase::Against(a, b)) anMeets[a] |= 1u << b;
     // An outer object asks the grid, which holds the inner objects, for its
-    // pairs.
+    // pairs among the factions it meets.
     const auto pair = [&](size_t nA, const Outer& objA, int a) {
       if (a < aFrom) return;
-      m_w.grid.Query(Phase::Box(objA), [&inner, &pairs, &objA, a, nA](uint32_t nB) {
-        const int b = inner.factions[nB];
-        if (Phase::Against(a, b) && Phase::MayMeet(objA, **inner.its[nB]))
-          pairs.push_back(PairKey(a, b, nA, nB));
+      m_w.grid.Query(Phase::Box(objA), anMeets[a], [&inner, &pairs, &objA, a, nA](uint32_t nB) {
+        if (Phase::MayMeet(objA, **inner.its[nB]))
+          pairs.push_back(PairKey(a, inner.factions[nB], nA, nB));
       });
     };
     const int aMark = from != nullptr ? from->a : -1;
@@ -441,7 +446,7 @@ class cHitWalk {
       for (auto it = list.begin(); it != list.end(); ++it) {
         if (f == aMark && it == itMark) nMark = l.its.size();
         if (!Phase::TakesPart(**it)) continue;
-        if (bGrid) m_w.grid.Add(Phase::Box(**it), static_cast<uint32_t>(l.its.size()));
+        if (bGrid) m_w.grid.Add(Phase::Box(**it), static_cast<uint32_t>(l.its.size()), f);
         visit(l.its.size(), **it, f);
         l.its.push_back(it);
         l.factions.push_back(static_cast<uint8_t>(f));
@@ -489,7 +494,7 @@ int cPlayScene::HitGroups() {
                        m_CharaList.size() + Player.size() < kMaxPlaces;
   const cWalkBusy busy(m_HitWalk);
   HITWALK& w = m_HitWalk;
-  if (ShotsHitThisSubStep())
+  if (!m_ShotList.empty() && ShotsHitThisSubStep())
     if (const int r = Walk<SHOTS_AT_CHARAS>(*this, w, bPaired, m_vFactionShot, m_vFactionChara))
       return r;
   if (const int r = Walk<CHARAS_AT_CHARAS>(*this, w, bPaired, m_vFactionChara, m_vFactionChara))

@@ -14,7 +14,9 @@
 // random generator is seeded once per attempt (m_nSeed, kept in the replay).
 //
 // The interface is grouped by who calls it: the scene manager, then the
-// objects and flows of the stage (and the frame digest that reads them).
+// objects and flows of the stage (and the frame digest that reads them);
+// RemoveShot and ResolveDeath there are public only for the hit walk's
+// helpers in play/group_hits.cpp, which are functions of that file.
 // Everything else is the scene's own work, private and laid out in the order
 // it runs: the states, stage set-up, the lists of the stage's objects, the
 // play frame step by step, the drawn frame, the stage end. Two more callers
@@ -59,9 +61,11 @@ inline constexpr int kActivationGroups = 60;
 // Shots a stage holds at most: a volley that would make more leaves the
 // rest out (one report-log line an attempt).
 inline constexpr size_t kMaxLiveShots = 8192;
-// Computer characters a stage holds at most: a copy of a placement or of a
-// summon that would make more is left out (one report-log line an attempt).
-inline constexpr size_t kMaxLiveCharas = 256;
+// Computer characters that summons may add to those the stage's placements
+// made: a summoned copy that would make the stage hold more is left out
+// (one report-log line an attempt). Placements are never cut: the stage
+// file bounds them.
+inline constexpr size_t kMaxSummonedCharas = 4096;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -72,9 +76,10 @@ struct HITLISTING {
   std::vector<uint8_t> gone;  // taken off the stage since the listing
 };
 
-// The listings, the boxes of the kind a walk looks up in a grid and the
-// pairs the grid finds; kept from sub-step to sub-step so that steady play
-// allocates nothing.
+// The listings, the boxes of the kind a walk looks up in a grid (by
+// faction: objects of one faction never meet, so a crowd of one faction on
+// one spot costs no pair) and the pairs the grid finds; kept from sub-step
+// to sub-step so that steady play allocates nothing.
 struct HITWALK {
   cBoxGrid grid;
   HITLISTING<cCharaPtrList> charas;
@@ -119,7 +124,6 @@ class cPlayScene : public cScene, public cFlowContext {
   void FadeOut() override;
   bool RestoreOwnSurfaces() override;
 
-  int32_t m_nFps = 0;  // the frames of the last second, copied by the scene manager
   // The name entered for the rankings (the program's name-entry dialog
   // edits it while RegisterRanking waits).
   std::string m_strEntryName;
@@ -150,9 +154,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
   // that would not lie inside the world, or whose box is blocked by a solid
   // cell or a block character, is dropped and uses no object id, and so is
-  // every copy once the stage holds kMaxLiveCharas characters. With the
-  // settings' lifetime switch each lives that many tenths of a second. The
-  // number made.
+  // every copy once the stage holds kMaxSummonedCharas characters more than
+  // its placements made. With the settings' lifetime switch each lives that
+  // many tenths of a second. The number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
                        const cEdChara& def);
   // The object's box touches a solid map cell or a block character.
@@ -304,27 +308,65 @@ class cPlayScene : public cScene, public cFlowContext {
   // Prepares the loaded stage (g_Stage) for an attempt. bRestore copies the
   // settings back from the start-of-play copy (0: a stage begins, entered
   // from another scene); bRestartBgm asks for the stage music as on entry.
-  // 0 when the map grid cannot be allocated (the program is then asked to
-  // close).
+  // 0, with the program asked to close, when the stage has no hero
+  // placement or memory cannot hold its map grid.
   int SetStage(int bRestore, int bRestartBgm);
+  // Its steps that need the scene, in the order they run (all its steps are
+  // told at the top of play/stage_setup.cpp):
+  // Every shot, character and item taken off the stage.
+  void ClearObjects();
+  // The stage's music asked for when other music plays; with bRestartBgm
+  // also when the stage does not keep the music playing, and a stop asked
+  // for when the stage has no music and none plays. The scene manager
+  // forgets its music: the front-end scenes start theirs again.
+  void StartStageMusic(int bRestartBgm);
+  // The map grid of the placed blocks, no cell toggled by a block summon;
+  // false (its box shown, the program asked to close) when memory cannot
+  // hold it.
+  bool BuildMapGrid();
+  // The hero (Player's one element) made on its placement, at the start
+  // the stage-clear command set for the next part when it set one (the
+  // placement keeps it), with its carried-over HP and SP when the stage
+  // keeps the hero's status.
+  void PlaceHero(cEdChara& placement);
+  // The camera on the hero, clamped to the stage, and the mask of a limited
+  // sight.
+  void AimCameraAtHero();
+  // The computer characters of the placements (not the hero's, nor any other
+  // of player kind). A placed item a character carries is each copy's own,
+  // made with the next item id (whether a copy is made or not) and not put on
+  // the map: per placed item, 1 when a character carries it.
+  std::vector<uint8_t> SpawnPlacedCharacters();
+  // The placed items no character carries.
+  void SpawnPlacedItems(const std::vector<uint8_t>& carried);
+  // Which kinds of object the stage's erase areas remove.
+  void SetEraseSwitches();
+  // No effect, message, picture, screen effect or screen colour; a message's
+  // surface goes with it.
+  void ClearScreenObjects();
+  // The hit schedule, no end request or banner, the time limit, the play
+  // time, the activation groups, the next part and the sub-step counts.
+  void ResetAttemptCounters();
+  // Trigger 18 (stage start) on the hero, then on every character in list
+  // order; a character that vanished in those flows leaves, one whose HP fell
+  // below 1 is killed and leaves.
+  void RaiseStageStart();
+  // The spawns of the placement steps:
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
-  // inside the world is dropped and uses no object id, and so is every copy
-  // once the stage holds kMaxLiveCharas characters. Each copy carries a
+  // inside the world is dropped and uses no object id. Each copy carries a
   // copy of lpCarried, when given. The number made.
   int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                            const cItem* lpCarried = nullptr);
-  // False, with one report-log line an attempt, when the stage holds
-  // kMaxLiveCharas computer characters.
-  bool HasRoomForCharacter();
+  // Room for another computer character: for a placement always, for a
+  // summon (bSummon) while the stage holds fewer than kMaxSummonedCharas
+  // more than its placements made, for either only below m_nCharaCap when
+  // that is set. False with one report-log line an attempt.
+  bool HasRoomForCharacter(bool bSummon);
   // The item of a placement on stage map cell (tx, ty), shifted by its
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.
   void SpawnStageItems(int tx, int ty, const cEdItem& placement);
-  // The last step of SetStage: trigger 18 (stage start) on the hero, then
-  // on every character in list order; a character that vanished in those
-  // flows leaves, one whose HP fell below 1 is killed and leaves.
-  void RaiseStageStart();
 
   // ==== The lists of the stage's objects ====
   // ---- Characters ----
@@ -445,12 +487,24 @@ class cPlayScene : public cScene, public cFlowContext {
   int CheckCrush(int nCell, int nCol, int nRow, const cEdShot& settings);
 
   // ---- Each sub-step: block characters (solid characters and riding) ----
-  // The character against the block characters, after its map tests: a
-  // flier is pushed out (one that dies on blocks gives 2 when it touched
-  // one); a walker lands on one and rides it, is pushed aside or down, is
-  // unstuck from map cells it was pushed into and keeps or leaves its ride.
-  // 2 when it is crushed, else 0.
+  // The character against the block characters, after its map tests
+  // (play/solid_charas.cpp, its steps in the order they run): 2 when it is
+  // crushed, or dies on blocks, else 0. A flier that passes blocks is left
+  // alone.
   int CollideSolidCharas(cChara& c);
+  // A flier is put beside the block characters it overlaps, or pushed out
+  // along the other axis by one that moves off; one that dies on blocks
+  // gives 2 when it touched one.
+  int CollideFlier(cChara& c);
+  // A walker: its contacts with the block characters, then in turn: put
+  // under a platform it hit from below, pushed below when squeezed in the
+  // air, landing, pushed aside, its triggers, crushed (2), unstuck from the
+  // map cells it was pushed into, keeping its ride.
+  int CollideWalker(cChara& c);
+  // A riding walker that did not land keeps its ride while that is under
+  // its feet, or takes the block character under them; otherwise, or when
+  // knocked upward, it leaves the ground.
+  void KeepRide(cChara& c);
   // Pushes the character out of the block characters it overlaps, along y
   // (bVertical) or x.
   void PushOutOfSolidCharas(cChara& c, int bVertical);
@@ -643,6 +697,11 @@ class cPlayScene : public cScene, public cFlowContext {
   uint32_t m_nNextPictureSerial = 0;
   uint32_t m_nNextMessageSerial = 0;
   cCharaList m_CharaList;
+  size_t m_nPlacedCharas = 0;  // characters the placements made in this attempt
+  // Computer characters a stage holds at most, placed and summoned alike
+  // (0: no such bound): a fuzz target's lower bound, so that an input stays
+  // within its time and memory.
+  size_t m_nCharaCap = 0;
   std::vector<cCharaPtrList> m_vFactionChara;  // kFactions lists
   std::vector<cComChara*> m_vBlockCharas;      // see BlockCharas
   bool m_bBlockCharasStale = true;
@@ -669,6 +728,12 @@ class cPlayScene : public cScene, public cFlowContext {
   cCheckedVector<int32_t> m_vRankValue;  // 5 results
   int32_t m_bRegistered = 0;
 };
+
+// The running play scene, null when none exists: set when the scene manager
+// makes it through the creator RegisterPlayScene registers, cleared when the
+// scene goes. Used only by the thread that runs game logic.
+extern cPlayScene* g_lpPlayScene;
+void RegisterPlayScene();
 
 // Applies an item to the hero: nothing (0) for no item, an item without a
 // picture, one of pickup mode 2 or one that has not appeared; otherwise its

@@ -61,12 +61,23 @@ void DrawMenu(int x, int nFirst, int nCount) {
 
 }  // namespace
 
+cPlayScene* g_lpPlayScene = nullptr;
+
+void RegisterPlayScene() {
+  SetSceneCreator(SCENE_PLAY, []() -> cScene* {
+    cPlayScene* p = new cPlayScene;
+    g_lpPlayScene = p;
+    return p;
+  });
+}
+
 cPlayScene::cPlayScene()
     : m_vGroupActive(kActivationGroups, 0), m_vFactionChara(kFactions), m_vFactionShot(kFactions) {
   g_PlayData.m_nBgmNo = 0;
 }
 
 cPlayScene::~cPlayScene() {
+  if (g_lpPlayScene == this) g_lpPlayScene = nullptr;
   ClearPictures();
   m_MessageList.clear();
   for (const int n : kPlaySurfaces) DDReleaseSurface(&g_SurfaceTable[n]);

@@ -1,6 +1,32 @@
 // cPlayScene::SetStage: the loaded stage prepared for an attempt.
+//
+// SetStage takes its steps in one fixed order; the functions below are those
+// steps, in the order they run: the objects emptied (ClearObjects), the
+// settings as at the start of play (RestoreStartSettings), the seed of the
+// attempt (SeedOfAttempt), the hero's placement with its carried-over status
+// (PrepareHeroPlacement), the music (StartStageMusic), the ids and the
+// collision sub-step values, the camera axes, the map grid (BuildMapGrid), the
+// hero (PlaceHero) and the camera on it (AimCameraAtHero), the stage
+// variables, the placed characters and items (SpawnPlacedCharacters,
+// SpawnPlacedItems), the faction lists, the scene's state of an attempt
+// (SetEraseSwitches, ClearScreenObjects, ResetAttemptCounters), the play data
+// (StartAttemptPlayData), the input (ClearInputs), the backgrounds, the
+// palette and the frame rate (ResetBackgroundOffsets, ShowLoadedPalette), the
+// stage-start trigger (RaiseStageStart) and last the status display and the
+// appearance of the objects.
+//
+// Failures. A stage without its hero placement (reported) and a map grid
+// that memory cannot hold (its box) end set-up at once, the rest undone, and
+// ask the program to close; SetStage returns 0. An unreadable replay file
+// asks the same and set-up goes on with what was read.
+//
+// Trace lines. "In SetStage", "A", "B", "10", "11", "12", "C", "D" and
+// "Out SetStage" are the player's own trace format: written to the trace log
+// when it is on (app/base/report_log.h), they tell how far set-up got. Each
+// stays as it is written and where it stands, "11" to "D" together.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,15 +53,85 @@ namespace {
 
 constexpr int kNoTimeLimit = 999;
 
-// The hero placement of the stage; null (with a report) when it has none.
-cEdChara* HeroPlacement() {
+// The settings as at the start of play, copied back from the start-of-play
+// copy; in replay playback the replay file is read again first (the stage
+// keeps the path it was loaded from).
+void RestoreStartSettings() {
+  if (g_SceneManager.IsReplay()) {
+    const std::string strPath = g_Stage.m_strLoadPath;
+    cEdStage scratch;
+    if (!g_Replay.LoadReplayFile(strPath.c_str(), &g_Stage, &scratch, &g_PlayData)) RequestClose();
+    g_Stage.m_strLoadPath = strPath;
+  }
+  g_Stage.CopySettingsFrom(g_StageStart);
+}
+
+// The seed of the attempt: in replay playback the replay's own (its cursors
+// back at the start); when replays are recorded a new one, kept in the
+// replay, the last attempt becoming the previous one; otherwise nSeed, the
+// last attempt's, again.
+uint32_t SeedOfAttempt(uint32_t nSeed) {
+  if (g_SceneManager.IsReplay()) {
+    g_Replay.ResetCursors();
+    return static_cast<uint32_t>(g_Replay.m_nSeed);
+  }
+  if (!g_System.m_bReplay) return nSeed;
+  g_PlayDataPrev = g_PlayDataStart;
+  g_PlayDataStart = g_PlayData;
+  g_ReplayPrev = g_Replay;
+  g_Replay.Clear();
+  nSeed = NewAttemptSeed();
+  g_Replay.m_nSeed = static_cast<int32_t>(nSeed);
+  return nSeed;
+}
+
+// The hero placement of the stage, given back the hero's status carried over
+// from the last stage when the stage says so; null (with a report) when the
+// stage has none.
+cEdChara* PrepareHeroPlacement() {
   cCheckedVector<cEdChara>& placed = g_Stage.m_vPlacedChara;
   if (placed.empty()) {
     ReportLog("ステージに主人公がいません");
     RequestClose();
     return nullptr;
   }
-  return &placed.At(g_Stage.FindHero());
+  cEdChara& placement = placed.At(g_Stage.FindHero());
+  if (g_Stage.m_bUseHeroStatus) g_PlayData.RestoreHeroStatus(0, placement, &g_Stage);
+  return &placement;
+}
+
+// Play data of the attempt: no stage score; a replay, and a stage the
+// editor started from the command line, count from nothing; then the copy
+// of the play data at the stage start.
+void StartAttemptPlayData() {
+  g_PlayData.m_nScore = 0;
+  if (g_SceneManager.IsReplay() || (g_bEditorLaunch && g_bCommandLineStage))
+    g_PlayData.ClearStageCounters();
+  g_PlayData.SaveStageStart();
+}
+
+// No key history or key event of the last attempt, and the menu cursor
+// reset.
+void ClearInputs() {
+  for (cInputState& input : g_InputStates) {
+    input.ClearHistory();
+    input.ClearKeyEvents();
+  }
+  ResetMenuCursor();
+}
+
+// The backgrounds' autoscroll back at their start.
+void ResetBackgroundOffsets() {
+  for (cEdBgLayer& layer : g_Stage.m_vBgLayer) layer.m_dOffsetX = layer.m_dOffsetY = 0.0;
+}
+
+// In an 8-bit display the loaded palette shown again, without a screen
+// colour's tint.
+void ShowLoadedPalette() {
+  if (DDIsD3D() || DDBpp() != 8) return;
+  std::copy_n(DDPalette(), kPaletteEntries, DDPaletteBase());
+  std::copy_n(DDPalette(), kPaletteEntries, DDPaletteShown());
+  DDShowPaletteEntries(DDPaletteShown(), 0, 255);
 }
 
 }  // namespace
@@ -44,113 +140,111 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   TraceLog("In SetStage");
   m_nFrame = 0;
   if (!bRestore) m_bSightHoldReported = false;
+  ClearObjects();
+  if (bRestore) RestoreStartSettings();
+  m_nSeed = SeedOfAttempt(m_nSeed);
+  SeedRand(m_nSeed);
+  cEdChara* lpHeroPlacement = PrepareHeroPlacement();
+  if (lpHeroPlacement == nullptr) return 0;
+  StartStageMusic(bRestartBgm);
+  m_nNextId = m_nNextItemId = m_nNextShotId = 0;
+  g_Stage.SetCollisionLevel(g_Stage.m_nCollisionLevel);
+  // The camera's positions stay as they are until AimCameraAtHero.
+  SetupScrollAxes(g_Stage, m_ScrollX, m_ScrollY);
+  if (!BuildMapGrid()) return 0;
 
-  // 2. Empty the objects.
+  m_nPlayers = 1;  // one hero, P1
+  Player.assign(1, cPlayer());
+  TraceLog("A");
+  PlaceHero(*lpHeroPlacement);
+  TraceLog("B");
+  AimCameraAtHero();
+  ResetFlowState();  // the stage variables and the flows' requests
+  TraceLog("10");
+  const std::vector<uint8_t> carried = SpawnPlacedCharacters();
+  SpawnPlacedItems(carried);
+  TraceLog("11");
+  TraceLog("12");
+  TraceLog("C");
+  TraceLog("D");
+  // The hero first in its faction's list; the characters are in theirs, in
+  // list order, as AddCharacter put them there.
+  ListHero();
+
+  SetEraseSwitches();
+  ClearScreenObjects();
+  ResetAttemptCounters();
+  StartAttemptPlayData();
+  ClearInputs();
+  ResetBackgroundOffsets();
+  ShowLoadedPalette();
+  g_SceneManager.m_nFrameRate = g_Stage.m_nFrameRate;
+  RaiseStageStart();
+  m_bShowStatus = g_Stage.m_bShowStatus;
+  UpdateAppearance();
+  DDSetVirBackBuffer(0);  // no screen effect draws through the virtual back buffer
+  TraceLog("Out SetStage");
+  return 1;
+}
+
+void cPlayScene::ClearObjects() {
   ClearShots();
   ClearCharacters();
   ClearItems();
+}
 
-  // 3. The settings as at the start of play.
-  if (bRestore) {
-    if (g_SceneManager.IsReplay()) {
-      const std::string strPath = g_Stage.m_strLoadPath;
-      cEdStage scratch;
-      if (!g_Replay.LoadReplayFile(strPath.c_str(), &g_Stage, &scratch, &g_PlayData))
-        RequestClose();
-      g_Stage.m_strLoadPath = strPath;
-    }
-    g_Stage.CopySettingsFrom(g_StageStart);
-  }
-
-  // 4. The seed of the attempt.
-  if (g_SceneManager.IsReplay()) {
-    m_nSeed = static_cast<uint32_t>(g_Replay.m_nSeed);
-    g_Replay.ResetCursors();
-  } else if (g_System.m_bReplay) {
-    g_PlayDataPrev = g_PlayDataStart;
-    g_PlayDataStart = g_PlayData;
-    g_ReplayPrev = g_Replay;
-    g_Replay.Clear();
-    m_nSeed = NewAttemptSeed();
-    g_Replay.m_nSeed = static_cast<int32_t>(m_nSeed);
-  }
-  SeedRand(m_nSeed);
-
-  // 5. The hero's carried-over status.
-  cEdChara* lpPlacement = HeroPlacement();
-  if (lpPlacement == nullptr) return 0;
-  if (g_Stage.m_bUseHeroStatus) g_PlayData.RestoreHeroStatus(0, *lpPlacement, &g_Stage);
-
-  // 6. Music.
-  const int b = g_Stage.m_nBgm;
-  const int c = g_PlayData.m_nBgmNo;
+void cPlayScene::StartStageMusic(int bRestartBgm) {
+  const int nStage = g_Stage.m_nBgm;
+  const int nPlaying = g_PlayData.m_nBgmNo;
   if (bRestartBgm) {
-    if (!g_Stage.m_bBgmContinue || c != b)
-      RequestStageBgm(b, g_Stage.m_nBgmOption);
-    else if (b == 0 && c == 0)
+    if (!g_Stage.m_bBgmContinue || nPlaying != nStage)
+      RequestStageBgm(nStage, g_Stage.m_nBgmOption);
+    else if (nStage == 0 && nPlaying == 0)
       RequestStageBgm(0, g_Stage.m_nBgmOption);
-  } else if (c != b) {
-    RequestStageBgm(b, g_Stage.m_nBgmOption);
+  } else if (nPlaying != nStage) {
+    RequestStageBgm(nStage, g_Stage.m_nBgmOption);
   }
-
-  // 7, 8. Ids and the sub-step values.
+  // The front-end scenes start their music again after the stage.
   g_SceneManager.m_nBgm = 0;
-  m_nNextId = m_nNextItemId = m_nNextShotId = 0;
-  g_Stage.SetCollisionLevel(g_Stage.m_nCollisionLevel);
+}
 
-  // 9, 10. The camera axes (positions stay until the hero places them).
-  SetupScrollAxes(g_Stage, m_ScrollX, m_ScrollY);
-
-  // 11. The map grid, with no cell toggled by a block summon yet.
+bool cPlayScene::BuildMapGrid() {
   if (!BuildMapCells(g_Stage)) {
     ErrorBoxf("メモリ不足により、ステージの初期設定に失敗しました！");
     RequestClose();
-    return 0;
+    return false;
   }
   m_vChangedCells.clear();
+  return true;
+}
 
-  // 12. The hero.
-  m_nPlayers = 1;
-  Player.assign(1, cPlayer());
-  TraceLog("A");
-  {
-    cEdChara& placement = *lpPlacement;
-    const bool bOverride = g_PlayData.m_bStartOverride != 0;
-    if (bOverride) placement.m_nDir = static_cast<int8_t>(g_PlayData.m_nStartOverrideDir);
-    cPlayer& hero = Player.front();
-    hero.Init(NewCharaId(), &placement, (placement.m_nTileX + kMapBorderCells) * 32 + 16,
-              (placement.m_nTileY + kMapBorderCells) * 32 + 16);
-    if (bOverride) {
-      placement.m_nTileX = static_cast<int16_t>(g_PlayData.m_nStartOverrideX);
-      placement.m_nTileY = static_cast<int16_t>(g_PlayData.m_nStartOverrideY);
-    }
-    hero.SetTile(placement.m_nTileX, placement.m_nTileY);
-    hero.ShiftBy(placement.GetOffsetX(0, hero.m_nFacing), placement.GetOffsetY(0, hero.m_nFacing));
-    if (g_Stage.m_bUseHeroStatus) g_PlayData.RestoreHeroExtra(0, &hero.m_nHp, &hero.m_nSp);
-    hero.m_Anime.SetPattern(hero.m_bFly ? 2 : 0, 1);
+void cPlayScene::PlaceHero(cEdChara& placement) {
+  const bool bOverride = g_PlayData.m_bStartOverride != 0;
+  if (bOverride) placement.m_nDir = static_cast<int8_t>(g_PlayData.m_nStartOverrideDir);
+  cPlayer& hero = Player.front();
+  hero.Init(NewCharaId(), &placement, (placement.m_nTileX + kMapBorderCells) * 32 + 16,
+            (placement.m_nTileY + kMapBorderCells) * 32 + 16);
+  if (bOverride) {
+    placement.m_nTileX = static_cast<int16_t>(g_PlayData.m_nStartOverrideX);
+    placement.m_nTileY = static_cast<int16_t>(g_PlayData.m_nStartOverrideY);
   }
+  hero.SetTile(placement.m_nTileX, placement.m_nTileY);
+  hero.ShiftBy(placement.GetOffsetX(0, hero.m_nFacing), placement.GetOffsetY(0, hero.m_nFacing));
+  if (g_Stage.m_bUseHeroStatus) g_PlayData.RestoreHeroExtra(0, &hero.m_nHp, &hero.m_nSp);
+  hero.m_Anime.SetPattern(hero.m_bFly ? 2 : 0, 1);
+}
 
-  // 13. The camera on the hero, and the mask of a limited sight.
-  TraceLog("B");
-  {
-    cPlayer& hero = Player.front();
-    m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nBoxW / 2;
-    m_ScrollX.Clamp();
-    m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nBoxH / 2;
-    m_ScrollY.Clamp();
-    hero.UpdateScreenRect();
-    if (hero.HasLimitedSight()) CreateSightSurfaces();
-  }
+void cPlayScene::AimCameraAtHero() {
+  cPlayer& hero = Player.front();
+  m_ScrollX.m_dPos = hero.m_dX - 320 + hero.m_nBoxW / 2;
+  m_ScrollX.Clamp();
+  m_ScrollY.m_dPos = hero.m_dY - 240 + hero.m_nBoxH / 2;
+  m_ScrollY.Clamp();
+  hero.UpdateScreenRect();
+  if (hero.HasLimitedSight()) CreateSightSurfaces();
+}
 
-  // 14. Stage variables and the requests of flows.
-  ResetFlowState();
-
-  // 15. The computer characters of the placements (the hero's placement
-  // and others of player kind are not spawned here). An item placement
-  // that one of them carries is theirs: each copy of the character gets the
-  // item, which takes the next item id (whether a copy is made or not), and
-  // the placement is marked and not spawned on the map.
-  TraceLog("10");
+std::vector<uint8_t> cPlayScene::SpawnPlacedCharacters() {
   std::vector<uint8_t> carried(g_Stage.m_vPlacedItem.size(), 0);
   for (const cEdChara& placement : g_Stage.m_vPlacedChara) {
     if (placement.m_nKind != CHARAKIND_COM) continue;
@@ -164,40 +258,36 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
     SpawnStageCharacters(placement.m_nTileX, placement.m_nTileY, placement, &item);
     carried[static_cast<size_t>(placement.m_nPlaceData)] = 1;
   }
+  return carried;
+}
 
-  // 16. The items that no character carries.
+void cPlayScene::SpawnPlacedItems(const std::vector<uint8_t>& carried) {
   for (size_t k = 0; k < g_Stage.m_vPlacedItem.size(); ++k) {
     if (carried[k]) continue;
     const cEdItem& placement = g_Stage.m_vPlacedItem[k];
     SpawnStageItems(placement.m_nTileX, placement.m_nTileY, placement);
   }
+}
 
-  // 17. Faction lists: the hero first, then the characters in list order, as
-  // AddCharacter put them there.
-  TraceLog("11");
-  TraceLog("12");
-  TraceLog("C");
-  TraceLog("D");
-  ListHero();
-
-  // 18. Which objects the erase areas remove.
+void cPlayScene::SetEraseSwitches() {
   auto anySide = [](const cEdEraseArea& a) {
     return (a.m_bLeft || a.m_bRight || a.m_bTop || a.m_bBottom) ? 1 : 0;
   };
   m_bEraseChara = anySide(g_Stage.m_EraseChara);
   m_bEraseBlockChara = anySide(g_Stage.m_EraseBlockChara);
   m_bEraseItem = anySide(g_Stage.m_EraseItem);
+}
 
-  // 19. No effects, messages, screen effect, screen colour or pictures; a
-  // message's surface goes with it.
+void cPlayScene::ClearScreenObjects() {
   m_EffectList.clear();
   m_MessageList.clear();
   m_ScrEffect.Reset();
   m_ScreenColor = SCREENCOLOR{};
   m_WaitRequest.nLast = 0;
   ClearPictures();
+}
 
-  // 20..22. Hit schedule, end request, banners, time and counters.
+void cPlayScene::ResetAttemptCounters() {
   m_vHitSubStep = BuildHitSchedule(g_Stage.m_nSubStep, g_Stage.m_nHitSteps);
   m_nEndRequest = 0;
   m_nBannerCount = m_nStartBannerCount = 0;
@@ -208,43 +298,10 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
     m_nTimeLeft = kNoTimeLimit;
     m_bNoTimeLimit = 1;
   }
+  m_nSecondCount = 0;
   m_nPlayFrames = m_nPlayTime = 0;
   m_vGroupActive.assign(kActivationGroups, 0);
   m_nNextPart = m_nSubStepNo = m_nSubStepTotal = 0;
-
-  // 23. Play data of the attempt.
-  g_PlayData.m_nScore = 0;
-  if (g_SceneManager.IsReplay() || (g_bEditorLaunch && g_bCommandLineStage))
-    g_PlayData.ClearStageCounters();
-  g_PlayData.SaveStageStart();
-
-  // 24. Input, menu cursor and the counter of seconds.
-  for (cInputState& input : g_InputStates) {
-    input.ClearHistory();
-    input.ClearKeyEvents();
-  }
-  ResetMenuCursor();
-  m_nSecondCount = 0;
-
-  // 25..27. Background offsets, the 8-bit palette, the frame rate. The
-  // display shows the loaded palette again, without a screen colour's tint.
-  for (cEdBgLayer& layer : g_Stage.m_vBgLayer) layer.m_dOffsetX = layer.m_dOffsetY = 0.0;
-  if (!DDIsD3D() && DDBpp() == 8) {
-    std::copy_n(DDPalette(), kPaletteEntries, DDPaletteBase());
-    std::copy_n(DDPalette(), kPaletteEntries, DDPaletteShown());
-    DDShowPaletteEntries(DDPaletteShown(), 0, 255);
-  }
-  g_SceneManager.m_nFrameRate = g_Stage.m_nFrameRate;
-
-  // 28. Trigger 18.
-  RaiseStageStart();
-
-  // 29. Status display, appearance, the back buffer.
-  m_bShowStatus = g_Stage.m_bShowStatus;
-  UpdateAppearance();
-  DDSetVirBackBuffer(0);
-  TraceLog("Out SetStage");
-  return 1;
 }
 
 void cPlayScene::RaiseStageStart() {

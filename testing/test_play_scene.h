@@ -27,9 +27,9 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::ClearShots;
   using cPlayScene::FactionShots;
   using cPlayScene::ListHero;
+  using cPlayScene::m_nCharaCap;
   using cPlayScene::NewCharaId;
   using cPlayScene::RemoveCharacter;
-  using cPlayScene::RemoveShot;
   using cPlayScene::Shots;
 
   // ---- The play frame ----

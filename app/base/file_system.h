@@ -6,7 +6,20 @@
 // "data\stg4\w01.stg4_695". MapPath turns such a path into a native one:
 // decode CP932 to UTF-8, turn '\' into '/', then match each component without
 // regard to case when the exact name is missing. Every open, stat, mkdir,
-// opendir, remove and rename of the program goes through this file.
+// opendir, remove and rename of a stored path goes through this file, and
+// so does every native path from outside that names a file of the game (a
+// stage on the command line, PLAYER_STATS_FILE), made a stored path first
+// (StoredPathFromOutside).
+//
+// Native paths that never take the stored form are opened where they are
+// used, since none of them is named by a project's data and none needs the
+// mapping: the single-instance lock file (app/single_instance.cpp, in
+// PLAYER_LOCK_DIR, XDG_RUNTIME_DIR or /tmp; its fcntl lock needs the
+// descriptor), the machine facts of the report log's head (/proc and /sys,
+// system_report.cpp), the font files fontconfig names (mapped into memory),
+// the SoundFont (FluidSynth opens it), the libraries loaded with dlopen and
+// the editor's socket. The sample builder, a program of the build, makes
+// and swaps its output folder with std::filesystem.
 
 #include <cstdint>
 #include <cstdio>

@@ -20,7 +20,6 @@
 #include "stagedata/stage_globals.h"
 
 cSceneManager g_SceneManager;
-cPlayScene* g_lpPlayScene = nullptr;
 
 std::atomic<int> g_nFrameCount{0};
 std::atomic<int> g_nSceneRunning{-1};
@@ -30,7 +29,6 @@ int g_nWorkTime = 0;
 namespace {
 
 SceneCreator g_apfnCreate[kSceneCount] = {};
-PlaySceneFpsCopier g_pfnCopyFps = nullptr;
 
 // The 16 last work times behind the frame-rate read-out, and their average.
 struct WORKRING {
@@ -118,8 +116,6 @@ void SetSceneCreator(int nScene, SceneCreator creator) {
   if (nScene >= 0 && nScene < kSceneCount) g_apfnCreate[nScene] = creator;
 }
 
-void SetPlaySceneFpsCopier(PlaySceneFpsCopier copier) { g_pfnCopyFps = copier; }
-
 cScene* cSceneManager::Scene(int nScene) const {
   return nScene >= 0 && nScene < kSceneCount ? m_lpScenes[nScene] : nullptr;
 }
@@ -132,7 +128,6 @@ void cSceneManager::ChangeScene(int nScene) {
     if (n == nScene || m_lpScenes[n] == nullptr) continue;
     cScene* p = m_lpScenes[n];
     m_lpScenes[n] = nullptr;
-    if (n == SCENE_PLAY) g_lpPlayScene = nullptr;
     delete p;
   }
   if (nScene < 0 || nScene >= kSceneCount || m_lpScenes[nScene] != nullptr) return;
@@ -162,11 +157,12 @@ int cSceneManager::RunFrame() {
   if (SurfaceBackEnd() && !RestoreLostSurfaces()) return 0;
   ReadInput(g_InputStates);
   RunSceneStep("scene change", [this] { ChangeScene(m_nScene); });
-  if (cScene* pScene = Scene(m_nScene)) pScene->Run();
+  cScene* pScene = Scene(m_nScene);
+  if (pScene != nullptr) pScene->Run();
   g_nSceneRunning.store(m_nScene);
   g_nFps = CountFPS(1);
   g_nWorkTime = static_cast<int>(GetStopwatch(1));
-  if (g_pfnCopyFps != nullptr) g_pfnCopyFps(g_nFps);
+  if (pScene != nullptr) pScene->m_nFps = g_nFps;
   if (g_SystemIni.ShowFps != 0) DrawFrameRate();
   Flip();
   return 1;

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "app/base/report_log.h"
 #include "platform/input/input_state.h"
@@ -68,6 +69,9 @@ class cScene {
 
   int m_nState = STATE_INIT;
   int m_nSubState = 0;
+  // The frames counted in the last second (g_nFps), handed by the manager to
+  // the scene it ran, every frame after Run.
+  int32_t m_nFps = 0;
 
  protected:
   // The body of Run after the scene's input handling: Init once (STATE_INIT;
@@ -91,12 +95,6 @@ class cScene {
   void RunInitGuarded();
 };
 
-class cPlayScene;
-// The running play scene, null when none exists. Set by the play scene's
-// creator (RegisterPlayScene) and cleared when the manager deletes it. Used
-// only by the thread that runs game logic.
-extern cPlayScene* g_lpPlayScene;
-
 using SceneCreator = cScene* (*)();
 
 class cSceneManager {
@@ -107,8 +105,8 @@ class cSceneManager {
   cSceneManager& operator=(const cSceneManager&) = delete;
 
   // One frame: wait, count, restore lost surfaces, read input, make the
-  // current scene, run it, frame figures (the play scene gets a copy of the
-  // frames per second), present. 0 when lost surfaces cannot be restored
+  // current scene, run it, frame figures (the scene that ran gets a copy of
+  // the frames per second), present. 0 when lost surfaces cannot be restored
   // (the game thread then closes the program).
   int RunFrame();
   // Deletes every scene but nScene and makes nScene when it does not exist;
@@ -157,26 +155,11 @@ extern cSceneManager g_SceneManager;
 bool RestoreLostSurface(DDSURFACEDATA& sd);
 
 // Registers the creator of a scene number (the program does, once, before
-// the first frame). The play scene registers with RegisterPlayScene.
+// the first frame).
 void SetSceneCreator(int nScene, SceneCreator creator);
 template <class Scene>
 void RegisterScene(int nScene) {
   SetSceneCreator(nScene, []() -> cScene* { return new Scene; });
-}
-// Every frame the manager hands the running play scene the frames counted in
-// the last second (its m_nFps); the play scene's registration says how.
-using PlaySceneFpsCopier = void (*)(int nFps);
-void SetPlaySceneFpsCopier(PlaySceneFpsCopier copier);
-template <class PlayScene>
-void RegisterPlayScene() {
-  SetSceneCreator(SCENE_PLAY, []() -> cScene* {
-    PlayScene* p = new PlayScene;
-    g_lpPlayScene = p;
-    return p;
-  });
-  SetPlaySceneFpsCopier([](int nFps) {
-    if (g_lpPlayScene != nullptr) static_cast<PlayScene*>(g_lpPlayScene)->m_nFps = nFps;
-  });
 }
 
 // The frame wait: surface back end only (the textured back end paces in its

@@ -12,6 +12,6 @@ void RegisterFrontEndScenes() {
   RegisterScene<cWorldMapScene>(SCENE_WORLDMAP);
   RegisterScene<cGameMenuScene>(SCENE_GAMEMENU);
   RegisterScene<cStageSelectScene>(SCENE_STAGESELECT);
-  RegisterPlayScene<cPlayScene>();
+  RegisterPlayScene();
   RegisterScene<cOptionScene>(SCENE_OPTION);
 }

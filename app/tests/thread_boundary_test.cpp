@@ -16,6 +16,7 @@
 #include "app/core/system_ini.h"
 #include "app/core/thread.h"
 #include "app/main_window.h"
+#include "app/stage_loader.h"
 #include "app/startup.h"
 #include "app/tests/shell_guard.h"
 #include "records/data_path.h"

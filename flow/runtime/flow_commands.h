@@ -31,7 +31,7 @@ extern const FLOWSETUPPROC g_apfnCommandSetup[kCharaCommandCount];
 
 // ショット (11): in its first sub-step and every tenth of a second while it has
 // time, the command's sound and a run of its fire pattern (FireShots,
-// objects/fire_pattern.h).
+// objects/shot_patterns.h).
 void CmdShot(cChara& chara, COMMANDSTATE& state);
 // ソード (12): once a run of the command, its sound and a sword of the
 // settings' SwordType row that follows the character.

@@ -1,15 +1,15 @@
 // The commands that put objects into the stage: ショット (11), ソード (12) and
 // the block, character and item summons (13 to 15). Their settings are the
 // command's cEdShot; the placement is the fire patterns'
-// (objects/fire_pattern.h).
+// (objects/shot_patterns.h).
 
 #include "app/core/game_requests.h"
 #include "flow/flow.h"
 #include "flow/runtime/flow_commands.h"
 #include "flow/runtime/flow_runner.h"
 #include "objects/chara.h"
-#include "objects/fire_pattern.h"
 #include "objects/shot.h"
+#include "objects/shot_patterns.h"
 #include "objects/world.h"
 #include "stagedata/stage_globals.h"
 

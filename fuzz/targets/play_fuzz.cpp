@@ -63,6 +63,11 @@ constexpr const char* kReplayPath = "user_data\\rpl4\\fuzz.rpl4_695";
 constexpr int kMaxFrames = 240;
 // The map grid's budget of cells (8 bytes each).
 constexpr int64_t kFuzzMapGridBudget = int64_t{1} << 18;
+// Computer characters a fuzzed stage holds at most, placed and summoned
+// alike (the program makes every placement and lets summons add thousands):
+// a sub-step of a full stage crowded on one spot stays within the work of
+// a frame, and its characters with their flows within the heap limit.
+constexpr size_t kMaxCharas = 256;
 
 // ---- The work budget ----
 // What the frames played cost, in about microseconds of the fuzz build
@@ -499,6 +504,7 @@ void FuzzOneInput(const uint8_t* lpData, size_t nSize) {
       g_lpScript = &script;
       host.Presenter().m_onPresent = OnNestedFrame;
       host.Start(bReplay);
+      host.Scene().m_nCharaCap = kMaxCharas;
       StartGame(in.nGame);
       g_nWork = 0;
       g_bTextured = in.nDisplay == PLAYDISPLAY_TEXTURED;

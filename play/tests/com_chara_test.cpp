@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "flow/runtime/move_commands.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "flow/shot_settings.h"
 #include "play/play_scene.h"
+#include "sample/sample_flows.h"
 #include "stagedata/stage_globals.h"
 #include "testing/game_folder.h"
 #include "testing/play_world.h"
@@ -147,32 +152,131 @@ TEST(ComCharaTest, ASummonedCharacterIsDroppedWhereItIsBlocked) {
   EXPECT_EQ(scene.FactionCharas(3).size(), 1u);
 }
 
-// Placements and summons together make at most kMaxLiveCharas characters
-// at once (a summoned character's copies each carry its flows, so a flow
-// that summons in every sub-step would soon hold all memory): the copies
-// beyond are left out and use no id, with one report-log line an attempt.
-// A character that leaves makes room for one.
-TEST(ComCharaTest, AStageHoldsAtMostItsLimitOfCharacters) {
+// Summons add at most kMaxSummonedCharas characters to those the
+// placements made (a summoned character's copies each carry its flows, so
+// a flow that summons in every sub-step would soon hold all memory): the
+// copies beyond are left out and use no id, with one report-log line an
+// attempt, and a character that leaves makes room for one. Placements are
+// never held back.
+TEST(ComCharaTest, SummonsAddAtMostTheirLimitToThePlacedCharacters) {
   cTestGameFolder folder;
   cPlayFixture fixture;
   cTestPlayScene& scene = fixture.Scene();
   fixture.AddHero(400, 400);
-  cEdChara placement;
-  placement.m_nCopies = 99;
-  while (scene.CharaList().size() + 100 <= kMaxLiveCharas)
-    ASSERT_EQ(scene.SpawnStageCharacters(5, 5, placement), 100);
-  const size_t nRoom = kMaxLiveCharas - scene.CharaList().size();
-  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, placement), static_cast<int>(nRoom));
-  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, placement), 0);
-  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), placement), 0);
-  ASSERT_EQ(scene.CharaList().size(), kMaxLiveCharas);
-  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(kMaxLiveCharas));
+  cEdChara def;
+  def.m_nCopies = 127;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(scene.SpawnStageCharacters(5, 5, def), 128);
+  size_t nSummoned = 0;
+  for (int i = 0; i < 100; ++i) {
+    const int n = scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def);
+    if (n == 0) break;
+    nSummoned += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(nSummoned, kMaxSummonedCharas);
+  const size_t nLimit = 3 * 128 + kMaxSummonedCharas;
+  ASSERT_EQ(scene.CharaList().size(), nLimit);
+  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(nLimit));
   EXPECT_EQ(folder.ReportLogLineCount("further characters are left out"), 1);
 
+  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, def), 128);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def), 0);
   scene.RemoveCharacter(scene.CharaList().begin());
-  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), placement), 1);
-  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(kMaxLiveCharas) + 1);
-  EXPECT_EQ(scene.CharaList().size(), kMaxLiveCharas);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def), 1);
+  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(nLimit) + 129);
+  EXPECT_EQ(scene.CharaList().size(), nLimit + 128);
+  EXPECT_EQ(folder.ReportLogLineCount("further characters are left out"), 1);
+}
+
+// A fuzz target's cap holds placements and summons alike.
+TEST(ComCharaTest, ACapHoldsPlacementsAndSummonsAlike) {
+  cTestGameFolder folder;
+  cPlayFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  fixture.AddHero(400, 400);
+  scene.m_nCharaCap = 200;
+  cEdChara def;
+  def.m_nCopies = 127;
+  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, def), 128);
+  EXPECT_EQ(scene.SpawnStageCharacters(5, 5, def), 72);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def), 0);
+  EXPECT_EQ(scene.CharaList().size(), 200u);
+  EXPECT_EQ(folder.ReportLogLineCount("the stage holds 200 characters"), 1);
+}
+
+// A summon of the stage's character n where the summoner stands.
+cFlowCommand SummonCommand(int n) {
+  cFlowCommand cmd = MakeCommand(CMD_SUMMON_CHARA, 0);
+  CreateShot(cmd.m_pShot);
+  cmd.m_pShot->m_nCount = 1;
+  cmd.m_pShot->m_nSummonPalette = 1;
+  cmd.m_pShot->m_nSummonNo = static_cast<int16_t>(n);
+  return cmd;
+}
+
+// A character that summons its own kind every frame, each of those doing
+// the same, fills the stage up to the limit of summons and stays there.
+TEST(ComCharaTest, SummonsWithoutEndStayBounded) {
+  cPlayWorld world({.rows = {"H" + std::string(63, '.'), std::string(64, '#')}});
+  ASSERT_TRUE(world.m_bStarted);
+  const int nDef = static_cast<int>(g_Stage.m_vChara.size());
+  cEdChara& def = g_Stage.m_vChara.emplace_back();
+  def.m_nKind = CHARAKIND_COM;
+  def.m_nGraphic = 1;
+  def.m_nFly = MOVEMODE_FLY;
+  def.m_nActRange = 3;  // active anywhere
+  def.m_vFlow.push_back(MakeFlow(0, {SummonCommand(nDef), MakeCommand(CMD_WAIT, 1)}));
+  cEdChara& placed = g_Stage.m_vPlacedChara.emplace_back(def);
+  placed.m_nTileX = 30;
+  placed.m_nTileY = 0;
+  world.Start();
+  ASSERT_TRUE(world.RunUntilPlay());
+  cTestPlayScene& scene = world.Scene();
+  // Doubling a few times a second, it is full within seconds; then a few
+  // frames more.
+  constexpr size_t kFull = 1 + kMaxSummonedCharas;
+  size_t nMost = 0;
+  int nFullFrames = 0;
+  for (int i = 0; i < 300 && nFullFrames < 5; ++i) {
+    world.Frame(0, 0);
+    nMost = std::max(nMost, scene.CharaList().size());
+    if (scene.CharaList().size() == kFull) ++nFullFrames;
+  }
+  EXPECT_EQ(nFullFrames, 5);
+  EXPECT_EQ(nMost, kFull);
+  EXPECT_EQ(world.Folder().ReportLogLineCount("further characters are left out"), 1);
+}
+
+// Every placement of the stage is made at set-up, however many there are:
+// a thousand pacers, active wherever they stand, all walk.
+TEST(ComCharaTest, AThousandPlacedCharactersAreAllMadeAndAllMove) {
+  constexpr size_t kPlaced = 1000;
+  cPlayWorld world({.rows = {"H" + std::string(63, '.'), std::string(64, '#')}});
+  ASSERT_TRUE(world.m_bStarted);
+  for (size_t i = 0; i < kPlaced; ++i) {
+    cEdChara& c = PlaceWorldChara(g_Stage, CHARAKIND_COM, 2 + i % 60, 0);
+    c.m_nActRange = 3;  // active anywhere
+    AddPacerFlows(c);
+  }
+  world.Start();
+  ASSERT_TRUE(world.RunUntilPlay());
+  cTestPlayScene& scene = world.Scene();
+  ASSERT_EQ(scene.CharaList().size(), kPlaced);
+  EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(kPlaced));
+  std::vector<double> start;
+  for (const auto& lp : scene.CharaList()) start.push_back(lp->m_dX);
+  std::vector<bool> moved(kPlaced, false);
+  for (int n = 0; n < 20; ++n) {
+    world.Frame(0, 0);
+    ASSERT_EQ(scene.m_nState, 2);
+    ASSERT_EQ(scene.CharaList().size(), kPlaced);
+    size_t i = 0;
+    for (const auto& lp : scene.CharaList()) {
+      if (lp->m_dX != start[i]) moved[i] = true;
+      ++i;
+    }
+  }
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), true), static_cast<long>(kPlaced));
+  EXPECT_EQ(world.Folder().ReportLogLineCount("left out"), 0) << world.Folder().ReportLogText();
 }
 
 // A lifetime of 10 tenths is one second: 60 N sub-steps.

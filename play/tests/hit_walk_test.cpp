@@ -1,6 +1,7 @@
 // The hit tests of a sub-step walk only the pairs of objects that a grid of
 // their boxes finds near each other. The grid may report more than the
-// overlaps but must never miss one, and reports a rectangle once a query;
+// overlaps but must never miss one of the groups (factions) a query asks
+// for, reports none of the others, and reports a rectangle once a query;
 // and a long fight played with the grid agrees in every frame's digest with
 // the same fight played with every pair tried, the walk of the plain loops.
 
@@ -16,7 +17,7 @@
 #include "flow/runtime/move_commands.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "flow/shot_settings.h"
-#include "objects/fire_pattern.h"
+#include "objects/shot_patterns.h"
 #include "play/box_grid.h"
 #include "play/play_digest.h"
 #include "play/play_scene.h"
@@ -68,7 +69,9 @@ DRECT RandomRect(cTestRandom& rnd) {
   return rc;
 }
 
-TEST(BoxGridTest, ReportsEveryOverlapAndEachRectangleOnce) {
+// Each rectangle in one of the groups, each query for some of them (all,
+// in a quarter of the rounds): only those groups are reported.
+TEST(BoxGridTest, ReportsEveryOverlapOfTheGroupsAskedForAndEachRectangleOnce) {
   cTestRandom rnd(2026);
   cBoxGrid grid;
   for (int nRound = 0; nRound < 40; ++nRound) {
@@ -76,22 +79,29 @@ TEST(BoxGridTest, ReportsEveryOverlapAndEachRectangleOnce) {
     // Few rectangles too, and rounds in which they lie close together.
     const int n = nRound < 3 ? nRound : rnd.Between(0, 400);
     std::vector<DRECT> rects;
+    std::vector<int> groups;
     grid.Clear();
     for (int i = 0; i < n; ++i) {
       DRECT rc = RandomRect(rnd);
       if (nRound % 4 == 3) rc = {rc.x1 / 16, rc.y1 / 16, rc.x2 / 16, rc.y2 / 16};
       rects.push_back(rc);
-      grid.Add(rc, static_cast<uint32_t>(i));
+      groups.push_back(rnd.Below(cBoxGrid::kGroups));
+      grid.Add(rc, static_cast<uint32_t>(i), groups.back());
     }
     grid.Build();
     for (int k = 0; k < 100; ++k) {
       const DRECT q = RandomRect(rnd);
+      const uint32_t nGroups =
+          nRound % 4 == 1 ? cBoxGrid::kAllGroups : static_cast<uint32_t>(rnd.Below(256));
       std::vector<uint32_t> found;
-      grid.Query(q, [&](uint32_t nTag) { found.push_back(nTag); });
+      grid.Query(q, nGroups, [&](uint32_t nTag) { found.push_back(nTag); });
       std::ranges::sort(found);
       ASSERT_EQ(std::ranges::adjacent_find(found), found.end()) << "a rectangle reported twice";
+      for (const uint32_t nTag : found)
+        ASSERT_NE(nGroups >> groups[nTag] & 1, 0u) << "a rectangle of another group";
       for (int i = 0; i < n; ++i) {
         const DRECT& rc = rects[static_cast<size_t>(i)];
+        if (!(nGroups >> groups[static_cast<size_t>(i)] & 1)) continue;
         if (!IsDRectOverlap(rc, q) && !IsDRectOverlap(q, rc)) continue;
         ASSERT_TRUE(std::ranges::binary_search(found, static_cast<uint32_t>(i)))
             << "missed " << rc.x1 << "," << rc.y1 << "," << rc.x2 << "," << rc.y2 << " against "

@@ -12,13 +12,6 @@
 #include "app/core/tests/shell_test_util.h"
 #include "testing/message_box_log.h"
 
-// The play scene is the game library's; this one only proves how the
-// manager publishes it and hands it the frame rate.
-class cPlayScene : public cScene {
- public:
-  int m_nFps = -1;
-};
-
 namespace {
 
 struct SCENECOUNTS {
@@ -93,7 +86,6 @@ class SceneManagerTest : public testing::Test {
     RegisterScene<cTestScene<SCENE_TITLE>>(SCENE_TITLE);
     RegisterScene<cTestScene<SCENE_WORLDMAP>>(SCENE_WORLDMAP);
     RegisterScene<cTestScene<SCENE_OPTION>>(SCENE_OPTION);
-    RegisterPlayScene<cPlayScene>();
     g_SceneManager.m_nFrameRate = 60;
   }
   void RunFrames(int n) {
@@ -134,22 +126,10 @@ TEST_F(SceneManagerTest, ASceneFadesInRunsAndSwitchesAfterItsFadeOut) {
   EXPECT_EQ(g_nFrameCount, 11);
 }
 
-TEST_F(SceneManagerTest, ThePlaySceneIsPublishedWhileItExists) {
-  g_SceneManager.m_nScene = SCENE_PLAY;
-  RunFrames(1);
-  ASSERT_NE(g_lpPlayScene, nullptr);
-  EXPECT_EQ(static_cast<cScene*>(g_lpPlayScene), g_SceneManager.Scene(SCENE_PLAY));
-  g_SceneManager.m_nScene = SCENE_WORLDMAP;
-  RunFrames(1);
-  EXPECT_EQ(g_lpPlayScene, nullptr);
-  EXPECT_EQ(g_counts[SCENE_WORLDMAP].nCreated, 1);
-}
-
-TEST_F(SceneManagerTest, ThePlaySceneGetsTheFramesOfTheLastSecondEveryFrame) {
+TEST_F(SceneManagerTest, TheSceneThatRanGetsTheFramesOfTheLastSecondEveryFrame) {
   uint32_t dwNow = 5000;
   SetClockSource([&] { return dwNow; });
   ResetTimingState();
-  g_SceneManager.m_nScene = SCENE_PLAY;
   // A first second of 30 frames, then a frame of the next one.
   for (int i = 0; i < 30; ++i) {
     RunFrames(1);
@@ -159,9 +139,9 @@ TEST_F(SceneManagerTest, ThePlaySceneGetsTheFramesOfTheLastSecondEveryFrame) {
   RunFrames(1);
   SetClockSource(nullptr);
   ResetTimingState();
-  ASSERT_NE(g_lpPlayScene, nullptr);
+  ASSERT_NE(g_SceneManager.Scene(SCENE_TITLE), nullptr);
   EXPECT_EQ(g_nFps, 30);
-  EXPECT_EQ(g_lpPlayScene->m_nFps, g_nFps);
+  EXPECT_EQ(g_SceneManager.Scene(SCENE_TITLE)->m_nFps, g_nFps);
 }
 
 TEST_F(SceneManagerTest, ANumberOutsideTheScenesOrWithoutCreatorRunsNothing) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "flow/runtime/tests/flow_test_kit.h"
-#include "objects/fire_pattern.h"
 #include "objects/shot.h"
+#include "objects/shot_patterns.h"
 #include "play/play_scene.h"
 #include "records/database.h"
 #include "stagedata/common_palette.h"

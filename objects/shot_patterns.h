@@ -1,10 +1,10 @@
 #pragma once
-// The fire patterns: where the objects of a ショット or summon command start
-// and how fast they move. Both kinds of command fill a spawn record
-// (SHOTSPAWN, objects/shot.h) and run the pattern of their settings; the
-// pattern works out each object's position and velocity and hands it to
-// SpawnFromPattern, which makes a shot, a block cell, a character or an
-// item by the command's type.
+// The shot patterns (the settings' fire patterns): where the objects of a
+// ショット or summon command start and how fast they move. Both kinds of
+// command fill a spawn record (SHOTSPAWN, objects/shot.h) and run the
+// pattern of their settings; the pattern works out each object's position
+// and velocity and hands it to SpawnFromPattern, which makes a shot, a block
+// cell, a character or an item by the command's type.
 //
 // Angles are degrees with 0 pointing left, 90 up, 180 right and 270 down;
 // the velocity of angle a at speed s is (-cos a x s, -sin a x s). Direction

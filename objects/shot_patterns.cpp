@@ -1,4 +1,4 @@
-#include "objects/fire_pattern.h"
+#include "objects/shot_patterns.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // centre (416, 316); the view stands at (320, 320). Shots are 16 x 16. At
 // N = 1 a shot's own velocity is the spawn velocity.
 
-#include "objects/fire_pattern.h"
+#include "objects/shot_patterns.h"
 
 #include <gtest/gtest.h>
 

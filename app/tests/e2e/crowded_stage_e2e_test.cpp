@@ -1,0 +1,106 @@
+// A stage crowded with a thousand placed characters, named on the command
+// line: every placement is made, those placed last too, and none is
+// reported left out.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/base/file_system.h"
+#include "app/tests/e2e/player_session.h"
+#include "records/data_path.h"
+#include "stagedata/stage_file.h"
+#include "stagedata/stage_globals.h"
+#include "testing/stage_guard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample's first stage as the play test sees it: the hero at screen
+// cell (96, 384) with the view still, and right of x 256 on the hero's row
+// only the slime of map cell (14, 12) moves.
+constexpr int kHeroY = 384;
+constexpr int kSlimeRowX = 256;
+constexpr size_t kPlaced = 1000;
+
+// The game's data made from default\ as a first start makes it, with
+// "crowd": the first stage with slimes placed before its own characters,
+// out of view right of the pit, up to kPlaced in all.
+bool WriteCrowdedStage(const std::string& strFolder) {
+  const cStageGlobalsGuard guard;
+  const fs::path previous = fs::current_path();
+  fs::current_path(strFolder);
+  bool bOk = CopyTree("default", "data") && g_Database.LoadAll() == 1;
+  if (bOk) {
+    BuildDatabaseTables();
+    bOk = g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE]) &&
+          LoadStageForPlay("data\\stg4\\w01-1.stg4", 1, nullptr) == 1;
+  }
+  if (bOk) {
+    cEdStage& stage = g_Stage;
+    const cEdChara* lpSlime = nullptr;
+    for (const cEdChara& c : stage.m_vPlacedChara)
+      if (c.m_nTileX == 14 && c.m_nTileY == 12) lpSlime = &c;
+    bOk = lpSlime != nullptr;
+    if (bOk) {
+      const cEdChara slime = *lpSlime;
+      std::vector<cEdChara> placed;
+      for (size_t i = stage.m_vPlacedChara.size(); i < kPlaced; ++i) {
+        cEdChara& c = placed.emplace_back(slime);
+        c.m_nPlaceData = -1;  // carries nothing
+        c.m_nTileX = static_cast<int16_t>(39 + i % 9);
+      }
+      for (const cEdChara& c : stage.m_vPlacedChara) placed.push_back(c);
+      stage.m_vPlacedChara.assign(placed.begin(), placed.end());
+      stage.m_strName = "crowd";
+      bOk =
+          WriteStageFile(stage, "data\\stg4\\crowd.stg4_695", MakeProjectRefs().WithStage(&stage));
+    }
+  }
+  fs::current_path(previous);
+  return bOk;
+}
+
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
+                    int nWidth, int nHeight) {
+  int n = 0;
+  for (int y = y0; y < y0 + nHeight; ++y)
+    for (int x = x0; x < x0 + nWidth; ++x)
+      n += cPlayerSession::PixelAt(a, 640, x, y) != cPlayerSession::PixelAt(b, 640, x, y);
+  return n;
+}
+
+TEST(CrowdedStageE2E, AThousandPlacedCharactersAllPlay) {
+  cXServer server;
+  if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+  const std::string strFolder = MakeSampleGameFolder();
+  ASSERT_FALSE(strFolder.empty());
+  ASSERT_TRUE(WriteCrowdedStage(strFolder));
+  {
+    cPlayerSession player(server, strFolder, {}, {"data\\stg4\\crowd.stg4"});
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+    // Past the fade-in and the start banner, then 40 frames of play: the
+    // stage's own slime, placed after the crowd, paces.
+    ASSERT_TRUE(player.WaitForFrames(150, 60000));
+    const std::vector<uint8_t> before = player.Screenshot(nWindow);
+    ASSERT_TRUE(player.WaitForFrames(40, 60000));
+    const std::vector<uint8_t> after = player.Screenshot(nWindow);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(DifferingPixels(before, after, kSlimeRowX, kHeroY, 640 - kSlimeRowX, 32), 32 * 8)
+        << "the slime moved";
+    ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+    ASSERT_TRUE(player.WaitForExit(60000));
+    EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+  }
+  const std::string strLog = ReadFolderFile(strFolder, "Report_Game.txt");
+  EXPECT_EQ(strLog.find("left out"), std::string::npos) << strLog;
+  RemoveFolder(strFolder);
+}
+
+}  // namespace
