@@ -75,7 +75,7 @@ constexpr size_t kMaxCharas = 256;
 // corpus: each frame its fixed part (backgrounds, map cells, the status
 // display); each sub-step that ran, one for each object (the frame's own
 // steps counted as one), three more for each active character (its flows,
-// moves and block tests) and a sixth for each pair that the hit tests try
+// moves and block tests) and a third for each pair that the hit tests try
 // (PairsNear); the pixels of the
 // sprites in units of 1024 (DrawWork); a running screen effect, which
 // copies and transforms the whole view; on the textured back end each
@@ -87,11 +87,11 @@ constexpr size_t kMaxCharas = 256;
 // nothing of a sub-step. kMaxWork, about a second, is half of afl-fuzz's
 // time limit: a crowd of 256 characters at two sub-steps a frame, a sight
 // changing every frame and the effect seeds play their frames; 256
-// characters on one spot at ten sub-steps play about 20.
+// characters of two factions on one spot at ten sub-steps play about 20.
 constexpr int64_t kMaxWork = 1000000;
 constexpr int64_t kFrameWork = 500;
 constexpr int64_t kActiveCharaWork = 3;
-constexpr int64_t kPairsPerWork = 6;
+constexpr int64_t kPairsPerWork = 3;
 constexpr int64_t kScreenEffectWork = 3500;
 constexpr int64_t kTexturedEffectWork = 150;
 constexpr int64_t kSightWork = 1000, kTexturedSightWork = 2500;
@@ -99,12 +99,14 @@ constexpr int64_t kAllocatedBytesPerWork = 640;
 
 // The pairs the hit tests of a sub-step try, as their grid finds them:
 // within each cell of 64 pixels that holds the centres of their boxes, the
-// pairs of active characters (the hero among them), of a character and a
-// shot, and of two shots when one can be shot down; an object whose box is
-// larger than four cells meets every other.
+// pairs of factions that meet there: of two active characters (the hero
+// among them), of a character and a shot, and of two shots when one can be
+// shot down. An object whose box is larger than four cells meets every
+// other.
 int64_t PairsNear(const cPlayScene& scene) {
   struct PLACE {
     int64_t nCell;
+    int32_t nFaction;
     bool bShot;
   };
   std::vector<PLACE> places;
@@ -115,7 +117,8 @@ int64_t PairsNear(const cPlayScene& scene) {
     const auto cell = [](double d) {
       return static_cast<int64_t>(std::clamp(d / 64, -1e9, 1e9)) & 0xFFFFFFFF;
     };
-    places.push_back({cell((rc.x1 + rc.x2) / 2) << 32 | cell((rc.y1 + rc.y2) / 2), bShot});
+    places.push_back(
+        {cell((rc.x1 + rc.x2) / 2) << 32 | cell((rc.y1 + rc.y2) / 2), o.m_nFaction & 7, bShot});
   };
   for (const cPlayer& hero : scene.Player) place(hero, false);
   for (const auto& lpChara : scene.CharaList())
@@ -129,10 +132,14 @@ int64_t PairsNear(const cPlayScene& scene) {
             [](const PLACE& a, const PLACE& b) { return a.nCell < b.nCell; });
   int64_t nPairs = nLarge * static_cast<int64_t>(places.size());
   for (size_t i = 0; i < places.size();) {
-    int64_t c = 0, s = 0;
-    const int64_t nCell = places[i].nCell;
-    for (; i < places.size() && places[i].nCell == nCell; ++i) ++(places[i].bShot ? s : c);
-    nPairs += c * (c - 1) / 2 + c * s + (bBreakable ? s * (s - 1) / 2 : 0);
+    int64_t c[8] = {}, s[8] = {}, nCharas = 0, nShots = 0;
+    for (const int64_t nCell = places[i].nCell; i < places.size() && places[i].nCell == nCell; ++i)
+      ++(places[i].bShot ? s[places[i].nFaction] : c[places[i].nFaction]);
+    for (int f = 0; f < 8; ++f) {
+      nPairs += c[f] * nCharas + s[f] * nCharas + c[f] * nShots + (bBreakable ? s[f] * nShots : 0);
+      nCharas += c[f];
+      nShots += s[f];
+    }
   }
   return nPairs;
 }
