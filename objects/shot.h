@@ -79,6 +79,7 @@ enum : uint32_t {
   kShotReportMove = 16,      // a movement type past the table
   kShotReportSword = 32,     // a sword type without a frame
   kShotReportCharaCap = 64,  // no room for another character
+  kShotReportItemCap = 128,  // no room for another summoned item
 };
 
 // Command types that make shot objects.

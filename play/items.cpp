@@ -1,6 +1,8 @@
 // The items of the play scene: the item list and the spawns that fill it,
 // the sub-step's lifetimes and erase area, and the drawing of one depth
-// layer. The pickup is in item_pickup.cpp.
+// layer. The pickup is in item_pickup.cpp. Every placed item is made;
+// summons stop once the stage holds kMaxSummonedItems items more than its
+// placements made.
 //
 // Items lie in a std::list, so that adding an item (a summon from a flow
 // that the pickup's trigger started) leaves the place of every other item
@@ -39,9 +41,16 @@ void cPlayScene::SpawnStageItems(int tx, int ty, const cEdItem& placement) {
   item.ClampY(2);
   AddItem(std::move(item)).UpdateScreenRect();
   ++m_nNextItemId;
+  ++m_nPlacedItems;
 }
 
 cItem* cPlayScene::SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def) {
+  // A flow may summon without end; the placements are never cut.
+  if (m_ItemList.size() >= m_nPlacedItems + kMaxSummonedItems) {
+    ReportShotFault(kShotReportItemCap, "the stage holds %d items: further items are left out",
+                    static_cast<int>(m_ItemList.size()));
+    return nullptr;
+  }
   cItem item;
   item.Init(m_nNextItemId, def, 0);
   item.m_dX = x + item.m_nBoxX;

@@ -66,6 +66,9 @@ inline constexpr size_t kMaxLiveShots = 8192;
 // (one report-log line an attempt). Placements are never cut: the stage
 // file bounds them.
 inline constexpr size_t kMaxSummonedCharas = 4096;
+// Items that summons may add to those the stage's placements made, on the
+// same terms.
+inline constexpr size_t kMaxSummonedItems = 4096;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -184,7 +187,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // The item summon: an item of the definition whose sprite's top-left lies
   // at world (x, y), shifted by the definition's pixel offset, with the
   // settings' lifetime and the next item id; null (and no id used) when it
-  // would not lie inside the world.
+  // would not lie inside the world, or once the stage holds
+  // kMaxSummonedItems items more than its placements made.
   cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def);
 
   // ---- Shots ----
@@ -410,7 +414,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // Takes the item off the stage; the next node.
   cItemList::iterator RemoveItem(cItemList::const_iterator it);
   // Every item taken off the stage (set-up).
-  void ClearItems() { m_ItemList.clear(); }
+  void ClearItems() {
+    m_ItemList.clear();
+    m_nPlacedItems = 0;
+  }
   // The listed items, to change (not to add or remove).
   std::ranges::subrange<cItemList::iterator> Items() {
     return {m_ItemList.begin(), m_ItemList.end()};
@@ -706,6 +713,7 @@ class cPlayScene : public cScene, public cFlowContext {
   std::vector<cComChara*> m_vBlockCharas;      // see BlockCharas
   bool m_bBlockCharasStale = true;
   cItemList m_ItemList;
+  size_t m_nPlacedItems = 0;  // items the placements made in this attempt
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.

@@ -66,7 +66,8 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # with a path relative to where it is typed: checked on one kept input of
 # the first target that has one.
 for t in "${targets[@]}"; do
-  kept=$(find "fuzz/corpus/$t" -type f 2>/dev/null | sort | head -n 1)
+  [ -d "fuzz/corpus/$t" ] || continue
+  kept=$(find "fuzz/corpus/$t" -type f | sort | head -n 1)
   [ -n "$kept" ] || continue
   replayed=$("$bin/fuzz_$t" "$kept" 2>&1) || true
   if ! grep -q "^Reading [0-9]* bytes from" <<<"$replayed"; then

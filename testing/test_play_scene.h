@@ -30,6 +30,7 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::m_nCharaCap;
   using cPlayScene::NewCharaId;
   using cPlayScene::RemoveCharacter;
+  using cPlayScene::RemoveItem;
   using cPlayScene::Shots;
 
   // ---- The play frame ----

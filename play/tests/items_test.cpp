@@ -24,6 +24,7 @@
 #include "sample/sample_flows.h"
 #include "stagedata/progress/play_data.h"
 #include "stagedata/stage_globals.h"
+#include "testing/game_folder.h"
 #include "testing/play_fixture.h"
 
 namespace {
@@ -162,6 +163,35 @@ TEST(ItemTest, SpawnsTakeTheNextIdOnlyForAnItemInsideTheWorld) {
   EXPECT_EQ(copy.m_nId, 2);
   EXPECT_EQ(copy.m_dX, 407.0);
   EXPECT_EQ(copy.m_Def.PixelOffsetX(), 5);
+}
+
+// Summons add at most kMaxSummonedItems to the items the placements made,
+// with one report-log line; a refused summon uses no id, a placement is
+// never refused, and an item that leaves makes room again.
+TEST(ItemTest, SummonsAddAtMostTheirLimitToThePlacedItems) {
+  cTestGameFolder folder;
+  cPlayFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  for (int i = 0; i < 3; ++i) scene.SpawnStageItems(i, 0, Definition());
+  size_t nSummoned = 0;
+  while (nSummoned <= kMaxSummonedItems &&
+         scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition()) != nullptr)
+    ++nSummoned;
+  EXPECT_EQ(nSummoned, kMaxSummonedItems);
+  const size_t nLimit = 3 + kMaxSummonedItems;
+  ASSERT_EQ(scene.ItemList().size(), nLimit);
+  EXPECT_EQ(scene.ItemList().back().m_nId, static_cast<int>(nLimit) - 1);
+  EXPECT_EQ(scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition()), nullptr);
+  EXPECT_EQ(folder.ReportLogLineCount("further items are left out"), 1);
+
+  scene.SpawnStageItems(3, 0, Definition());
+  EXPECT_EQ(scene.ItemList().size(), nLimit + 1);
+  EXPECT_EQ(scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition()), nullptr);
+  scene.RemoveItem(scene.ItemList().begin());
+  const cItem* lpLast = scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition());
+  ASSERT_NE(lpLast, nullptr);
+  EXPECT_EQ(lpLast->m_nId, static_cast<int>(nLimit) + 1);
+  EXPECT_EQ(folder.ReportLogLineCount("further items are left out"), 1);
 }
 
 // A lifetime of 10 tenths of a second is 60 frames: 60 x N sub-steps, after
