@@ -23,6 +23,7 @@
 #include "app/base/message_box.h"
 #include "app/core/ranking.h"
 #include "fuzz/play_keys.h"
+#include "fuzz/play_seeds.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/input/input_state.h"
 #include "platform/sound/tests/ogg_fixture.h"
@@ -377,16 +378,9 @@ void SampleGameSeeds(const fs::path& game) {
 
 // ---- The play target's seeds ----------------------------------------------
 
-// The marker and the display byte that start the keys of an input.
-std::string KeysFor(uint8_t nDisplay) {
-  std::string keys(kPlayKeysMarker);
-  keys.push_back(static_cast<char>(nDisplay));
-  return keys;
-}
-
 // The keys of a scripted run, at most nMaxFrames frames of it.
 std::string ScriptKeys(uint8_t nDisplay, const std::vector<SCRIPTSTEP>& script, int nMaxFrames) {
-  std::string keys = KeysFor(nDisplay);
+  std::string keys = PlayKeysHead(nDisplay);
   for (const SCRIPTSTEP& step : script) {
     const int nFrames = std::min(step.nFrames, nMaxFrames);
     AppendPlayKeys(keys, nFrames, step.wDir, step.wButtons);
@@ -399,7 +393,7 @@ std::string ScriptKeys(uint8_t nDisplay, const std::vector<SCRIPTSTEP>& script, 
 // ways, jumping, the four buttons one after another, a pause and its resume
 // (decide) and the arrows up and down.
 std::string RoamingKeys(uint8_t nDisplay) {
-  std::string keys = KeysFor(nDisplay);
+  std::string keys = PlayKeysHead(nDisplay);
   AppendPlayKeys(keys, 24, kKeyRight, 0);
   AppendPlayKeys(keys, 16, kKeyRight, kButtonJump);
   for (uint16_t wButton = 2; wButton <= 8; wButton <<= 1) {
@@ -427,10 +421,11 @@ void DropLink(Def& def) {
 // The stages of the play target: the golden stages of the tests (the plain
 // one and the fight) with their scripts, and each stage of the sample game
 // and the stress stage of the soak, loaded as the sample's project loads
-// them, with a few seconds of every key. The target plays them against the
-// fuzz project: the stages of the sample keep what their links to the
-// sample's common palette gave them, and their references to the sample's
-// database rows meet the fuzz project's eight rows (some beyond them).
+// them, with a few seconds of every key; and the stages that reach what
+// those do not (fuzz/play_seeds.h). The target plays them against the fuzz
+// project: the stages of the sample keep what their links to the sample's
+// common palette gave them, and their references to the sample's database
+// rows meet the fuzz project's rows (some beyond them).
 void PlaySeeds(const fs::path& game) {
   constexpr int kSeedFrames = 160;
   cCommonPalette common;
@@ -488,6 +483,7 @@ void PlaySeeds(const fs::path& game) {
   fs::current_path(outer);
   ResetStageGlobals();
   ResetDatabaseGlobals();
+  for (const PLAYSEED& seed : PlayReachSeeds()) Seed("play", seed.strName, seed.strInput);
 }
 
 }  // namespace

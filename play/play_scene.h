@@ -248,14 +248,15 @@ class cPlayScene : public cScene, public cFlowContext {
   // number of flashes. A take-back with no colour to take back is ignored.
   void SetScreenColor(int nRed, int nGreen, int nBlue, int nStrength, int nTakeBack, int nTenths,
                       int bBlink, int nRepeats);
-  // Makes the sight's two surfaces afresh for the hero's sight: the mask
+  // Makes the sight's two surfaces for the hero's sight: the mask
   // (kSightMaskSurface), a sheet of colour 16 with a transparent hole of the
   // sight's radius in its middle, round or square by the hero's sight
   // shape, none for a radius of 0, and for a round hole the transparent
-  // disc cut out of it (kSightDiscSurface). A sight beyond its range is held
-  // at its nearer end, with a report-log line once a stage. A surface that
-  // cannot be made shows the out-of-memory box and asks the program to
-  // close.
+  // disc cut out of it (kSightDiscSurface). Surfaces made for a sight at
+  // least as large serve again, only their holes cut anew. A sight beyond
+  // its range is held at its nearer end, with a report-log line once a
+  // stage. A surface that cannot be made shows the out-of-memory box and
+  // asks the program to close.
   void CreateSightSurfaces();
 
   // ---- Commands that stop play, and the stage music ----
@@ -717,6 +718,11 @@ class cPlayScene : public cScene, public cFlowContext {
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
+
+  // ---- Of the hero's sight ----
+  // The radius of the hole the sight mask holds, or -1 when the mask is to
+  // be made whole (none is made yet, or it was released).
+  int32_t m_nSightHole = -1;
 
   // ---- Of the hits ----
   HITWALK m_HitWalk;

@@ -32,16 +32,32 @@ bool MakeSightSurface(int n, int nWidth, int nHeight) {
   return false;
 }
 
+// Surface n of the table released, no longer lost.
+void ReleaseSightSurface(int n) {
+  DDReleaseSurface(&g_SurfaceTable[n]);
+  g_SurfaceTable[n].bLost = 0;
+}
+
+// Surface n of the table is made, has not lost its pixels and is at least
+// nWidth x nHeight.
+bool HoldsSightSurface(int n, int nWidth, int nHeight) {
+  const DDSURFACEDATA& sd = g_SurfaceTable[n];
+  const bool bMade = sd.lpDT != nullptr ? sd.lpDT->lpTexture != nullptr : sd.DDSurface() != nullptr;
+  return bMade && !sd.bLost && sd.nWidth >= nWidth && sd.nHeight >= nHeight;
+}
+
 }  // namespace
 
 void cPlayScene::CreateSightSurfaces() {
   DDSURFACEDATA* lpMask = &g_SurfaceTable[kSightMaskSurface];
   DDSURFACEDATA* lpDisc = &g_SurfaceTable[kSightDiscSurface];
-  DDReleaseSurface(lpMask);
-  DDReleaseSurface(lpDisc);
-  lpMask->bLost = lpDisc->bLost = 0;
   const cPlayer* lpHero = Hero();
-  if (lpHero == nullptr) return;
+  if (lpHero == nullptr) {
+    ReleaseSightSurface(kSightMaskSurface);
+    ReleaseSightSurface(kSightDiscSurface);
+    m_nSightHole = -1;
+    return;
+  }
   const int r = lpHero->SightRadius();
   if (r != lpHero->m_nSightDots && !m_bSightHoldReported) {
     ReportLog("hero's sight of %d pixels held at %d", lpHero->m_nSightDots, r);
@@ -50,23 +66,44 @@ void cPlayScene::CreateSightSurfaces() {
   const int d = 2 * r;
 
   // The view's size beyond the hole on every side, so that every window of
-  // the view that the hero places on it lies inside.
-  if (!MakeSightSurface(kSightMaskSurface, d + 1280, d + 960)) return;
-  DDPalFillSurface(lpMask, kMaskColour);
+  // the view that the hero places on it lies inside. A mask made for a
+  // sight at least as large serves as it is: the hole it holds is covered
+  // again and the new one cut in its middle, which shows every window alike
+  // (a window that the hero's place holds at the mask's edge shows none of
+  // the hole in either). A flow that changes the sight every frame then
+  // neither makes nor fills a whole mask.
+  if (m_nSightHole >= 0 && HoldsSightSurface(kSightMaskSurface, d + 1280, d + 960)) {
+    const int w = lpMask->nWidth, h = lpMask->nHeight, o = m_nSightHole;
+    if (o > 0) DDPalFillRect(lpMask, w / 2 - o, h / 2 - o, 2 * o, 2 * o, kMaskColour);
+  } else {
+    // Both made afresh: a disc is only taken again once it was made here.
+    ReleaseSightSurface(kSightMaskSurface);
+    ReleaseSightSurface(kSightDiscSurface);
+    m_nSightHole = -1;
+    if (!MakeSightSurface(kSightMaskSurface, d + 1280, d + 960)) return;
+    DDPalFillSurface(lpMask, kMaskColour);
+  }
+  m_nSightHole = 0;
   if (r == 0) return;
   const int w = lpMask->nWidth, h = lpMask->nHeight;
   const int nShape = lpHero->m_Def.m_nSightShape;
   if (nShape != SIGHT_CIRCLE && nShape != SIGHT_CIRCLE_AHEAD) {
     DDPalFillRect(lpMask, w / 2 - r, h / 2 - r, d, d, 0);
+    m_nSightHole = r;
     return;
   }
-  // The round hole: a transparent disc copied into the middle.
-  if (!MakeSightSurface(kSightDiscSurface, d, d)) return;
-  if (g_System.PixelFill())
-    DDFillSurface(lpDisc, DDTransmitPixel());
-  else
-    DDPalFillSurface(lpDisc, 0);
-  DDBltCircle(lpMask, w / 2, h / 2, w, h, r, 1, lpDisc, d / 2, d / 2, 0);
+  // The round hole: a transparent disc copied into the middle. A disc made
+  // for a larger sight serves as well, the hole being cut from its middle.
+  if (!HoldsSightSurface(kSightDiscSurface, d, d)) {
+    ReleaseSightSurface(kSightDiscSurface);
+    if (!MakeSightSurface(kSightDiscSurface, d, d)) return;
+    if (g_System.PixelFill())
+      DDFillSurface(lpDisc, DDTransmitPixel());
+    else
+      DDPalFillSurface(lpDisc, 0);
+  }
+  DDBltCircle(lpMask, w / 2, h / 2, w, h, r, 1, lpDisc, lpDisc->nWidth / 2, lpDisc->nHeight / 2, 0);
+  m_nSightHole = r;
 }
 
 void cPlayScene::DrawSight(DDSURFACEDATA* lpTarget) {

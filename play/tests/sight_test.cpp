@@ -128,7 +128,23 @@ int HoleWidthAt(int x, int y) {
 
 class SightTest : public ::testing::TestWithParam<BACKEND> {};
 
+// The surface object behind a surface record (null when none is made): the
+// same object after a call means the surface was not made again.
+const void* SurfaceObject(const DDSURFACEDATA& sd) {
+  return sd.lpDT != nullptr ? static_cast<const void*>(sd.lpDT->lpTexture)
+                            : static_cast<const void*>(sd.DDSurface());
+}
+
+// The cases run one after another on the surfaces of the one before, which
+// a smaller sight keeps (with pixel fill or without): each view is the same
+// as on surfaces made for it.
 TEST_P(SightTest, EachShapeCutsItsHoleWhereTheHeroLooks) {
+  {
+    // A round hole of sight 0 is made without its disc.
+    cSightWorld w(GetParam(), SIGHT_CIRCLE, 0);
+    ASSERT_TRUE(w.m_bReady);
+    EXPECT_EQ(SurfaceObject(g_SurfaceTable[kSightDiscSurface]), nullptr);
+  }
   cSightWorld w(GetParam(), SIGHT_CIRCLE, 4);
   ASSERT_TRUE(w.m_bReady);
   struct CASE {
@@ -177,14 +193,12 @@ TEST_P(SightTest, EachShapeCutsItsHoleWhereTheHeroLooks) {
     const bool bRound = c.nShape == SIGHT_CIRCLE || c.nShape == SIGHT_CIRCLE_AHEAD;
     EXPECT_EQ(Differences(w.MaskedView(), ExpectedView(bRound, c.cx, c.cy, 16 * c.nSight)), "");
   }
-  // The round hole of sight 0 was made without its disc.
-  const DDSURFACEDATA& disc = g_SurfaceTable[kSightDiscSurface];
-  EXPECT_TRUE(disc.lpDT == nullptr && disc.DDSurface() == nullptr);
 }
 
 // Set-up makes the mask for the hero's sight; a status operation or a code
-// line that changes the sight makes it afresh, and the next frame shows it
-// (the hole is 2r - 2 wide across the hero's middle row).
+// line that changes the sight makes it afresh for a larger sight, and cuts
+// the smaller hole into the mask it has; the next frame shows it (the hole
+// is 2r - 2 wide across the hero's middle row).
 TEST_P(SightTest, SetUpAndFlowsMakeTheMaskForTheSight) {
   cSightWorld w(GetParam(), SIGHT_CIRCLE, 4);
   ASSERT_TRUE(w.m_bReady);
@@ -203,9 +217,13 @@ TEST_P(SightTest, SetUpAndFlowsMakeTheMaskForTheSight) {
   ApplyStatusOperation(hero, status);
   EXPECT_EQ(mask.nWidth, 192 + 1280);
   EXPECT_EQ(middle(), 190);
+  const void* lpMade = SurfaceObject(mask);
   ASSERT_EQ(ExecuteCode("sight = 1", hero), 1);
-  EXPECT_EQ(mask.nHeight, 32 + 960);
+  EXPECT_EQ(SurfaceObject(mask), lpMade);
+  EXPECT_EQ(mask.nHeight, 192 + 960);
   EXPECT_EQ(middle(), 30);
+  ASSERT_EQ(ExecuteCode("sight = 0", hero), 1);
+  EXPECT_EQ(middle(), 0);
 }
 
 // The textured device loses what its render targets held; once it is reset
@@ -265,6 +283,7 @@ TEST(SightLimits, AMaskThatCannotBeMadeShowsTheOutOfMemoryBoxAndAsksToClose) {
   cMessageBoxLog boxes;
   ResetCloseRequestCount();
   DDrawSetup().bRefuseSystemMemory = true;  // where the sight's surfaces are made
+  w.Hero().m_nSightDots = HblToDots(5);     // larger than the mask made for 4
   w.Scene().CreateSightSurfaces();
   DDrawSetup().bRefuseSystemMemory = false;
   EXPECT_EQ(boxes.m_Texts, std::vector<std::string>{"メモリが不足しています！"});
