@@ -1,8 +1,8 @@
 #include "fuzz/play_seeds.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,9 +55,9 @@ cFlowCommand CodeLine(const char* pszLine) {
 // at one end of the range and the end at the other, the other parameters
 // at the sweep's far end, a run time of 0.3 s (so that looping effects go
 // through their range again and again).
-template <size_t N>
-void AppendSweepRows(std::string& keys, uint8_t nTable, int nKinds,
-                     const std::array<EFFECTPARAM, N>& params, bool bUp) {
+void AppendSweepRows(std::string& keys, uint8_t nTable, std::span<const EFFECTPARAM> params,
+                     bool bUp) {
+  const int nKinds = static_cast<int>(params.size()) / kEffectParams;
   for (int k = 1; k < nKinds; ++k) {
     int32_t values[5] = {3, 0, 0, 0, 0};
     for (int p = 1; p < kEffectParams; ++p) {
@@ -111,8 +111,8 @@ void EffectSeeds(std::vector<PLAYSEED>& seeds) {
       std::string keys = PlayKeysHead(nDisplay);
       if (pszParams[0] != 'd') {
         const bool bUp = pszParams[0] == 'u';
-        AppendSweepRows(keys, 0, CHARAEFFECT_KINDS, g_CharaEffectParams, bUp);
-        AppendSweepRows(keys, kPlayRowScreen, SCREFFECT_KINDS, g_ScrEffectParams, bUp);
+        AppendSweepRows(keys, 0, g_CharaEffectParams, bUp);
+        AppendSweepRows(keys, kPlayRowScreen, g_ScrEffectParams, bUp);
       }
       AppendPlayKeys(keys, 90, 0, 0);
       seeds.push_back(
