@@ -100,7 +100,6 @@ std::string EffectsStage() {
       c.m_bCharaEffectLoop = 1;
     }
   }
-  g_StageStart.CopySettingsFrom(stage);
   return StageFile();
 }
 
@@ -145,7 +144,6 @@ std::string CrowdStage() {
     c.m_nFaction = static_cast<int8_t>(1 + n++ % 2);
     c.m_nActRange = 3;  // 全範囲
   }
-  g_StageStart.CopySettingsFrom(g_Stage);
   return StageFile();
 }
 
@@ -160,7 +158,6 @@ std::string SightStage(int8_t nShape) {
   hero.m_nSightShape = nShape;
   hero.m_nSight = 4;
   hero.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {}, {CodeLine("sight = (sight + 7) % 41")}));
-  g_StageStart.CopySettingsFrom(g_Stage);
   return StageFile();
 }
 
@@ -179,7 +176,6 @@ std::string EndingStage(bool bDying) {
   if (!bDying)
     HeroOf(g_Stage).m_vFlow.push_back(
         Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
-  g_StageStart.CopySettingsFrom(g_Stage);
   return StageFile();
 }
 
@@ -243,7 +239,6 @@ std::string PlaySecondPartFile() {
   });
   HeroOf(g_Stage).m_vFlow.push_back(
       Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
-  g_StageStart.CopySettingsFrom(g_Stage);
   return StageFile();
 }
 
