@@ -49,6 +49,21 @@ cFlowCommand CodeLine(const char* pszLine) {
   return c;
 }
 
+// The rows of a stage the size of the view: 20 blocks by 15, walled left
+// and right, on a floor two blocks deep.
+std::vector<std::string> ViewRows() {
+  std::vector<std::string> rows(15, "#..................#");
+  rows[13] = rows[14] = std::string(20, '#');
+  return rows;
+}
+
+// The hero's flow that clears the stage half a second into play, asking
+// for the next part.
+void AddClearingFlow(cEdStage& stage) {
+  HeroOf(stage).m_vFlow.push_back(
+      Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
+}
+
 // ---- Every effect kind -------------------------------------------------------
 
 // The rows of one table whose values sweep their kinds' ranges: the start
@@ -76,8 +91,7 @@ void AppendSweepRows(std::string& keys, uint8_t nTable, std::span<const EFFECTPA
 // the start of its life, in the run modes in turn, looping) at life size in
 // two rows and at twice its size in two more, all flying where they stand.
 std::string EffectsStage() {
-  std::vector<std::string> rows(15, "#..................#");
-  rows[13] = rows[14] = std::string(20, '#');
+  std::vector<std::string> rows = ViewRows();
   rows[12][9] = 'H';
   BuildWorldStage(rows);
   cEdStage& stage = g_Stage;
@@ -167,15 +181,12 @@ std::string SightStage(int8_t nShape) {
 // second into play, clears the stage asking for the next part; or, dying,
 // a hero that stands on a block fatal to it.
 std::string EndingStage(bool bDying) {
-  std::vector<std::string> rows(15, "#..................#");
-  rows[13] = rows[14] = std::string(20, '#');
+  std::vector<std::string> rows = ViewRows();
   rows[12].replace(2, 4, "H.$.");
   rows[8][12] = 'E';
   if (bDying) rows[13].replace(1, 3, "XXX");
   BuildWorldStage(rows);
-  if (!bDying)
-    HeroOf(g_Stage).m_vFlow.push_back(
-        Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
+  if (!bDying) AddClearingFlow(g_Stage);
   return StageFile();
 }
 
@@ -220,25 +231,11 @@ void EndingSeeds(std::vector<PLAYSEED>& seeds) {
 }  // namespace
 
 std::string PlaySecondPartFile() {
-  BuildWorldStage({
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#.........E........#",  //
-      "#.H..$.............#",  //
-      "####################",  //
-      "####################",  //
-  });
-  HeroOf(g_Stage).m_vFlow.push_back(
-      Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
+  std::vector<std::string> rows = ViewRows();
+  rows[11][10] = 'E';
+  rows[12].replace(2, 4, "H..$");
+  BuildWorldStage(rows);
+  AddClearingFlow(g_Stage);
   return StageFile();
 }
 
