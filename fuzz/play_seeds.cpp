@@ -49,6 +49,21 @@ cFlowCommand CodeLine(const char* pszLine) {
   return c;
 }
 
+// The rows of a stage the size of the view: 20 blocks by 15, walled left
+// and right, on a floor two blocks deep.
+std::vector<std::string> ViewRows() {
+  std::vector<std::string> rows(15, "#..................#");
+  rows[13] = rows[14] = std::string(20, '#');
+  return rows;
+}
+
+// The hero's flow that clears the stage half a second into play, asking
+// for the next part.
+void AddClearingFlow(cEdStage& stage) {
+  HeroOf(stage).m_vFlow.push_back(
+      Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
+}
+
 // ---- Every effect kind -------------------------------------------------------
 
 // The rows of one table whose values sweep their kinds' ranges: the start
@@ -76,8 +91,7 @@ void AppendSweepRows(std::string& keys, uint8_t nTable, std::span<const EFFECTPA
 // the start of its life, in the run modes in turn, looping) at life size in
 // two rows and at twice its size in two more, all flying where they stand.
 std::string EffectsStage() {
-  std::vector<std::string> rows(15, "#..................#");
-  rows[13] = rows[14] = std::string(20, '#');
+  std::vector<std::string> rows = ViewRows();
   rows[12][9] = 'H';
   BuildWorldStage(rows);
   cEdStage& stage = g_Stage;
@@ -100,7 +114,6 @@ std::string EffectsStage() {
       c.m_bCharaEffectLoop = 1;
     }
   }
-  g_StageStart.CopySettingsFrom(stage);
   return StageFile();
 }
 
@@ -145,7 +158,6 @@ std::string CrowdStage() {
     c.m_nFaction = static_cast<int8_t>(1 + n++ % 2);
     c.m_nActRange = 3;  // 全範囲
   }
-  g_StageStart.CopySettingsFrom(g_Stage);
   return StageFile();
 }
 
@@ -160,7 +172,6 @@ std::string SightStage(int8_t nShape) {
   hero.m_nSightShape = nShape;
   hero.m_nSight = 4;
   hero.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {}, {CodeLine("sight = (sight + 7) % 41")}));
-  g_StageStart.CopySettingsFrom(g_Stage);
   return StageFile();
 }
 
@@ -170,16 +181,12 @@ std::string SightStage(int8_t nShape) {
 // second into play, clears the stage asking for the next part; or, dying,
 // a hero that stands on a block fatal to it.
 std::string EndingStage(bool bDying) {
-  std::vector<std::string> rows(15, "#..................#");
-  rows[13] = rows[14] = std::string(20, '#');
+  std::vector<std::string> rows = ViewRows();
   rows[12].replace(2, 4, "H.$.");
   rows[8][12] = 'E';
   if (bDying) rows[13].replace(1, 3, "XXX");
   BuildWorldStage(rows);
-  if (!bDying)
-    HeroOf(g_Stage).m_vFlow.push_back(
-        Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
-  g_StageStart.CopySettingsFrom(g_Stage);
+  if (!bDying) AddClearingFlow(g_Stage);
   return StageFile();
 }
 
@@ -224,26 +231,11 @@ void EndingSeeds(std::vector<PLAYSEED>& seeds) {
 }  // namespace
 
 std::string PlaySecondPartFile() {
-  BuildWorldStage({
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#..................#",  //
-      "#.........E........#",  //
-      "#.H..$.............#",  //
-      "####################",  //
-      "####################",  //
-  });
-  HeroOf(g_Stage).m_vFlow.push_back(
-      Flow(TRIGGER_ALWAYS, {}, {Command(CMD_WAIT, 5), Command(CMD_STAGE_CLEAR, 0)}));
-  g_StageStart.CopySettingsFrom(g_Stage);
+  std::vector<std::string> rows = ViewRows();
+  rows[11][10] = 'E';
+  rows[12].replace(2, 4, "H..$");
+  BuildWorldStage(rows);
+  AddClearingFlow(g_Stage);
   return StageFile();
 }
 
