@@ -168,7 +168,7 @@ TEST_F(GameDialogsTest, EnglishRelabelsAllButTheRadioButtonsAndTheCaption) {
 }
 
 TEST_F(GameDialogsTest, NameEntryEditsTheOptionsNameWhenTheOptionSceneAsks) {
-  g_SceneManager.m_nTitleChoice = 5;
+  g_SceneManager.m_nTitleChoice = TITLE_OPTIONS;
   g_OptionData.m_strRankName = "abc";
   std::string strShown, strLabel;
   int nStart = -1, nEnd = -1, nFocus = -1, x = -1, y = -1;
@@ -195,7 +195,7 @@ TEST_F(GameDialogsTest, NameEntryEditsTheOptionsNameWhenTheOptionSceneAsks) {
 }
 
 TEST_F(GameDialogsTest, NameEntryKeepsTheNameWhenClosedAndStoresAnEmptyOne) {
-  g_SceneManager.m_nTitleChoice = 5;
+  g_SceneManager.m_nTitleChoice = TITLE_OPTIONS;
   g_OptionData.m_strRankName = "abc";
   SetDialogHost([](cDialogBox& box) {
     box.TypeAtCaret("z");
@@ -230,7 +230,7 @@ TEST_F(GameDialogsTest, NameEntryWithoutABoundTextShowsAnEmptyBox) {
 
 TEST_F(GameDialogsTest, MainWindowRequestsOpenTheDialogs) {
   InstallGameDialogs();
-  g_SceneManager.m_nTitleChoice = 5;
+  g_SceneManager.m_nTitleChoice = TITLE_OPTIONS;
   SetDialogHost([](cDialogBox& box) {
     box.TypeAtCaret("xyz");
     box.PressKey(vkey::kReturn, true);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "testing/stage_guard.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The sample's first stage as the play test sees it: the hero at screen
 // cell (96, 384) with the view still, and right of x 256 on the hero's row
@@ -31,46 +28,29 @@ constexpr size_t kPlaced = 1000;
 // out of view right of the pit, up to kPlaced in all.
 bool WriteCrowdedStage(const std::string& strFolder) {
   const cStageGlobalsGuard guard;
-  const fs::path previous = fs::current_path();
-  fs::current_path(strFolder);
-  bool bOk = CopyTree("default", "data") && g_Database.LoadAll() == 1;
-  if (bOk) {
+  return InFolder(strFolder, [] {
+    if (!CopyTree("default", "data") || g_Database.LoadAll() != 1) return false;
     BuildDatabaseTables();
-    bOk = g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE]) &&
-          LoadStageForPlay("data\\stg4\\w01-1.stg4", 1, nullptr) == 1;
-  }
-  if (bOk) {
+    if (!g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE]) ||
+        LoadStageForPlay("data\\stg4\\w01-1.stg4", 1, nullptr) != 1)
+      return false;
     cEdStage& stage = g_Stage;
     const cEdChara* lpSlime = nullptr;
     for (const cEdChara& c : stage.m_vPlacedChara)
       if (c.m_nTileX == 14 && c.m_nTileY == 12) lpSlime = &c;
-    bOk = lpSlime != nullptr;
-    if (bOk) {
-      const cEdChara slime = *lpSlime;
-      std::vector<cEdChara> placed;
-      for (size_t i = stage.m_vPlacedChara.size(); i < kPlaced; ++i) {
-        cEdChara& c = placed.emplace_back(slime);
-        c.m_nPlaceData = -1;  // carries nothing
-        c.m_nTileX = static_cast<int16_t>(39 + i % 9);
-      }
-      for (const cEdChara& c : stage.m_vPlacedChara) placed.push_back(c);
-      stage.m_vPlacedChara.assign(placed.begin(), placed.end());
-      stage.m_strName = "crowd";
-      bOk =
-          WriteStageFile(stage, "data\\stg4\\crowd.stg4_695", MakeProjectRefs().WithStage(&stage));
+    if (lpSlime == nullptr) return false;
+    const cEdChara slime = *lpSlime;
+    std::vector<cEdChara> placed;
+    for (size_t i = stage.m_vPlacedChara.size(); i < kPlaced; ++i) {
+      cEdChara& c = placed.emplace_back(slime);
+      c.m_nPlaceData = -1;  // carries nothing
+      c.m_nTileX = static_cast<int16_t>(39 + i % 9);
     }
-  }
-  fs::current_path(previous);
-  return bOk;
-}
-
-int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
-                    int nWidth, int nHeight) {
-  int n = 0;
-  for (int y = y0; y < y0 + nHeight; ++y)
-    for (int x = x0; x < x0 + nWidth; ++x)
-      n += cPlayerSession::PixelAt(a, 640, x, y) != cPlayerSession::PixelAt(b, 640, x, y);
-  return n;
+    for (const cEdChara& c : stage.m_vPlacedChara) placed.push_back(c);
+    stage.m_vPlacedChara.assign(placed.begin(), placed.end());
+    stage.m_strName = "crowd";
+    return WriteStageFile(stage, "data\\stg4\\crowd.stg4_695", MakeProjectRefs().WithStage(&stage));
+  });
 }
 
 TEST(CrowdedStageE2E, AThousandPlacedCharactersAllPlay) {

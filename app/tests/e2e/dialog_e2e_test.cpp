@@ -58,16 +58,6 @@ class DialogE2E : public testing::Test {
   std::string m_strFolder;
 };
 
-// Runs a function with the game folder as the working folder.
-template <class Fn>
-auto InFolder(const std::string& strFolder, Fn fn) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(strFolder);
-  auto result = fn();
-  fs::current_path(previous);
-  return result;
-}
-
 // Writes the stage "data/stg4/quick.stg4_695" into the game folder, whose
 // data folder exists: the first stage with its hero on the goal flag, so
 // that it is cleared as soon as play begins.

@@ -36,17 +36,6 @@ constexpr int kCoinX = 192;
 // cells), with room to spare.
 constexpr int kJumpHeight = 160;
 
-// Pixels that differ in a rectangle (a square when no height is given) of
-// the two screenshots.
-int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
-                    int nWidth, int nHeight = 0) {
-  int n = 0;
-  for (int y = y0; y < y0 + (nHeight ? nHeight : nWidth); ++y)
-    for (int x = x0; x < x0 + nWidth; ++x)
-      n += cPlayerSession::PixelAt(a, 640, x, y) != cPlayerSession::PixelAt(b, 640, x, y);
-  return n;
-}
-
 // The sample game in a fresh folder, its first stage started from the
 // command line, its fade-in and start banner over.
 class PlayE2E : public testing::Test {
@@ -259,12 +248,9 @@ TEST(LongStageE2E, LongAndTallStagesPlayWhole) {
     rows[c.nHeight - 2] = "M" + std::string(c.nWidth - 2, '#') + "M";
     rows[c.nHeight - 1] = std::string(c.nWidth, '=');
     rows[c.nHeight - 3][3] = 'H';
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    const bool bWritten =
-        WriteSampleStage("data\\stg4\\" + strName + ".stg4_695", strName.c_str(), rows);
-    std::filesystem::current_path(previous);
-    ASSERT_TRUE(bWritten);
+    ASSERT_TRUE(InFolder(strFolder, [&] {
+      return WriteSampleStage("data\\stg4\\" + strName + ".stg4_695", strName.c_str(), rows);
+    }));
     std::filesystem::remove(folder / "Report_Game.txt");
 
     cPlayerSession player(server, strFolder, {}, {"data\\stg4\\" + strName + ".stg4"});

@@ -434,3 +434,12 @@ std::string cPlayerSession::ErrorOutput() const {
   out << in.rdbuf();
   return out.str();
 }
+
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
+                    int nWidth, int nHeight) {
+  int n = 0;
+  for (int y = y0; y < y0 + (nHeight ? nHeight : nWidth); ++y)
+    for (int x = x0; x < x0 + nWidth; ++x)
+      n += cPlayerSession::PixelAt(a, 640, x, y) != cPlayerSession::PixelAt(b, 640, x, y);
+  return n;
+}

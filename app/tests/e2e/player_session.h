@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -157,10 +158,25 @@ class cPlayerSession {
   int m_nExitStatus = -1;
 };
 
+// Pixels that differ in a rectangle (a square when no height is given) of
+// two screenshots (cPlayerSession::Screenshot).
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
+                    int nWidth, int nHeight = 0);
+
 // A launcher that runs the player with the folder on a read-only file system
 // of its own (a private mount namespace of a user namespace); empty when this
 // machine allows none.
 std::vector<std::string> ReadOnlyLauncher(const std::string& strFolder);
+
+// Runs a function with the folder as the working folder; its result.
+template <class Fn>
+auto InFolder(const std::string& strFolder, Fn fn) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(strFolder);
+  auto result = fn();
+  std::filesystem::current_path(previous);
+  return result;
+}
 
 // Reads a file of the folder (native path relative to it), "" when missing.
 std::string ReadFolderFile(const std::string& strFolder, const std::string& strName);
