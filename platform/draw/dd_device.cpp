@@ -479,10 +479,19 @@ void DDGetPixelFormat(CHANNELFORMAT* lpFormat) {
 
 // ---- release ---------------------------------------------------------------------
 
+namespace {
+
+// Every surface of the application's table, under either back end.
+void ReleaseSurfaceTable() {
+  if (!g_DDState.lpSDTable) return;
+  for (int i = 0; i < g_DDState.nSurfaceCount; ++i) DDReleaseSurface(&g_DDState.lpSDTable[i]);
+}
+
+}  // namespace
+
 void DDRelease() {
   if (g_DDState.lpDD) {
-    if (g_DDState.lpSDTable)
-      for (int i = 0; i < g_DDState.nSurfaceCount; ++i) DDReleaseSurface(&g_DDState.lpSDTable[i]);
+    ReleaseSurfaceTable();
     if (g_DDState.lpDDClipper) {
       g_DDState.lpDDClipper->Release();
       g_DDState.lpDDClipper = nullptr;
@@ -504,8 +513,7 @@ void DDRelease() {
   }
   if (g_DDState.lpD3D) {
     if (g_DDState.lpDevice) {
-      if (g_DDState.lpSDTable)
-        for (int i = 0; i < g_DDState.nSurfaceCount; ++i) DDReleaseSurface(&g_DDState.lpSDTable[i]);
+      ReleaseSurfaceTable();
       DDReleaseSurface(&g_DDState.WorkSD);
       DDReleaseSurface(&g_DDState.VirBackBufferSD);
       DDReleaseSurface(&g_DDState.BackBufferSD);
