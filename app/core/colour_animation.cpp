@@ -1,5 +1,6 @@
 #include "app/core/colour_animation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/base/format.h"
@@ -131,7 +132,7 @@ int LoadHbtPalette(int n) {
     ReportLog("palette choice %d has no colours; the palette stays in file order", n);
   }
   PALENTRY* lpBase = DDPaletteBase();
-  for (int i = 0; i < 256; ++i) lpBase[i] = lpPalette[i];
+  std::copy_n(lpPalette, kPaletteEntries, lpBase);
   DDShowPaletteEntries(lpBase, 0, 254);
   return 1;
 }

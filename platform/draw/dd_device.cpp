@@ -308,19 +308,55 @@ int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int /*nBackBuffers*
   return 1;
 }
 
-int DDInitFullScreen(void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBuffers) {
+// ---- the surface back end's start-up ---------------------------------------------------
+
+namespace {
+
+// The sizes and memories of the primary, back buffer and fade records, before
+// the display makes their surfaces.
+void SizeStandardSurfaces(int nWidth, int nHeight) {
   g_DDState.PrimarySD.nWidth = g_DDState.BackBufferSD.nWidth = g_DDState.FadeSD.nWidth = nWidth;
   g_DDState.PrimarySD.nHeight = g_DDState.BackBufferSD.nHeight = g_DDState.FadeSD.nHeight = nHeight;
   g_DDState.PrimarySD.nDDMemory = 0;
   g_DDState.BackBufferSD.nDDMemory = 0;
   g_DDState.FadeSD.nDDMemory = 1;
+}
 
+// The display object, presenting through the presenter. False (reported)
+// when it cannot be made.
+bool CreateDisplayObject() {
   g_DDState.lpDD = CreateDDrawObject();
   if (!g_DDState.lpDD) {
     ReportLog("DirectDrawCreateEx Err");
-    return 1;
+    return false;
   }
   g_DDState.lpDD->SetPresenter(GetPresenter());
+  return true;
+}
+
+// The display's palette of the given entries; above 8 bits the display's
+// pixel format is read instead of giving the primary the palette. 0, or the
+// start-up code of what failed (6 or 7).
+int AttachDisplayPalette(const DDPALETTEENTRY* entries, cDDrawSurface* pPrimary, int nDisplayBpp) {
+  if (g_DDState.lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries,
+                                    &g_DDState.lpDDPalette, nullptr) != DD_OK) {
+    ReportLog("CreatePalette Err");
+    return 6;
+  }
+  if (nDisplayBpp > 8) {
+    DDGetPixelFormat(&g_DDState.PixelFormat);
+  } else if (pPrimary->SetPalette(g_DDState.lpDDPalette) != DD_OK) {
+    ReportLog("SetPalette Err");
+    return 7;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DDInitFullScreen(void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBuffers) {
+  SizeStandardSurfaces(nWidth, nHeight);
+  if (!CreateDisplayObject()) return 1;
   if (g_DDState.lpDD->SetCooperativeLevel(
           hWnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT) != DD_OK) {
     ReportLog("SetCooperativeLevel Err");
@@ -359,17 +395,7 @@ int DDInitFullScreen(void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBuf
   for (int i = 0; i < 256; ++i)
     entries[i] = DDPALETTEENTRY{static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0, PC_RESERVED};
   entries[0].peBlue = 255;
-  if (g_DDState.lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries,
-                                    &g_DDState.lpDDPalette, nullptr) != DD_OK) {
-    ReportLog("CreatePalette Err");
-    return 6;
-  }
-  if (nBpp > 8) {
-    DDGetPixelFormat(&g_DDState.PixelFormat);
-  } else if (pPrimary->SetPalette(g_DDState.lpDDPalette) != DD_OK) {
-    ReportLog("SetPalette Err");
-    return 7;
-  }
+  if (const int nCode = AttachDisplayPalette(entries, pPrimary, nBpp); nCode != 0) return nCode;
   GetPresenter()->ShowCursor(false);
   return 0;
 }
@@ -379,19 +405,10 @@ int DDInitWindow(void* hWnd) {
   g_DDState.ClientRect = DDRECT{setup.nClientX, setup.nClientY, setup.nClientX + setup.nClientWidth,
                                 setup.nClientY + setup.nClientHeight};
   const int w = setup.nClientWidth, h = setup.nClientHeight;
-  g_DDState.PrimarySD.nWidth = g_DDState.BackBufferSD.nWidth = g_DDState.FadeSD.nWidth = w;
-  g_DDState.PrimarySD.nHeight = g_DDState.BackBufferSD.nHeight = g_DDState.FadeSD.nHeight = h;
-  g_DDState.PrimarySD.nDDMemory = 0;
-  g_DDState.BackBufferSD.nDDMemory = 0;
-  g_DDState.FadeSD.nDDMemory = 1;
+  SizeStandardSurfaces(w, h);
   g_DDState.nDesktopBpp = setup.nDesktopBpp;
 
-  g_DDState.lpDD = CreateDDrawObject();
-  if (!g_DDState.lpDD) {
-    ReportLog("DirectDrawCreateEx Err");
-    return 1;
-  }
-  g_DDState.lpDD->SetPresenter(GetPresenter());
+  if (!CreateDisplayObject()) return 1;
   if (g_DDState.lpDD->SetCooperativeLevel(hWnd, DDSCL_NORMAL) != DD_OK) {
     ReportLog("SetCooperativeLevel Err");
     return 2;
@@ -415,17 +432,8 @@ int DDInitWindow(void* hWnd) {
         bSystem ? DDPALETTEENTRY{static_cast<uint8_t>(i), 0, 0, PC_EXPLICIT}
                 : DDPALETTEENTRY{static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0, PC_RESERVED};
   }
-  if (g_DDState.lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries,
-                                    &g_DDState.lpDDPalette, nullptr) != DD_OK) {
-    ReportLog("CreatePalette Err");
-    return 6;
-  }
-  if (g_DDState.nDesktopBpp > 8) {
-    DDGetPixelFormat(&g_DDState.PixelFormat);
-  } else if (pPrimary->SetPalette(g_DDState.lpDDPalette) != DD_OK) {
-    ReportLog("SetPalette Err");
-    return 7;
-  }
+  if (const int nCode = AttachDisplayPalette(entries, pPrimary, g_DDState.nDesktopBpp); nCode != 0)
+    return nCode;
   if (g_DDState.lpDD->CreateClipper(0, &g_DDState.lpDDClipper, nullptr) != DD_OK) {
     ReportLog("CreateClipper Err");
     return 10;
@@ -479,10 +487,19 @@ void DDGetPixelFormat(CHANNELFORMAT* lpFormat) {
 
 // ---- release ---------------------------------------------------------------------
 
+namespace {
+
+// Every surface of the application's table, under either back end.
+void ReleaseSurfaceTable() {
+  if (!g_DDState.lpSDTable) return;
+  for (int i = 0; i < g_DDState.nSurfaceCount; ++i) DDReleaseSurface(&g_DDState.lpSDTable[i]);
+}
+
+}  // namespace
+
 void DDRelease() {
   if (g_DDState.lpDD) {
-    if (g_DDState.lpSDTable)
-      for (int i = 0; i < g_DDState.nSurfaceCount; ++i) DDReleaseSurface(&g_DDState.lpSDTable[i]);
+    ReleaseSurfaceTable();
     if (g_DDState.lpDDClipper) {
       g_DDState.lpDDClipper->Release();
       g_DDState.lpDDClipper = nullptr;
@@ -504,8 +521,7 @@ void DDRelease() {
   }
   if (g_DDState.lpD3D) {
     if (g_DDState.lpDevice) {
-      if (g_DDState.lpSDTable)
-        for (int i = 0; i < g_DDState.nSurfaceCount; ++i) DDReleaseSurface(&g_DDState.lpSDTable[i]);
+      ReleaseSurfaceTable();
       DDReleaseSurface(&g_DDState.WorkSD);
       DDReleaseSurface(&g_DDState.VirBackBufferSD);
       DDReleaseSurface(&g_DDState.BackBufferSD);

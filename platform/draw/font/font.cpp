@@ -45,6 +45,14 @@ DDSURFACEDATA* SurfaceOfTable(int n) {
                                                                       : nullptr;
 }
 
+// The back buffer's size, or the size DDInit was given while the back buffer
+// has none.
+DDSIZE BackBufferSize() {
+  const DDSURFACEDATA& bb = g_DDState.BackBufferSD;
+  return DDSIZE{bb.nWidth > 0 ? bb.nWidth : g_DDState.ScreenSize.cx,
+                bb.nHeight > 0 ? bb.nHeight : g_DDState.ScreenSize.cy};
+}
+
 bool HasSurface(const DDSURFACEDATA& sd) {
   return (sd.lpDT && sd.lpDT->lpTexture) || sd.DDSurface();
 }
@@ -109,12 +117,9 @@ void Font::Release() {
 
 bool Font::EnsureWorkSurface() {
   if (HasSurface(m_WorkSD)) return true;
-  int w =
-      g_DDState.BackBufferSD.nWidth > 0 ? g_DDState.BackBufferSD.nWidth : g_DDState.ScreenSize.cx;
-  int h =
-      g_DDState.BackBufferSD.nHeight > 0 ? g_DDState.BackBufferSD.nHeight : g_DDState.ScreenSize.cy;
-  if (w <= 0 || h <= 0) return false;
-  if (!DDCreateSurface(&m_WorkSD, w, h, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0)) return false;
+  const DDSIZE size = BackBufferSize();
+  if (size.cx <= 0 || size.cy <= 0) return false;
+  if (!DDCreateSurface(&m_WorkSD, size.cx, size.cy, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0)) return false;
   std::strncpy(m_WorkSD.szSurfaceType, "Font::Work", sizeof(m_WorkSD.szSurfaceType) - 1);
   return true;
 }
@@ -195,12 +200,9 @@ bool Font::Create(const char* pszFace, int nCharWidth, int nCharHeight, int nCel
     nColumns = std::min(1024 / m_nCellWidth, 32);
     nRows = std::min(1024 / m_nLineHeight, 32);
   } else {
-    const int w =
-        g_DDState.BackBufferSD.nWidth > 0 ? g_DDState.BackBufferSD.nWidth : g_DDState.ScreenSize.cx;
-    const int h = g_DDState.BackBufferSD.nHeight > 0 ? g_DDState.BackBufferSD.nHeight
-                                                     : g_DDState.ScreenSize.cy;
-    nColumns = std::min(w / m_nCellWidth, 32);
-    nRows = std::min(h / m_nLineHeight, 30);
+    const DDSIZE size = BackBufferSize();
+    nColumns = std::min(size.cx / m_nCellWidth, 32);
+    nRows = std::min(size.cy / m_nLineHeight, 30);
   }
   m_lpFastFont_FullAdd = new cFastFont(1, m_nCellWidth, m_nLineHeight, nColumns, nRows);
   if (!m_lpFastFont_FullAdd->IsReady()) {

@@ -246,8 +246,8 @@ TEST_F(DeviceTest, EightBitFramesShowThroughTheCurrentPalette) {
   EXPECT_EQ(m_presenter.At(3, 3), 0x102030u);
   e = DDPALETTEENTRY{0x40, 0x50, 0x60, 0};
   g_DDState.lpDDPalette->SetEntries(0, 7, 1, &e);
-  g_DDState.PrimarySD.DDSurface()->Flip(nullptr,
-                                        DDFLIP_WAIT);  // the same picture flipped back and forth
+  // The same picture flipped back and forth.
+  g_DDState.PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT);
   g_DDState.PrimarySD.DDSurface()->Flip(nullptr, DDFLIP_WAIT);
   EXPECT_EQ(m_presenter.At(3, 3), 0x405060u);
 }
