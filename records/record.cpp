@@ -505,18 +505,19 @@ uint32_t cRecord::ReadStrings(cRecordReader& file, bool bStripCR) {
   return m;
 }
 
+inline void cRecord::AppendFieldBytes(std::string& out) const {
+  if (m_nFields == 0) return;
+  const size_t nStart = out.size();
+  out.resize(nStart + m_pLayout->vFields[m_nFields - 1].nEnd);  // zeros, which retired fields keep
+  char* p = out.data() + nStart;
+  for (const cRecordLayout::Run& run : m_pLayout->vRuns)
+    CopyRunBytes(p + run.nFileStart, &MemberAt<char>(run.nOffset), run.nBytes);
+}
+
 void cRecord::Save(cRecordWriter& file) {
   Register(g_nDataVersion);
   file.WriteU32(m_nFields);
-  if (m_nFields != 0) {
-    const Field* pFields = m_pLayout->vFields.data();
-    std::string& out = file.Data();
-    const size_t nStart = out.size();
-    out.resize(nStart + pFields[m_nFields - 1].nEnd);  // zeros, which retired fields keep
-    char* p = out.data() + nStart;
-    for (const cRecordLayout::Run& run : m_pLayout->vRuns)
-      CopyRunBytes(p + run.nFileStart, &MemberAt<char>(run.nOffset), run.nBytes);
-  }
+  AppendFieldBytes(file.Data());
   SaveStrings(file);
 }
 
@@ -524,13 +525,7 @@ void cRecord::AppendValueBytes(std::string& out) const {
   // Registering is bookkeeping, not part of the value (see CopyFrom).
   cRecord& self = const_cast<cRecord&>(*this);
   self.Register(g_nDataVersion);
-  if (m_nFields != 0) {
-    const size_t nStart = out.size();
-    out.resize(nStart + m_pLayout->vFields[m_nFields - 1].nEnd);
-    char* p = out.data() + nStart;
-    for (const cRecordLayout::Run& run : m_pLayout->vRuns)
-      CopyRunBytes(p + run.nFileStart, &MemberAt<char>(run.nOffset), run.nBytes);
-  }
+  AppendFieldBytes(out);
   for (uint32_t i = 0; i < m_nStrings; ++i) {
     const int32_t nOffset = m_pLayout->vStrings[i];
     if (nOffset == kRetired) continue;

@@ -262,6 +262,8 @@ class cRecord {
   }
   void AddOtherField(int32_t nOffset, int32_t nCount, int32_t nSize);
   void AddOtherString(int32_t nOffset);
+  // Appends the registered fields' bytes as a file holds them.
+  void AppendFieldBytes(std::string& out) const;
   // Reads the string count and strings; the number read whole.
   uint32_t ReadStrings(cRecordReader& file, bool bStripCR);
   // Removes carriage returns from the registered strings from nFirst on.

@@ -731,16 +731,26 @@ const STAGEDEF kStages[] = {
      }},
 };
 
-bool WriteStages(const cStageRefs& tables, const cCommonPalette& palette) {
-  for (const STAGEDEF& def : kStages) {
-    cEdStage stage;
-    if (!MakeStage(stage, def, palette)) return false;
-    if (!MakeParentFolders(def.pszFile) ||
-        !WriteStageFile(stage, def.pszFile, tables.WithStage(&stage))) {
-      ReportLog("sample: cannot write %s", def.pszFile);
-      return false;
-    }
+// The sample's tables (the loaded database) and the given common palette.
+cStageRefs SampleRefs(const cCommonPalette& palette) {
+  return cStageRefs(MakeDatabaseContext(g_Database),
+                    static_cast<int>(g_Database.m_BmpCharaExc.size()), &palette, nullptr);
+}
+
+bool WriteStage(const STAGEDEF& def, const cStageRefs& tables, const cCommonPalette& palette) {
+  cEdStage stage;
+  if (!MakeStage(stage, def, palette)) return false;
+  if (!MakeParentFolders(def.pszFile) ||
+      !WriteStageFile(stage, def.pszFile, tables.WithStage(&stage))) {
+    ReportLog("sample: cannot write %s", def.pszFile);
+    return false;
   }
+  return true;
+}
+
+bool WriteStages(const cStageRefs& tables, const cCommonPalette& palette) {
+  for (const STAGEDEF& def : kStages)
+    if (!WriteStage(def, tables, palette)) return false;
   return true;
 }
 
@@ -852,8 +862,7 @@ bool WriteSampleProject() {
 
   cCommonPalette palette;
   MakeCommonPalette(palette);
-  const cStageRefs refs(MakeDatabaseContext(g_Database),
-                        static_cast<int>(g_Database.m_BmpCharaExc.size()), &palette, nullptr);
+  const cStageRefs refs = SampleRefs(palette);
   {
     cStageRefsScope scope(refs);
     bOk = bOk && palette.SaveToFile(g_DataPath[DATAPATH_COMMON_PALETTE + 1]);
@@ -876,15 +885,7 @@ bool WriteSampleStage(std::string_view storedPath, const char* pszName,
   MakeDatabase(g_Database);
   cCommonPalette palette;
   MakeCommonPalette(palette);
-  const cStageRefs refs(MakeDatabaseContext(g_Database),
-                        static_cast<int>(g_Database.m_BmpCharaExc.size()), &palette, nullptr);
-  cEdStage stage;
-  bool bOk = !rows.empty() && MakeStage(stage, def, palette);
-  if (bOk &&
-      (!MakeParentFolders(strPath) || !WriteStageFile(stage, strPath, refs.WithStage(&stage)))) {
-    ReportLog("sample: cannot write %s", strPath.c_str());
-    bOk = false;
-  }
+  const bool bOk = !rows.empty() && WriteStage(def, SampleRefs(palette), palette);
   ResetDatabaseGlobals();
   return bOk;
 }

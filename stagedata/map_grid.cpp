@@ -11,12 +11,7 @@ cMapGrid::cMapGrid() {
 
 void cMapGrid::Reset(size_t nCells) {
   clear();
-  try {
-    m_vCells.resize(nCells);
-  } catch (...) {
-    clear();
-    throw;
-  }
+  m_vCells.resize(nCells);  // left empty when it throws
 }
 
 void cMapGrid::clear() {
