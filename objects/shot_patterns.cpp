@@ -110,52 +110,23 @@ SHOOTER Geometry(const cChara& c) {
 }
 
 // The muzzle point: the top-left of an object of the record's size that
-// leaves the shooter in direction d. False for a code outside the list.
-bool Muzzle(const SHOTSPAWN& rec, const SHOOTER& g, int d, int& x, int& y) {
+// leaves the shooter in direction dir. Along an axis: just before the
+// sprite's edge behind, just past its edge ahead, or centred on it; on a
+// diagonal, on the circle around the sprite's centre.
+void Muzzle(const SHOTSPAWN& rec, const SHOOTER& g, const DIRECTION& dir, int& x, int& y) {
   const int w = rec.nWidth;
   const int h = rec.nHeight;
-  const int cx = g.sx + g.L + g.sw / 2;
-  const int cy = g.sy + g.T + g.sh / 2;
-  const double dLeft = cx - K * (g.sw / 2 + w / 2 - 1) - w / 2;
-  const double dRight = cx + K * (g.sw - g.sw / 2 + w / 2) - w / 2;
-  const double dUp = cy - K * (g.sh / 2 + h / 2) - h / 2;
-  const double dDown = cy + K * (g.sh - g.sh / 2 + h / 2) - h / 2;
-  switch (d) {
-    case DIR_LEFT:
-      x = g.sx + g.L + 1 - w;
-      y = g.sy + g.T + g.sh / 2 - h / 2;
-      return true;
-    case DIR_RIGHT:
-      x = g.sx + g.R + 1;
-      y = g.sy + g.T + g.sh / 2 - h / 2;
-      return true;
-    case DIR_UP:
-      x = g.sx + g.L + g.sw / 2 - w / 2;
-      y = g.sy + g.T - h;
-      return true;
-    case DIR_DOWN:
-      x = g.sx + g.L + g.sw / 2 - w / 2;
-      y = g.sy + g.B + 1;
-      return true;
-    case DIR_UPLEFT:
-      x = TruncInt(dLeft);
-      y = TruncInt(dUp);
-      return true;
-    case DIR_DOWNLEFT:
-      x = TruncInt(dLeft);
-      y = TruncInt(dDown);
-      return true;
-    case DIR_UPRIGHT:
-      x = TruncInt(dRight);
-      y = TruncInt(dUp);
-      return true;
-    case DIR_DOWNRIGHT:
-      x = TruncInt(dRight);
-      y = TruncInt(dDown);
-      return true;
-    default:
-      return false;
+  if (dir.IsDiagonal()) {
+    const int cx = g.sx + g.L + g.sw / 2;
+    const int cy = g.sy + g.T + g.sh / 2;
+    x = TruncInt(dir.nX < 0 ? cx - K * (g.sw / 2 + w / 2 - 1) - w / 2
+                            : cx + K * (g.sw - g.sw / 2 + w / 2) - w / 2);
+    y = TruncInt(dir.nY < 0 ? cy - K * (g.sh / 2 + h / 2) - h / 2
+                            : cy + K * (g.sh - g.sh / 2 + h / 2) - h / 2);
+    return;
   }
+  x = dir.nX < 0 ? g.sx + g.L + 1 - w : dir.nX > 0 ? g.sx + g.R + 1 : g.sx + g.L + g.sw / 2 - w / 2;
+  y = dir.nY < 0 ? g.sy + g.T - h : dir.nY > 0 ? g.sy + g.B + 1 : g.sy + g.T + g.sh / 2 - h / 2;
 }
 
 bool IsPlacedDirection(int d) { return FindDirection(d) != nullptr; }
@@ -408,7 +379,8 @@ bool PlaceLineA(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter) 
   int mx = 0, my = 0;
   const int d = rec.nDirection;
   const DIRECTION* lpDir = FindDirection(d);
-  if (lpDir == nullptr || !Muzzle(rec, g, d, mx, my)) return false;
+  if (lpDir == nullptr) return false;
+  Muzzle(rec, g, *lpDir, mx, my);
   const int n = settings.m_nCount;
   const int U = Interval(settings);
   const int w = rec.nWidth;
@@ -538,8 +510,10 @@ bool PlaceLineBAngled(SHOTSPAWN& rec, const cEdShot& settings, cChara& shooter) 
 
 bool PlaceSpread(SHOTSPAWN& rec, const cEdShot& settings, const cChara& shooter) {
   (void)settings;
+  const DIRECTION* lpDir = FindDirection(rec.nDirection);
+  if (lpDir == nullptr) return false;
   int mx = 0, my = 0;
-  if (!Muzzle(rec, Geometry(shooter), rec.nDirection, mx, my)) return false;
+  Muzzle(rec, Geometry(shooter), *lpDir, mx, my);
   rec.nBaseX = mx;
   rec.nBaseY = my;
   AddOffsets(rec);

@@ -57,12 +57,13 @@ class cBoxGrid {
     uint32_t nGroup;
   };
   static bool InGroups(const ENTRY& e, uint32_t nGroups) { return (nGroups >> e.nGroup & 1) != 0; }
-  // The bucket of an entry's group in cell (c, r).
-  size_t Bucket(int32_t c, int32_t r, const ENTRY& e) const {
+  // The first bucket of cell (c, r), group 0's; the other groups' follow.
+  size_t CellBuckets(int32_t c, int32_t r) const {
     return (static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + static_cast<size_t>(c)) *
-               kGroups +
-           e.nGroup;
+           kGroups;
   }
+  // The bucket of an entry's group in cell (c, r).
+  size_t Bucket(int32_t c, int32_t r, const ENTRY& e) const { return CellBuckets(c, r) + e.nGroup; }
 
   // Coordinates past this lie outside any world (a stage is at most a few
   // tens of thousands of pixels across): such a rectangle is listed
@@ -129,7 +130,7 @@ void cBoxGrid::Query(const DRECT& rc, uint32_t nGroups, Fn&& fn) const {
   const int32_t c1 = Col(q.x1), c2 = Col(q.x2), r1 = Row(q.y1), r2 = Row(q.y2);
   for (int32_t r = r1; r <= r2; ++r) {
     for (int32_t c = c1; c <= c2; ++c) {
-      const size_t nCell = (static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + c) * kGroups;
+      const size_t nCell = CellBuckets(c, r);
       for (int k = 0; k < nRuns; ++k) {
         const ENTRY* const lpEnd = m_vCellEntries.data() + m_vCellStart[nCell + anEnd[k]];
         for (const ENTRY* lpEntry = m_vCellEntries.data() + m_vCellStart[nCell + anFirst[k]];

@@ -226,8 +226,7 @@ bool KeepMax(CANDIDATE& k, double pos, double dV, int nId) {
 // on one below it).
 struct CONTACTS {
   CANDIDATE left, right, up, down;
-  const cComChara* lpLanding = nullptr;  // a walker's: the one it lands on
-  bool bAny = false;                     // one overlapped it
+  bool bAny = false;  // one overlapped it
 };
 
 // ---- A flier ----
@@ -342,7 +341,6 @@ WALKER WalkerOf(const cChara& c) {
 void AddLanding(cChara& c, const cComChara& x, CONTACTS& k) {
   if (x.m_dVY < 0.0) c.LRUD[LRUD_DOWN] = 1;
   if (!KeepMin(k.down, x.m_dY - c.m_nBoxH, x.m_dVY, x.m_nId)) return;
-  k.lpLanding = &x;
   c.m_nRiddenId = x.m_nId;
   c.m_dRiddenBox = x.Box();
 }
@@ -466,17 +464,16 @@ void PushBelowOverhead(cChara& c, const DRECT& upper, const std::vector<cComChar
 // riding it (a new rider is heard by it), its fall ended. A sinking
 // platform that would take it into a solid cell is no landing, and the
 // walker rides nothing. True when it landed.
-bool LandOnPlatform(cPlayScene& scene, cChara& c, const CONTACTS& k) {
-  const double y = *k.down.pos;
-  if (k.down.dV > 0.0 &&
-      RectTouchesBlock({c.m_dX, y, c.m_dRight, y + c.m_nBoxH - 1}, c.m_nFaction)) {
+bool LandOnPlatform(cPlayScene& scene, cChara& c, const CANDIDATE& down) {
+  const double y = *down.pos;
+  if (down.dV > 0.0 && RectTouchesBlock({c.m_dX, y, c.m_dRight, y + c.m_nBoxH - 1}, c.m_nFaction)) {
     c.m_bOnChara = 0;
     return false;
   }
   c.m_dWalkVY = 0.0;
   if (!c.m_bOnChara) {
     c.m_bOnChara = 1;
-    cChara* lpRide = scene.FindCharaById(k.lpLanding->m_nId);
+    cChara* lpRide = scene.FindCharaById(down.nId);
     if (c.m_nKind == OBJKIND_PLAYER) lpRide->RaiseTrigger(TRIGGER_RIDDEN_BY_HERO);
     lpRide->RaiseTrigger(TRIGGER_RIDDEN);
   }
@@ -564,7 +561,7 @@ int cPlayScene::CollideWalker(cChara& c) {
     PushBelowOverhead(c, w.upper, BlockCharas());
     c.LRUD[LRUD_LEFT] = c.LRUD[LRUD_RIGHT] = 0;
   }
-  const bool bLanded = k.down.pos && !bSqueezed && LandOnPlatform(*this, c, k);
+  const bool bLanded = k.down.pos && !bSqueezed && LandOnPlatform(*this, c, k.down);
   PushAside(c, k);
   if (bSqueezedInAir) {
     // Back where it was, below the block character over it.
