@@ -200,6 +200,7 @@ class cEdStage : public cRecord {
   std::string m_strLoadPath;  // the stage file being loaded
   int32_t m_bVersioned = 0;   // the load resolved the newest version suffix
   int32_t m_bLoadOk = 0;      // the load succeeded
+  int32_t m_bTooLarge = 0;    // the load refused the stage as more than play can hold
 
   int32_t m_nScrollMarginX = 0;  // 85
   int32_t m_nScrollMarginY = 0;  // 86
@@ -222,6 +223,9 @@ class cEdStage : public cRecord {
   int32_t m_nComInvincible = 0;   // 98
 
  private:
+  // Fails the load of a stage larger than play can hold (its report-log line
+  // written): the rest of the file reads as empty.
+  void RefuseAsTooLarge(cRecordReader& file);
   // Makes a map size below 0 one of 0, with a report-log line when bReport
   // is set. (A map too large for play's grid is refused by the load.)
   void ValidateMapSize(bool bReport);

@@ -87,6 +87,15 @@ void SaveTail(cEdStage& stage, cRecordWriter& file) {
   file.WriteI32(END_MARK);
 }
 
+// What makes a stage that its load refused too large, with its size, as the
+// box that refuses it says it.
+std::string TooLargeText(const cEdStage& stage) {
+  std::string strText;
+  FormatString(strText, "マップの大きさ：%d × %d マス", static_cast<int>(stage.m_nWidth),
+               static_cast<int>(stage.m_nHeight));
+  return strText;
+}
+
 bool EndsWithMark(std::string_view data) {
   if (data.size() < 8) return false;
   int32_t nMark = 0;
@@ -118,13 +127,14 @@ void cEdStage::Load(cRecordReader& file) {
   m_vPlacedChara = std::move(placedCharas);
   m_vPlacedItem = std::move(placedItems);
 
+  m_bTooLarge = 0;
   cRecord::Load(file);
   // A map larger than play's grid can hold is refused before anything of it
   // is read further: the rest of the file reads as empty.
   if (!file.Failed() && !MapGridFits(m_nWidth, m_nHeight)) {
     ReportLog("%s : the map of %d x %d cells is larger than play can hold", file.Name().c_str(),
               static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
-    file.FailQuietly();
+    RefuseAsTooLarge(file);
   }
   ReadIntVector(m_vResultItem, file);
   // Before version 125 an erase rule stored only its left switch; the other
@@ -213,6 +223,11 @@ void cEdStage::Load(cRecordReader& file) {
   ValidateParts(refs, bCheckPlacements && !file.Failed(), !file.Failed());
 }
 
+void cEdStage::RefuseAsTooLarge(cRecordReader& file) {
+  m_bTooLarge = 1;
+  file.FailQuietly();
+}
+
 void cEdStage::Save(cRecordWriter& file) {
   const cStageRefs refs = CurrentStageRefs().WithStage(this);
   cStageRefsScope scope(refs);
@@ -280,8 +295,7 @@ eStageRead ParseStageBytes(cEdStage& stage, cFileBytes data, const std::string& 
   if (nVersion >= kFirstCheckedEndMarkVersion && !file.Failed() && !file.AtEnd())
     file.Fail("the stage does not end at its end marker");
   if (!file.Failed()) return eStageRead::Ok;
-  return MapGridFits(stage.m_nWidth, stage.m_nHeight) ? eStageRead::ReadFailed
-                                                      : eStageRead::TooLarge;
+  return stage.m_bTooLarge ? eStageRead::TooLarge : eStageRead::ReadFailed;
 }
 
 bool WriteStageFile(cEdStage& stage, const std::string& strPath, const cStageRefs& refs) {
@@ -334,7 +348,11 @@ int LoadStageForPlay(const char* pszPath, int bVersioned, cEdStage* pOut, bool b
   if (result == eStageRead::Ok) stage.m_bLoadOk = 1;
 
   if (result == eStageRead::Damaged || result == eStageRead::TooLarge) {
-    ErrorBoxf("ステージファイル %s が破損しています！", strPath.c_str());
+    if (result == eStageRead::Damaged)
+      ErrorBoxf("ステージファイル %s が破損しています！", strPath.c_str());
+    else
+      ErrorBoxf("ステージファイル %s は大きすぎて、プレイできません！\n%s", strPath.c_str(),
+                TooLargeText(stage).c_str());
     if (bCloseWhenRefused) RequestClose();
     return 0;
   }

@@ -22,9 +22,10 @@ int CheckStageFile(const char* pszPath);
 
 // Reads a stage file into stage against refs (the database tables and the
 // common palette; the stage is its own stage palette). Not Ok when the file
-// cannot be read, is damaged (end marker), holds a map too large for play's
-// grid (MapGridFits; the rest of the file is not read) or fails while being
-// read; the reason is in the report log and no message is shown.
+// cannot be read, is damaged (end marker), is more than play can hold (a map
+// too large for play's grid, MapGridFits, and the rest of the file not read)
+// or fails while being read; the reason is in the report log and no message
+// is shown.
 enum class eStageRead { Ok, CannotOpen, Damaged, TooLarge, ReadFailed };
 eStageRead ReadStageFile(cEdStage& stage, const std::string& strPath, const cStageRefs& refs);
 // Its two halves: the file's bytes (false, with a report-log line, when it
@@ -39,10 +40,10 @@ bool WriteStageFile(cEdStage& stage, const std::string& strPath, const cStageRef
 // Loads a stage for play into g_Stage and, when out is given, copies its
 // settings part into out (every caller passes g_StageStart). With bVersioned
 // the newest "<path>.stg4_NNN" is taken (0 without a message when none
-// exists). Messages: the damaged-file check (also for a map too large for
-// play's grid), "ステージファイル %s の読み込みに失敗しました！" and
-// "主人公が配置されていないのでプレイできません！" (the first and the last
-// with a close request). 1 on success.
+// exists). Messages: the damaged-file check, "ステージファイル %s は大きすぎて、
+// プレイできません！" with what is too large and its size, "ステージファイル %s
+// の読み込みに失敗しました！" and "主人公が配置されていないのでプレイできません！"
+// (all but the third with a close request). 1 on success.
 //
 // A stage the player chose from a menu (the world map's confirmation, the
 // stage select, the title's free play) passes bCloseWhenRefused false: a damaged file or one

@@ -1,8 +1,8 @@
 // Stages far longer or taller than the view, as an editor makes them, load
 // and play whole: every row of the map is there and the hero stands on the
 // floor of the last rows. A stage whose map is beyond what play's grid can
-// hold is refused as it loads, with the damaged-stage box, before anything
-// builds its grid.
+// hold is refused as it loads, with a box that says it is too large and
+// gives its size, before anything builds its grid.
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ TEST(LongStageTest, AStageBeyondTheGridIsRefusedBeforeItsGridIsBuilt) {
   EXPECT_LT(peak.Bytes(), size_t{1} << 20) << "the grid would take 128 MB";
   EXPECT_TRUE(g_MapCells.empty());
   EXPECT_EQ(boxes.m_Texts, std::vector<std::string>{
-                               "ステージファイル data\\stg4\\long.stg4_695 が破損しています！"});
+                               "ステージファイル data\\stg4\\long.stg4_695 は大きすぎて、プレイで"
+                               "きません！\nマップの大きさ：16000 × 1005 マス"});
   EXPECT_EQ(GetCloseRequestCount(), 1);
   EXPECT_EQ(folder.ReportLogLineCount(), 1) << folder.ReportLogText();
   EXPECT_EQ(folder.ReportLogLineCount("the map of 16000 x 1005 cells is larger than play can hold"),

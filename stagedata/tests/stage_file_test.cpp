@@ -586,7 +586,9 @@ TEST_F(StageFileTest, PlayLoadRefusals) {
       {"data\\stg4\\cut.stg4_695", 0,
        "ステージファイル data\\stg4\\cut.stg4_695 が破損しています！", 1},
       {"data\\stg4\\huge.stg4_695", 0,
-       "ステージファイル data\\stg4\\huge.stg4_695 が破損しています！", 1},
+       "ステージファイル data\\stg4\\huge.stg4_695 は大きすぎて、プレイできません！\n"
+       "マップの大きさ：16000 × 1005 マス",
+       1},
       {"data\\stg4\\none.stg4_695", 0,
        "ステージファイル data\\stg4\\none.stg4_695 の読み込みに失敗しました！", 0},
   };
