@@ -520,6 +520,52 @@ std::vector<cKeyCondition>& AssignKeyConditionList(std::vector<cKeyCondition>& t
   return AssignList(target, source);
 }
 
+size_t TextBytes(const std::string& str) {
+  static const size_t s_nInPlace = std::string().capacity();
+  return str.size() <= s_nInPlace ? 0 : str.size() + 1;
+}
+
+namespace {
+
+// A settings object of a command, with the block its shared pointer keeps.
+template <class T>
+size_t SettingsBytes(const std::shared_ptr<T>& p) {
+  return p ? sizeof(T) + 2 * sizeof(void*) : 0;
+}
+
+template <class List>
+size_t InlineListBytes(const List& list, size_t nInline) {
+  return list.size() > nInline ? list.size() * sizeof(typename List::value_type) : 0;
+}
+
+}  // namespace
+
+size_t FlowListBytes(const std::vector<cFlow>& list) {
+  size_t nBytes = list.size() * sizeof(cFlow);
+  for (const cFlow& flow : list) {
+    nBytes += TextBytes(flow.m_strMemo) + ConditionListBytes(flow.m_Conditions) +
+              flow.m_KeyConditions.size() * sizeof(cKeyCondition) +
+              CommandListBytes(flow.m_Commands);
+    for (const cKeyCondition& key : flow.m_KeyConditions)
+      nBytes += InlineListBytes(key.m_KeyStates, cKeyCondition::kKeyStateCount);
+  }
+  return nBytes;
+}
+
+size_t CommandListBytes(const std::vector<cFlowCommand>& list) {
+  size_t nBytes = list.size() * sizeof(cFlowCommand);
+  for (const cFlowCommand& cmd : list) {
+    nBytes += InlineListBytes(cmd.m_Params, cFlowCommand::kInlineParams) +
+              TextBytes(cmd.m_strText) + SettingsBytes(cmd.m_pMove) + SettingsBytes(cmd.m_pShot) +
+              FlowListBytes(cmd.m_Flows);
+  }
+  return nBytes;
+}
+
+size_t ConditionListBytes(const std::vector<cCondition>& list) {
+  return list.size() * sizeof(cCondition);
+}
+
 void EraseMarkedFlows(std::vector<cFlow>& list) {
   std::erase_if(list, [](const cFlow& flow) { return flow.m_bTestOnly != 0; });
 }

@@ -190,6 +190,17 @@ std::vector<cFlowCommand>& AssignCommandList(std::vector<cFlowCommand>& target,
 std::vector<cKeyCondition>& AssignKeyConditionList(std::vector<cKeyCondition>& target,
                                                    const std::vector<cKeyCondition>& source);
 
+// The bytes a copy of the flows, commands or conditions takes on the heap:
+// the records, their lists, texts and settings objects, nested flows
+// included (what the allocator adds to each block is not counted). Play works
+// out from them what a stage's characters and items will hold before it
+// makes any.
+size_t FlowListBytes(const std::vector<cFlow>& list);
+size_t CommandListBytes(const std::vector<cFlowCommand>& list);
+size_t ConditionListBytes(const std::vector<cCondition>& list);
+// The heap a copy of the text takes: none while the string holds it itself.
+size_t TextBytes(const std::string& str);
+
 // Removes every flow marked for test play only, keeping the order of the rest.
 void EraseMarkedFlows(std::vector<cFlow>& list);
 

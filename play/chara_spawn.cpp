@@ -18,7 +18,14 @@
 
 #include "flow/shot_settings.h"
 #include "play/play_scene.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
+
+// The load refuses a stage whose characters would take more than the set-up
+// budget, counting each as these sizes at least.
+static_assert(sizeof(cComChara) <= kSetUpCharaBytes);
+static_assert(sizeof(cFlowRunner) <= kSetUpRunnerBytes);
+static_assert(sizeof(COMMANDSTATE) <= kSetUpStateBytes);
 
 namespace {
 

@@ -17,7 +17,12 @@
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
 #include "play/play_scene.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
+
+// The load refuses a stage whose items would take more than the set-up
+// budget, counting each as this size at least.
+static_assert(sizeof(cItem) <= kSetUpItemBytes);
 
 namespace {
 

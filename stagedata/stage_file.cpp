@@ -9,6 +9,7 @@
 #include "app/base/path_utils.h"
 #include "app/base/report_log.h"
 #include "stagedata/common_palette.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
 
 namespace {
@@ -87,12 +88,22 @@ void SaveTail(cEdStage& stage, cRecordWriter& file) {
   file.WriteI32(END_MARK);
 }
 
+int64_t Megabytes(int64_t nBytes) { return (nBytes + (int64_t{1} << 20) - 1) >> 20; }
+
 // What makes a stage that its load refused too large, with its size, as the
 // box that refuses it says it.
 std::string TooLargeText(const cEdStage& stage) {
   std::string strText;
-  FormatString(strText, "マップの大きさ：%d × %d マス", static_cast<int>(stage.m_nWidth),
-               static_cast<int>(stage.m_nHeight));
+  if (!MapGridFits(stage.m_nWidth, stage.m_nHeight)) {
+    FormatString(strText, "マップの大きさ：%d × %d マス", static_cast<int>(stage.m_nWidth),
+                 static_cast<int>(stage.m_nHeight));
+    return strText;
+  }
+  const SETUPSIZE size = StageSetUpSize(stage);
+  FormatString(strText, "キャラクター %lld 体とアイテム %lld 個：約 %lld MB（上限 %lld MB）",
+               static_cast<long long>(size.nCharas), static_cast<long long>(size.nItems),
+               static_cast<long long>(Megabytes(size.nBytes)),
+               static_cast<long long>(Megabytes(kSetUpBudget)));
   return strText;
 }
 
@@ -221,6 +232,20 @@ void cEdStage::Load(cRecordReader& file) {
   }
   // After a fault the placements not read are defaults and get the full pass.
   ValidateParts(refs, bCheckPlacements && !file.Failed(), !file.Failed());
+
+  // What set-up would make of the placements, as they will be played.
+  if (!file.Failed()) {
+    const SETUPSIZE size = StageSetUpSize(*this);
+    if (!SetUpFits(size)) {
+      ReportLog(
+          "%s : its placements make %lld characters and %lld items, which take %lld MB, "
+          "more than play can hold (%lld MB)",
+          file.Name().c_str(), static_cast<long long>(size.nCharas),
+          static_cast<long long>(size.nItems), static_cast<long long>(Megabytes(size.nBytes)),
+          static_cast<long long>(Megabytes(kSetUpBudget)));
+      RefuseAsTooLarge(file);
+    }
+  }
 }
 
 void cEdStage::RefuseAsTooLarge(cRecordReader& file) {

@@ -23,9 +23,10 @@ int CheckStageFile(const char* pszPath);
 // Reads a stage file into stage against refs (the database tables and the
 // common palette; the stage is its own stage palette). Not Ok when the file
 // cannot be read, is damaged (end marker), is more than play can hold (a map
-// too large for play's grid, MapGridFits, and the rest of the file not read)
-// or fails while being read; the reason is in the report log and no message
-// is shown.
+// too large for play's grid, MapGridFits, and the rest of the file not read;
+// or placements whose characters and items would take more than the set-up
+// budget, SetUpFits) or fails while being read; the reason is in the report
+// log and no message is shown.
 enum class eStageRead { Ok, CannotOpen, Damaged, TooLarge, ReadFailed };
 eStageRead ReadStageFile(cEdStage& stage, const std::string& strPath, const cStageRefs& refs);
 // Its two halves: the file's bytes (false, with a report-log line, when it

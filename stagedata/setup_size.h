@@ -1,0 +1,43 @@
+#pragma once
+// What play's set-up makes of a stage's placements, worked out from the
+// stage alone before anything is made: the characters (every copy of a
+// placement a character of its own, with its own copy of the definition and
+// its flows, and a runner for each flow), the items laid on the map, and the
+// heap they take. A placement makes up to 128 characters, so a stage file of
+// a few hundred kilobytes can ask for a hundred thousand of them; a stage
+// whose set-up would take more than kSetUpBudget is refused when it is
+// loaded, as one whose map grid is too large, and nothing of it is made.
+//
+// The budget is far above any real stage (twelve thousand characters with
+// flows of a few commands take some 50 MB) and, with the map grid's own
+// budget, keeps what set-up builds from any stage file well below 1 GB.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "stagedata/stage.h"
+
+inline constexpr int64_t kSetUpBudget = int64_t{256} << 20;
+
+// The heap of a running character, item, flow runner and command state,
+// beyond the definition's lists they copy: the object itself, its places in
+// the scene's lists and the room its own lists keep. The game library holds
+// its classes to these.
+inline constexpr size_t kSetUpCharaBytes = 2304;
+inline constexpr size_t kSetUpItemBytes = 576;
+inline constexpr size_t kSetUpRunnerBytes = 192;
+inline constexpr size_t kSetUpStateBytes = 192;
+
+struct SETUPSIZE {
+  int64_t nCharas = 0;  // computer characters, every copy counted
+  int64_t nItems = 0;   // items laid on the map (a carried one is its character's)
+  int64_t nBytes = 0;   // the heap they take
+};
+
+SETUPSIZE StageSetUpSize(const cEdStage& stage);
+inline bool SetUpFits(const SETUPSIZE& size) { return size.nBytes <= kSetUpBudget; }
+
+// The heap one character made from def takes (a carried item's copy
+// included), and one item made from def.
+int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried);
+int64_t ItemSetUpBytes(const cEdItem& def);
