@@ -414,6 +414,15 @@ std::vector<pid_t> cPlayerSession::Children() const {
   return children;
 }
 
+long cPlayerSession::PeakResidentKb() const {
+  std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+  std::string strLine;
+  while (std::getline(in, strLine)) {
+    if (strLine.rfind("VmHWM:", 0) == 0) return std::strtol(strLine.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
 bool cPlayerSession::Signal(int nSignal) const { return m_pid > 0 && ::kill(m_pid, nSignal) == 0; }
 
 bool cPlayerSession::IsRunning() {

@@ -145,6 +145,9 @@ class cPlayerSession {
   bool IsRunning();
   bool WaitForExit(int nTimeoutMs);
   int ExitStatus() const { return m_nExitStatus; }
+  // The most memory the player has had resident so far, in kB (0 when not
+  // running).
+  long PeakResidentKb() const;
   // What the player wrote to stderr.
   std::string ErrorOutput() const;
   const std::string& Folder() const { return m_strFolder; }
