@@ -54,6 +54,30 @@ class DialogE2E : public testing::Test {
     return bShown ? nWindow : 0;
   }
 
+  // Whether the file browser shows: its face fills (80, 60) to (560, 420).
+  static bool BrowserShown(const cPlayerSession& player, uint64_t nWindow) {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
+  }
+
+  // First start to free play's stage browser, opened in data\stg4 with the
+  // name field taking typing; the game's window, 0 when it did not show.
+  static uint64_t StartToStageBrowser(const cPlayerSession& player) {
+    const uint64_t nWindow = player.AnswerFirstStart(60000);
+    if (nWindow == 0 || !player.WaitForScene(0, 60000) || !player.WaitForFrames(60, 60000))
+      return 0;
+    // The fourth row of the title is free play.
+    if (!player.TapKeys(nWindow, {"Down", "Down", "Down", "z"})) return 0;
+    return WaitUntil([&] { return BrowserShown(player, nWindow); }, 60000) ? nWindow : 0;
+  }
+
+  // Clicks the left button nClicks times at a point of the window.
+  bool Click(uint64_t nWindow, int x, int y, int nClicks = 1) const {
+    return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
+                        std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+                        std::to_string(nClicks) + " 1");
+  }
+
   cXServer m_server;
   std::string m_strFolder;
 };
@@ -103,12 +127,8 @@ TEST_F(DialogE2E, StartupChoiceIsAskedInTheMainWindowAndKept) {
   // DirectDraw and the do-not-ask box with the mouse, then Enter for
   // "ゲーム開始". The dialog sits at (133, 104) under a 20-pixel caption; its
   // items at 3/2 pixel per dialog unit.
-  auto click = [&](int x, int y) {
-    return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
-                        std::to_string(x) + " " + std::to_string(y) + " click 1");
-  };
-  ASSERT_TRUE(click(133 + 120 + 6, 104 + 20 + 45 + 7));  // DirectDraw
-  ASSERT_TRUE(click(133 + 75 + 6, 104 + 20 + 127 + 7));  // do not ask again
+  ASSERT_TRUE(Click(nWindow, 133 + 120 + 6, 104 + 20 + 45 + 7));  // DirectDraw
+  ASSERT_TRUE(Click(nWindow, 133 + 75 + 6, 104 + 20 + 127 + 7));  // do not ask again
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
   ASSERT_TRUE(player.WaitForScene(0, 20000)) << player.ErrorOutput();
   EXPECT_TRUE(WaitUntil(
@@ -137,9 +157,7 @@ TEST_F(DialogE2E, StoppingTheStartupChoiceEndsTheProgram) {
   const uint64_t nWindow = StartToChoice(player);
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
   // "ゲーム中止" is the button below "ゲーム開始".
-  ASSERT_TRUE(m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
-                           std::to_string(133 + 120 + 37) + " " +
-                           std::to_string(104 + 20 + 210 + 13) + " click 1"));
+  ASSERT_TRUE(Click(nWindow, 133 + 120 + 37, 104 + 20 + 210 + 13));
   ASSERT_TRUE(player.WaitForExit(20000));
   EXPECT_EQ(ReadFolderFile(m_strFolder, "user_data/Boot.dat"), "");
 }
@@ -206,19 +224,9 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
 // dialog, its proposed name replaced by typing.
 TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
   cPlayerSession player(m_server, m_strFolder);
-  const uint64_t nWindow = player.AnswerFirstStart(60000);
+  const uint64_t nWindow = StartToStageBrowser(player);
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForFrames(60, 60000));
-  // The browser's face fills (80, 60) to (560, 420).
-  auto browserShown = [&] {
-    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
-    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
-  };
-
-  // The fourth row of the title is free play.
-  ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
-  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  auto browserShown = [&] { return BrowserShown(player, nWindow); };
   ASSERT_TRUE(player.TypeText(nWindow, "abc"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(WaitUntil([&] { return !browserShown(); }, 60000));
