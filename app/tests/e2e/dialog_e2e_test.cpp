@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/core/option_data.h"
 #include "app/core/ranking.h"
@@ -76,6 +77,21 @@ class DialogE2E : public testing::Test {
     return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
                         std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
                         std::to_string(nClicks) + " 1");
+  }
+
+  // Does what changes the browser's folder, then waits until the browser
+  // shows the new one: the folder's path, on the line at (88, 102), drawn
+  // anew.
+  static bool ChangesFolder(const cPlayerSession& player, uint64_t nWindow,
+                            const std::function<bool()>& act) {
+    const std::vector<uint8_t> before = player.Screenshot(nWindow);
+    return !before.empty() && act() &&
+           WaitUntil(
+               [&] {
+                 const std::vector<uint8_t> now = player.Screenshot(nWindow);
+                 return !now.empty() && DifferingPixels(before, now, 88, 102, 470, 14) > 0;
+               },
+               60000);
   }
 
   cXServer m_server;
@@ -250,6 +266,30 @@ TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
   EXPECT_TRUE(WaitUntil(
       [&] { return fs::exists(fs::path(m_strFolder) / "user_data/rpl4/mine.rpl4_695"); }, 60000))
       << "the typed name is saved";
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// Typing goes to the browser's name field after every change of folder:
+// after a place (the game folder) a folder's name typed and Return enter it,
+// after a folder double-clicked ("..", back to the game folder) the stage's
+// path typed and Return choose it.
+TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAPlaceOrAFolderIsChosen) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToStageBrowser(player);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  // The places' row begins with "Game" at (88, 86); the list's first row,
+  // "..", is at (88, 129).
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] { return Click(nWindow, 108, 92); }));
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] {
+    return player.TypeText(nWindow, "data") && player.SendKeys(nWindow, "Return");
+  })) << "the folder's name typed after the place enters it";
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] { return Click(nWindow, 150, 134, 2); }));
+  ASSERT_TRUE(player.TypeText(nWindow, "data\\stg4\\w01-1.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the path typed after the double-click\n"
+                                             << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
