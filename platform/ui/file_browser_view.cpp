@@ -128,6 +128,11 @@ bool RunFileBrowser(cFileBrowser& browser) {
         selected.clear();
       } else if (!names.empty() && browser.Choose(names)) {
         bResult = bDone = true;
+      } else if (!names.empty()) {
+        // A name refused stays in the field, selected for typing over it:
+        // ImGui selects the whole text of a field it gives the focus anew.
+        ++nNameField;
+        bFocusName = true;
       }
     }
     ImGui::SameLine();

@@ -25,6 +25,8 @@ namespace {
 
 // The dialog's face colour, as ImGui's light style fills it.
 constexpr uint32_t kDialogFace = 0xF0F0F0;
+// Selected text's background in an edit box of that style.
+constexpr uint32_t kSelectedText = 0xBDDAFD;
 
 class DialogE2E : public testing::Test {
  protected:
@@ -290,6 +292,41 @@ TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAPlaceOrAFolderIsChosen) {
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
   ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the path typed after the double-click\n"
                                              << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// A stage name that names no file is answered with a box that says so, over
+// the browser, which stays with the name selected: the right name typed
+// replaces it and opens.
+TEST_F(DialogE2E, AMissingStageNameIsToldAndTheRightNameTypedOverItOpens) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToStageBrowser(player);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.TypeText(nWindow, "w09-9.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  // The box's caption is the browser's title.
+  const std::string strCaption = Utf8(u8"ステージファイルの読み込み");
+  const uint64_t nBox = player.WaitForWindow(strCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.DescribeWindows() << "\n" << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, 60000));
+  // The name field, at (88, 332) to (386, 348), shows its text selected.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+        int nSelected = 0;
+        for (int y = 332; y < 348; ++y)
+          for (int x = 88; x < 386; ++x)
+            nSelected += cPlayerSession::PixelAt(shot, 640, x, y) == kSelectedText;
+        return nSelected > 100;
+      },
+      60000))
+      << "the name is not selected";
+  ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the right name opens\n" << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
