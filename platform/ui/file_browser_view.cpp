@@ -22,10 +22,14 @@ bool RunFileBrowser(cFileBrowser& browser) {
   // The run's context is the browser's own.
   ImGui::GetStyle().WindowPadding = ImVec2(8, 8);
   bool bResult = false;
-  // The name field has the focus at first and after a folder was entered by
-  // its typed name, which empties it. ImGui keeps its own copy of the text of
-  // the field being edited: an emptied field is a new one (nNameField).
+  // The name field has the focus at first and after every change of folder
+  // (a place, a folder double-clicked or entered by its typed name), so that
+  // typing goes on there; it is given in the frame that shows the new
+  // folder (strFocusFolder). A folder entered by its typed name empties the
+  // field. ImGui keeps its own copy of the text of the field being edited:
+  // an emptied field is a new one (nNameField).
   bool bFocusName = true;
+  std::string strFocusFolder = browser.m_strFolder;
   int nNameField = 0;
   // The folder is read again only when it or the filter changes, not in
   // every frame the browser shows.
@@ -79,6 +83,10 @@ bool RunFileBrowser(cFileBrowser& browser) {
     }
     ImGui::EndChild();
     if (!strEnter.empty() && browser.EnterFolder(strEnter)) selected.clear();
+    if (strFocusFolder != browser.m_strFolder) {
+      strFocusFolder = browser.m_strFolder;
+      bFocusName = true;
+    }
     std::string strTyped = strNameUtf8;
     ImGui::SetNextItemWidth(300);
     ImGui::PushID(nNameField);
@@ -117,10 +125,14 @@ bool RunFileBrowser(cFileBrowser& browser) {
       if (names.size() == 1 && browser.EnterFolder(names[0])) {
         strNameUtf8.clear();
         ++nNameField;
-        bFocusName = true;
         selected.clear();
       } else if (!names.empty() && browser.Choose(names)) {
         bResult = bDone = true;
+      } else if (!names.empty()) {
+        // A name refused stays in the field, selected for typing over it:
+        // ImGui selects the whole text of a field it gives the focus anew.
+        ++nNameField;
+        bFocusName = true;
       }
     }
     ImGui::SameLine();

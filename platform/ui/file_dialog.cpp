@@ -217,6 +217,9 @@ bool cFileBrowser::Choose(const std::vector<std::string>& names) {
           return false;
       }
     } else if (!FileExists(strPath)) {
+      // Opening takes existing files only: the name as it was given is told.
+      ShowMessageBox(strGiven + " が見つかりません。\nファイル名を確認してください。", m_strTitle,
+                     {MsgBoxButtons::Ok, MsgBoxIcon::Warning});
       return false;
     }
     chosen.push_back(strPath);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/core/option_data.h"
 #include "app/core/ranking.h"
@@ -24,6 +25,8 @@ namespace {
 
 // The dialog's face colour, as ImGui's light style fills it.
 constexpr uint32_t kDialogFace = 0xF0F0F0;
+// Selected text's background in an edit box of that style.
+constexpr uint32_t kSelectedText = 0xBDDAFD;
 
 class DialogE2E : public testing::Test {
  protected:
@@ -52,6 +55,45 @@ class DialogE2E : public testing::Test {
         },
         20000);
     return bShown ? nWindow : 0;
+  }
+
+  // Whether the file browser shows: its face fills (80, 60) to (560, 420).
+  static bool BrowserShown(const cPlayerSession& player, uint64_t nWindow) {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
+  }
+
+  // First start to free play's stage browser, opened in data\stg4 with the
+  // name field taking typing; the game's window, 0 when it did not show.
+  static uint64_t StartToStageBrowser(const cPlayerSession& player) {
+    const uint64_t nWindow = player.AnswerFirstStart(60000);
+    if (nWindow == 0 || !player.WaitForScene(0, 60000) || !player.WaitForFrames(60, 60000))
+      return 0;
+    // The fourth row of the title is free play.
+    if (!player.TapKeys(nWindow, {"Down", "Down", "Down", "z"})) return 0;
+    return WaitUntil([&] { return BrowserShown(player, nWindow); }, 60000) ? nWindow : 0;
+  }
+
+  // Clicks the left button nClicks times at a point of the window.
+  bool Click(uint64_t nWindow, int x, int y, int nClicks = 1) const {
+    return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
+                        std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+                        std::to_string(nClicks) + " 1");
+  }
+
+  // Does what changes the browser's folder, then waits until the browser
+  // shows the new one: the folder's path, on the line at (88, 102), drawn
+  // anew.
+  static bool ChangesFolder(const cPlayerSession& player, uint64_t nWindow,
+                            const std::function<bool()>& act) {
+    const std::vector<uint8_t> before = player.Screenshot(nWindow);
+    return !before.empty() && act() &&
+           WaitUntil(
+               [&] {
+                 const std::vector<uint8_t> now = player.Screenshot(nWindow);
+                 return !now.empty() && DifferingPixels(before, now, 88, 102, 470, 14) > 0;
+               },
+               60000);
   }
 
   cXServer m_server;
@@ -103,12 +145,8 @@ TEST_F(DialogE2E, StartupChoiceIsAskedInTheMainWindowAndKept) {
   // DirectDraw and the do-not-ask box with the mouse, then Enter for
   // "ゲーム開始". The dialog sits at (133, 104) under a 20-pixel caption; its
   // items at 3/2 pixel per dialog unit.
-  auto click = [&](int x, int y) {
-    return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
-                        std::to_string(x) + " " + std::to_string(y) + " click 1");
-  };
-  ASSERT_TRUE(click(133 + 120 + 6, 104 + 20 + 45 + 7));  // DirectDraw
-  ASSERT_TRUE(click(133 + 75 + 6, 104 + 20 + 127 + 7));  // do not ask again
+  ASSERT_TRUE(Click(nWindow, 133 + 120 + 6, 104 + 20 + 45 + 7));  // DirectDraw
+  ASSERT_TRUE(Click(nWindow, 133 + 75 + 6, 104 + 20 + 127 + 7));  // do not ask again
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
   ASSERT_TRUE(player.WaitForScene(0, 20000)) << player.ErrorOutput();
   EXPECT_TRUE(WaitUntil(
@@ -137,9 +175,7 @@ TEST_F(DialogE2E, StoppingTheStartupChoiceEndsTheProgram) {
   const uint64_t nWindow = StartToChoice(player);
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
   // "ゲーム中止" is the button below "ゲーム開始".
-  ASSERT_TRUE(m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
-                           std::to_string(133 + 120 + 37) + " " +
-                           std::to_string(104 + 20 + 210 + 13) + " click 1"));
+  ASSERT_TRUE(Click(nWindow, 133 + 120 + 37, 104 + 20 + 210 + 13));
   ASSERT_TRUE(player.WaitForExit(20000));
   EXPECT_EQ(ReadFolderFile(m_strFolder, "user_data/Boot.dat"), "");
 }
@@ -206,19 +242,9 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
 // dialog, its proposed name replaced by typing.
 TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
   cPlayerSession player(m_server, m_strFolder);
-  const uint64_t nWindow = player.AnswerFirstStart(60000);
+  const uint64_t nWindow = StartToStageBrowser(player);
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForFrames(60, 60000));
-  // The browser's face fills (80, 60) to (560, 420).
-  auto browserShown = [&] {
-    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
-    return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
-  };
-
-  // The fourth row of the title is free play.
-  ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
-  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  auto browserShown = [&] { return BrowserShown(player, nWindow); };
   ASSERT_TRUE(player.TypeText(nWindow, "abc"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(WaitUntil([&] { return !browserShown(); }, 60000));
@@ -242,6 +268,65 @@ TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
   EXPECT_TRUE(WaitUntil(
       [&] { return fs::exists(fs::path(m_strFolder) / "user_data/rpl4/mine.rpl4_695"); }, 60000))
       << "the typed name is saved";
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// Typing goes to the browser's name field after every change of folder:
+// after a place (the game folder) a folder's name typed and Return enter it,
+// after a folder double-clicked ("..", back to the game folder) the stage's
+// path typed and Return choose it.
+TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAPlaceOrAFolderIsChosen) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToStageBrowser(player);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  // The places' row begins with "Game" at (88, 86); the list's first row,
+  // "..", is at (88, 129).
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] { return Click(nWindow, 108, 92); }));
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] {
+    return player.TypeText(nWindow, "data") && player.SendKeys(nWindow, "Return");
+  })) << "the folder's name typed after the place enters it";
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] { return Click(nWindow, 150, 134, 2); }));
+  ASSERT_TRUE(player.TypeText(nWindow, "data\\stg4\\w01-1.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the path typed after the double-click\n"
+                                             << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
+  ASSERT_TRUE(player.WaitForExit(60000));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// A stage name that names no file is answered with a box that says so, over
+// the browser, which stays with the name selected: the right name typed
+// replaces it and opens.
+TEST_F(DialogE2E, AMissingStageNameIsToldAndTheRightNameTypedOverItOpens) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToStageBrowser(player);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  ASSERT_TRUE(player.TypeText(nWindow, "w09-9.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  // The box's caption is the browser's title.
+  const std::string strCaption = Utf8(u8"ステージファイルの読み込み");
+  const uint64_t nBox = player.WaitForWindow(strCaption, 60000);
+  ASSERT_NE(nBox, 0u) << player.DescribeWindows() << "\n" << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, 60000));
+  // The name field, at (88, 332) to (386, 348), shows its text selected.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+        int nSelected = 0;
+        for (int y = 332; y < 348; ++y)
+          for (int x = 88; x < 386; ++x)
+            nSelected += cPlayerSession::PixelAt(shot, 640, x, y) == kSelectedText;
+        return nSelected > 100;
+      },
+      60000))
+      << "the name is not selected";
+  ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the right name opens\n" << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
   ASSERT_TRUE(player.WaitForExit(60000));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();

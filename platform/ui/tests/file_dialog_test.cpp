@@ -17,6 +17,7 @@
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "testing/game_folder.h"
+#include "testing/message_box_log.h"
 
 // Every folder entry this binary reads passes through here and is counted:
 // the work of a listing, whatever the machine's speed.
@@ -76,6 +77,7 @@ std::vector<std::string> Names(const std::vector<FILEENTRY>& entries) {
 }  // namespace
 
 TEST_F(FileDialogTest, OpenListsFoldersAndFilteredFilesAndWalksTheGameFolder) {
+  cMessageBoxLog boxes;
   std::vector<std::string> shown, inner, top;
   SetFileDialogHost([&](cFileBrowser& browser) {
     shown = Names(browser.List());
@@ -101,6 +103,10 @@ TEST_F(FileDialogTest, OpenListsFoldersAndFilteredFilesAndWalksTheGameFolder) {
   EXPECT_EQ(top, (std::vector<std::string>{"[..", "[data", "[user_data"}));
   EXPECT_EQ(strPath, "data\\stg4\\c01.stg4_695");
   EXPECT_EQ(result, (std::vector<std::string>{"kept", "data\\stg4\\c01.stg4_695"}));
+  // A name that names no file is told, as it was given.
+  EXPECT_EQ(boxes.m_Texts,
+            (std::vector<std::string>{
+                "missing.stg4_695 が見つかりません。\nファイル名を確認してください。"}));
 }
 
 // The browser goes above the game folder and into any folder the program can
