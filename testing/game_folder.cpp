@@ -58,7 +58,8 @@ std::string cTestGameFolder::ReportLogText() const {
   return out;
 }
 
-void cTestGameFolder::ClearReportLog() const { WriteFile(kReportLogName, ""); }
+// Opened anew: the log starts as it does at the start of a run.
+void cTestGameFolder::ClearReportLog() const { OpenReportLog(kReportLogName); }
 
 int cTestGameFolder::ReportLogLineCount(std::string_view strPart) const {
   std::istringstream lines(ReportLogText());
