@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* lpData, size_t nSize) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // The files named on the command line (a finding replayed through afl's
   // driver, which reads them after this) are made absolute before the game
-  // folder becomes the working one.
+  // folder becomes the working one. A path that names nothing, or a file
+  // that cannot be read, ends the program: afl's driver would pass over it
+  // and end as after a clean replay.
   static std::vector<std::string> s_vArgs;
   s_vArgs.reserve(static_cast<size_t>(*argc));
   for (int i = 1; i < *argc; ++i) {
     std::error_code ec;
     const char* pszArg = (*argv)[i];
-    if (pszArg[0] == '-' || !fs::exists(pszArg, ec)) continue;
+    if (pszArg[0] == '-') continue;
+    if (!fs::exists(pszArg, ec)) {
+      std::fprintf(stderr, "%s: no such file or folder\n", pszArg);
+      std::exit(1);
+    }
+    if (!fs::is_directory(pszArg, ec) && !std::ifstream(pszArg, std::ios::binary)) {
+      std::fprintf(stderr, "%s: cannot be read\n", pszArg);
+      std::exit(1);
+    }
     s_vArgs.push_back(fs::absolute(pszArg, ec).string());
     (*argv)[i] = s_vArgs.back().data();
   }

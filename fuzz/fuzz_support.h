@@ -21,6 +21,9 @@
 // AddressSanitizer, starts counting the heap: an input that makes the program
 // hold more than kFuzzHeapLimit bytes more than before it aborts the program,
 // as a crash does. A target that needs more set-up defines FuzzTargetSetUp.
+// First of all it checks the paths on the command line (either main's): one
+// that names nothing, or a file that cannot be read, ends the program with
+// status 1 and a line on the standard error that names it.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,10 @@
 // inputs, each through LLVMFuzzerTestOneInput, in name order. A crash, a
 // sanitizer report or the heap limit ends the program as it would end a
 // fuzzing run; otherwise it says how many inputs it replayed. No input at all
-// is a failure: a target always has seeds.
+// is a failure: a target always has seeds, and so is a path that names
+// nothing (LLVMFuzzerInitialize, fuzz_support.h, says which).
 //
-//   fuzz_<target> <file or folder>...    (a missing folder counts as empty)
+//   fuzz_<target> <file or folder>...
 
 #include <algorithm>
 #include <cstdint>
@@ -31,7 +32,7 @@ std::vector<fs::path> InputsOf(const fs::path& arg) {
     for (const fs::directory_entry& entry : fs::directory_iterator(arg, ec))
       if (entry.is_regular_file(ec)) inputs.push_back(entry.path());
     std::sort(inputs.begin(), inputs.end());
-  } else if (fs::exists(arg, ec)) {
+  } else {
     inputs.push_back(arg);
   }
   return inputs;

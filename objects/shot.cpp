@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "app/base/report_log.h"
 #include "app/core/surface_tables.h"
@@ -207,11 +209,15 @@ const SHOTMOVEPROC g_apfnShotMove[SHOTMOVE_COUNT] = {
 
 // ---- The shot ------------------------------------------------------------------------
 
-void ReportShotFault(uint32_t nBit, const char* pszLine, int nValue) {
+void ReportShotFault(uint32_t nBit, const char* pszFormat, ...) {
   cPlayScene& scene = PlayScene();
   if (scene.m_nShotReports & nBit) return;
   scene.m_nShotReports |= nBit;
-  ReportLog(pszLine, nValue);
+  va_list args;
+  va_start(args, pszFormat);
+  const std::string strText = FormatStringV(-1, pszFormat, args);
+  va_end(args);
+  ReportLogRaw(strText + "\n");
 }
 
 cShot::cShot() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/base/element_sizes.h"
+#include "app/base/format.h"
 #include "flow/shot_settings.h"
 #include "objects/game_object.h"
 
@@ -80,6 +81,7 @@ enum : uint32_t {
   kShotReportSword = 32,     // a sword type without a frame
   kShotReportCharaCap = 64,  // no room for another character
   kShotReportItemCap = 128,  // no room for another summoned item
+  kShotReportOffMap = 256,   // a block summoned outside the map
 };
 
 // Command types that make shot objects.
@@ -108,9 +110,9 @@ struct SHOTLISTPLACE {
 using SHOTMOVEPROC = void (*)(cShot& shot);
 extern const SHOTMOVEPROC g_apfnShotMove[SHOTMOVE_COUNT];
 
-// One report-log line of fault nBit (kShotReport*) an attempt; pszLine has
-// one %d for nValue.
-void ReportShotFault(uint32_t nBit, const char* pszLine, int nValue);
+// One report-log line of fault nBit (kShotReport*) an attempt, formatted as
+// ReportLog does.
+void ReportShotFault(uint32_t nBit, const char* pszFormat, ...) PLAYER_PRINTF(2, 3);
 
 class cShot : public cGameObject {
  public:

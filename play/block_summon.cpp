@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/base/report_log.h"
 #include "flow/shot_settings.h"
+#include "objects/shot.h"
 #include "objects/world.h"
 #include "play/map_cells.h"
 #include "play/play_scene.h"
@@ -62,7 +62,9 @@ void cPlayScene::SummonBlockAt(double x, double y, const cEdShot& settings, cons
   const int nRow = TruncInt(y + 16.5) >> kCellShift;
   const int nRows = static_cast<int>(g_MapCells.size() >> m_ScrollX.m_nPitchShift);
   if (nCol < 0 || nCol >= (1 << m_ScrollX.m_nPitchShift) || nRow < 0 || nRow >= nRows) {
-    ReportLog("block summoned outside the map ( %d , %d ) left out", nCol, nRow);
+    ReportShotFault(kShotReportOffMap,
+                    "block summoned outside the map ( %d , %d ) left out, as are further ones",
+                    nCol, nRow);
     return;
   }
   const int nCell = MapCellIndex(nCol, nRow, m_ScrollX.m_nPitchShift);

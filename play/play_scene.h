@@ -177,8 +177,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // world (x, y) gets the definition put, is erased or toggles, by the
   // settings' operation (a cell toggles once a run of the command, in
   // m_vChangedCells). A protected cell stays; a cell outside the map is
-  // reported and left out; a put that the crush test cancels leaves the
-  // cell as it was.
+  // left out (reported once an attempt); a put that the crush test cancels
+  // leaves the cell as it was.
   void SummonBlockAt(double x, double y, const cEdShot& settings, const cEdBlock& def);
   cCheckedVector<int32_t> m_vChangedCells;  // cells toggled by the running block summon
 

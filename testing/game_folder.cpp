@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@ std::string cTestGameFolder::ReadFile(const std::string& strStoredPath) const {
 }
 
 std::string cTestGameFolder::ReportLogText() const {
+  FlushReportLog();
   std::string strText = ReadFile(kReportLogName);
   std::string out;
   for (char c : strText)
@@ -58,13 +60,22 @@ std::string cTestGameFolder::ReportLogText() const {
   return out;
 }
 
-void cTestGameFolder::ClearReportLog() const { WriteFile(kReportLogName, ""); }
+// Opened anew: the log starts as it does at the start of a run.
+void cTestGameFolder::ClearReportLog() const { OpenReportLog(kReportLogName); }
 
 int cTestGameFolder::ReportLogLineCount(std::string_view strPart) const {
   std::istringstream lines(ReportLogText());
   int n = 0;
-  for (std::string strLine; std::getline(lines, strLine);)
-    n += strLine.find(strPart) != std::string::npos;
+  bool bAboveHolds = false;  // the line a count of repeats stands for
+  for (std::string strLine; std::getline(lines, strLine);) {
+    int nRepeats = 0;
+    if (std::sscanf(strLine.c_str(), "(the line above repeated %d more time", &nRepeats) == 1) {
+      if (bAboveHolds) n += nRepeats;
+      continue;
+    }
+    bAboveHolds = strLine.find(strPart) != std::string::npos;
+    n += bAboveHolds;
+  }
   return n;
 }
 

@@ -23,11 +23,13 @@ class cTestGameFolder {
   void WriteFile(const std::string& strStoredPath, const std::string& strData) const;
   // Contents of a file, or "<missing>".
   std::string ReadFile(const std::string& strStoredPath) const;
-  // The report log's lines without their CR LF.
+  // The report log's lines without their CR LF, with the count of a
+  // repeated line that was still pending.
   std::string ReportLogText() const;
   // Empties the report log, so that the lines of one load can be counted.
   void ClearReportLog() const;
-  // Lines in the report log; with a text given, the lines that hold it.
+  // Lines in the report log; with a text given, the lines that hold it. A
+  // count of repeats stands for that many lines like the one above it.
   int ReportLogLineCount(std::string_view strPart = {}) const;
   // The report log holds one refusal of a record file: one "damaged record
   // file" line, after at most the checked-access line ("err V[...]") of a

@@ -1,8 +1,12 @@
 #include "app/base/report_log.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "app/base/close_request.h"
 #include "app/base/encoding.h"
@@ -30,6 +34,10 @@ std::string ToDiskText(const std::string& strText) {
   return out;
 }
 
+size_t DiskSize(const std::string& strText) {
+  return strText.size() + static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n'));
+}
+
 // Appends to a file opened with "r+b", so only to one that exists, and
 // closes it.
 bool AppendToFile(FILE* fp, const std::string& strText) {
@@ -41,6 +49,100 @@ bool AppendToFile(FILE* fp, const std::string& strText) {
   return true;
 }
 
+// The last line of a log that has reached kLogMaxBytes.
+const std::string g_strFullLine = "(the log has reached " + std::to_string(kLogMaxBytes) +
+                                  " bytes: further lines are left out)\n";
+
+// The repeats folded and the size bound of one log (see the header), in
+// front of the function that writes a text to it and says whether the text
+// reached it.
+class cLogBound {
+ public:
+  using WriteFn = bool (*)(const std::string& strText);
+  explicit cLogBound(WriteFn fnWrite) : m_fnWrite(fnWrite) {}
+
+  // False when the text did not reach the log.
+  bool Add(const std::string& strText) {
+    if (m_bFull) return true;
+    if (!strText.empty() && strText.back() == '\n' && strText == m_strLast) {
+      ++m_nRepeats;
+      return true;
+    }
+    Flush();
+    if (!Put(strText)) {
+      m_strLast.clear();
+      return false;
+    }
+    m_strLast = strText;
+    return true;
+  }
+  // Writes the count of the repeats not written yet; a repeat after it is
+  // written again, as "the line above" would be the count.
+  void Flush() {
+    if (m_nRepeats == 0) return;
+    const int64_t n = std::exchange(m_nRepeats, 0);
+    m_strLast.clear();
+    Put("(the line above repeated " + std::to_string(n) +
+        (n == 1 ? " more time)\n" : " more times)\n"));
+  }
+  // A new file: nothing in it, nothing pending.
+  void Restart() { *this = cLogBound(m_fnWrite); }
+
+ private:
+  bool Put(const std::string& strText) {
+    if (m_bFull) return true;
+    const size_t nSize = DiskSize(strText);
+    if (m_nBytes + nSize + DiskSize(g_strFullLine) > kLogMaxBytes) {
+      m_bFull = true;
+      m_fnWrite(g_strFullLine);
+      return true;
+    }
+    if (!m_fnWrite(strText)) return false;
+    m_nBytes += nSize;
+    return true;
+  }
+
+  WriteFn m_fnWrite;
+  std::string m_strLast;   // the text written last
+  int64_t m_nRepeats = 0;  // of it since, not written
+  size_t m_nBytes = 0;     // on disk in this file
+  bool m_bFull = false;
+};
+
+bool WriteReport(const std::string& strText) {
+  if (g_strReportPath.empty() && g_bStderrFallback) {
+    const std::string strUtf8 = Cp932ToUtf8(strText);
+    std::fwrite(strUtf8.data(), 1, strUtf8.size(), stderr);
+    return true;
+  }
+  return AppendToFile(OpenNativeFile(g_strReportPath, "r+b"), strText);
+}
+
+bool WriteTrace(const std::string& strText) {
+  if (g_bTraceStarted) return AppendToFile(OpenFile(g_strTracePath, "r+b"), strText);
+  // The first line of a run starts the file afresh.
+  FILE* fp = OpenFile(g_strTracePath, "wb");
+  if (fp == nullptr) return false;
+  const std::string strDisk = ToDiskText(strText);
+  std::fwrite(strDisk.data(), 1, strDisk.size(), fp);
+  std::fclose(fp);
+  g_bTraceStarted = true;
+  return true;
+}
+
+cLogBound g_ReportBound(WriteReport);
+cLogBound g_TraceBound(WriteTrace);
+
+// At the program's end a pending count reaches its log (defined after the
+// globals it uses, so it is destroyed before them).
+struct LOGFLUSHATEXIT {
+  ~LOGFLUSHATEXIT() {
+    std::lock_guard lock(g_logMutex);
+    g_ReportBound.Flush();
+    g_TraceBound.Flush();
+  }
+} g_FlushAtExit;
+
 std::string FormatLimited(const char* pszFormat, va_list args) {
   return FormatStringV(kLogTextMax, pszFormat, args);
 }
@@ -50,18 +152,27 @@ std::string FormatLimited(const char* pszFormat, va_list args) {
 int OpenReportLog(const char* pszPath) {
   std::lock_guard lock(g_logMutex);
   if (pszPath == nullptr) return 0;
+  g_ReportBound.Flush();
   FILE* fp = OpenFile(pszPath, "wb");
   if (fp == nullptr) return 0;
   std::fclose(fp);
   // Native: the folders above the game folder may hold characters that the
   // stored form cannot.
   g_strReportPath = NativeAbsolutePath(pszPath);
+  g_ReportBound.Restart();
   return 1;
 }
 
 void CloseReportLog() {
   std::lock_guard lock(g_logMutex);
+  g_ReportBound.Flush();
   g_strReportPath.clear();
+  g_ReportBound.Restart();
+}
+
+void FlushReportLog() {
+  std::lock_guard lock(g_logMutex);
+  g_ReportBound.Flush();
 }
 
 std::string GetReportLogPath() {
@@ -71,12 +182,7 @@ std::string GetReportLogPath() {
 
 int ReportLogRaw(const std::string& strText) {
   std::lock_guard lock(g_logMutex);
-  if (g_strReportPath.empty() && g_bStderrFallback) {
-    const std::string strUtf8 = Cp932ToUtf8(strText);
-    std::fwrite(strUtf8.data(), 1, strUtf8.size(), stderr);
-    return 1;
-  }
-  return AppendToFile(OpenNativeFile(g_strReportPath, "r+b"), strText) ? 1 : 0;
+  return g_ReportBound.Add(strText) ? 1 : 0;
 }
 
 void SendReportLogToStderr(bool bOn) {
@@ -126,6 +232,8 @@ int ReportLogBox(const char* pszFormat, ...) {
 
 void SetTraceLog(bool bEnabled, const char* pszPath) {
   std::lock_guard lock(g_logMutex);
+  g_TraceBound.Flush();
+  g_TraceBound.Restart();
   g_bTraceEnabled = bEnabled;
   g_strTracePath = pszPath != nullptr ? pszPath : "";
   g_bTraceStarted = false;
@@ -139,18 +247,7 @@ bool IsTraceLogEnabled() {
 int TraceLog(const char* pszText) {
   std::lock_guard lock(g_logMutex);
   if (!g_bTraceEnabled || pszText == nullptr) return 0;
-  const std::string strLine = std::string(pszText) + "\n";
-  if (!g_bTraceStarted) {
-    // The first line of a run starts the file afresh.
-    FILE* fp = OpenFile(g_strTracePath, "wb");
-    if (fp == nullptr) return 0;
-    const std::string strDisk = ToDiskText(strLine);
-    std::fwrite(strDisk.data(), 1, strDisk.size(), fp);
-    std::fclose(fp);
-    g_bTraceStarted = true;
-    return 1;
-  }
-  return AppendToFile(OpenFile(g_strTracePath, "r+b"), strLine) ? 1 : 0;
+  return g_TraceBound.Add(std::string(pszText) + "\n") ? 1 : 0;
 }
 
 void TraceLogText(const char* pszText) { TraceLog(pszText); }

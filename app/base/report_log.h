@@ -4,7 +4,23 @@
 // Each call opens the file, appends one line and closes it again, so a line is
 // on disk when the call returns; nothing is written while the file does not
 // exist. Lines end with CR LF on disk.
+//
+// Neither log grows without end, however a game is written (a flow that
+// reports a fault in every frame), and a repeated line costs no file access:
+// - A text that repeats the one written before it (whole lines only) is
+//   counted, not written. When another text comes, the log is closed or
+//   opened anew, or the program ends normally, the count is written as one
+//   line, "(the line above repeated N more times)". A program that crashes
+//   or ends at once (_Exit) loses only that count; the line itself is on disk.
+// - Past kLogMaxBytes on disk in one run (each log starts afresh at every
+//   run), one last line says "(the log has reached ... bytes: further lines
+//   are left out)", and nothing more is written: the file never holds more
+//   than kLogMaxBytes.
+// A text counted or left out so counts as written (the calls return 1, and
+// a box is still shown). Each log folds and bounds its own lines; the report
+// log's lines sent to the standard error are folded and bounded alike.
 
+#include <cstddef>
 #include <string>
 
 #include "app/base/format.h"
@@ -13,12 +29,18 @@ inline constexpr const char* kReportLogName = "Report_Game.txt";
 inline constexpr const char* kTraceLogName = "EC_Game.txt";
 // Longest text of ReportLogTrace, ReportLogBox, ErrorBoxf and DebugBoxf.
 inline constexpr int kLogTextMax = 1023;
+// The most either log holds on disk in one run, far above any real log.
+inline constexpr size_t kLogMaxBytes = size_t{4} << 20;
 
 // Creates or truncates the report log (a stored path) and remembers its
-// absolute native path, so that lines reach it from any working folder.
+// absolute native path, so that lines reach it from any working folder. A
+// count pending for the log open before is written to it first.
 int OpenReportLog(const char* pszPath);
-// Forgets the report log (tests).
+// Writes a pending count and forgets the report log (tests).
 void CloseReportLog();
+// Writes a pending count now (tests read the log while it is open); the
+// next line is then written even if it repeats the one before the count.
+void FlushReportLog();
 // With no report log open (a game folder that cannot be written), its lines
 // go to the standard error instead (UTF-8), so that what failed is still said.
 void SendReportLogToStderr(bool bOn);

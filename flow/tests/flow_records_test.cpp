@@ -736,7 +736,7 @@ TEST(FlowRecords, NestedListsCannotClaimTheSameBytes) {
     std::memcpy(bytes.data() + nAt, &n, 4);
   }
 
-  folder.WriteFile("Report_Game.txt", "");
+  folder.ClearReportLog();
   const cHeapPeak peak;
   {
     cRecordReader reader(bytes, "test");

@@ -5,8 +5,10 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "flow/command_table.h"
+#include "flow/runtime/tests/flow_test_kit.h"
 #include "flow/shot_settings.h"
 #include "objects/world.h"
 #include "play/map_cells.h"
@@ -237,6 +239,33 @@ TEST(SummonSetUpTest, ANewAttemptForgetsTheToggledCells) {
   ASSERT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 0) << "the map as placed";
   scene.SummonBlockAt(x, y, settings, def);
   EXPECT_EQ(g_MapCells.At(nCell).Block().m_nGraphic, 9);
+}
+
+// A flow of one block summon runs it once a frame: eight blocks far above
+// the map, for 10,000 frames, are one report-log line, and one more in the
+// next attempt.
+TEST(SummonSetUpTest, BlocksSummonedOutsideTheMapAreReportedOnceAnAttempt) {
+  cPlayWorld world({.rows = {"H.....", "######"}});
+  ASSERT_TRUE(world.m_bStarted);
+  cEdChara& summoner = PlaceWorldChara(g_Stage, CHARAKIND_COM, 4, 0);
+  summoner.m_nFly = MOVEMODE_FLY;
+  summoner.m_nActRange = 3;  // active anywhere
+  cFlowCommand summon = MakeCommand(CMD_SUMMON_BLOCK, 0);
+  CreateShot(summon.m_pShot);
+  summon.m_pShot->m_nCount = 8;
+  summon.m_pShot->m_nOffsetY = -30000;
+  summoner.m_vFlow.push_back(MakeFlow(0, {std::move(summon)}));
+  world.Start();
+  ASSERT_TRUE(world.RunUntilPlay());
+  cTestGameFolder& folder = world.Folder();
+  folder.ClearReportLog();
+  for (int i = 0; i < 10000; ++i) world.Frame(0, 0);
+  ASSERT_EQ(world.Scene().m_nState, 2);
+  EXPECT_EQ(folder.ReportLogLineCount("block summoned outside the map"), 1);
+  EXPECT_EQ(folder.ReportLogLineCount(), 1) << folder.ReportLogText();
+  world.Scene().SetStage(1, 0);
+  for (int i = 0; i < 10; ++i) world.Frame(0, 0);
+  EXPECT_EQ(folder.ReportLogLineCount("block summoned outside the map"), 2);
 }
 
 TEST_F(SummonTest, TheCellHoldingTheBlocksCentreIsTargeted) {

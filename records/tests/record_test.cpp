@@ -589,7 +589,7 @@ TEST_F(RecordTest, EveryTruncationFailsWithOneLogLine) {
   const std::string strFull = ExpectedFilledBytes();
   for (size_t n = 0; n < strFull.size(); ++n) {
     SCOPED_TRACE(n);
-    m_Folder.WriteFile("Report_Game.txt", "");
+    m_Folder.ClearReportLog();
     cTestRecord r;
     EXPECT_FALSE(LoadBytes(m_Folder, strFull.substr(0, n), r));
     const std::string strLog = m_Folder.ReportLogText();
@@ -625,7 +625,7 @@ TEST_F(RecordTest, HugeAndSurplusCountsFail) {
     SCOPED_TRACE(c.pszName);
     std::string strBytes = ExpectedFilledBytes();
     std::memcpy(strBytes.data() + c.nOffset, &c.nValue, 4);
-    m_Folder.WriteFile("Report_Game.txt", "");
+    m_Folder.ClearReportLog();
     cTestRecord r;
     EXPECT_FALSE(LoadBytes(m_Folder, strBytes, r));
     EXPECT_NE(m_Folder.ReportLogText().find(c.pszLog), std::string::npos)
@@ -669,7 +669,7 @@ TEST_F(RecordTest, NestedCountsAreBoundedByTheRoomOfTheirElement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nClaimed);
-    m_Folder.WriteFile("Report_Game.txt", "");
+    m_Folder.ClearReportLog();
     cRecordBytes b = head;
     b.u32(c.nClaimed).Append(c.strFlags);
     cTestRecord r;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/base/close_request.h"
 #include "app/base/message_box.h"
@@ -80,6 +84,91 @@ TEST(ReportLog, BoxTextIsWrittenAndShownUnchangedAndCutAt1023) {
   EXPECT_NE(strLog.find("\n" + std::string(1022, 'a') + "\n"), std::string::npos);
   EXPECT_NE(strLog.find("\n" + std::string(1023, 'b') + "\n"), std::string::npos);
   EXPECT_EQ(boxes.back().text, std::string(1023, 'b'));
+}
+
+// A line that repeats the one before it is counted, and the count is written
+// as one line when another line comes, the log is closed or the program ends.
+// The trace log folds its own lines the same way.
+TEST(ReportLog, ALineThatRepeatsTheOneBeforeIsCountedInOneLine) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string strExpected;
+  } const cases[] = {
+      {{"a", "a", "a", "b"}, "a\n(the line above repeated 2 more times)\nb\n"},
+      {{"a", "b", "a", "b"}, "a\nb\na\nb\n"},
+      {{"a", "a"}, "a\n(the line above repeated 1 more time)\n"},
+      {{"a", "b", "b", "b", "b", "a", "a"},
+       "a\nb\n(the line above repeated 3 more times)\na\n(the line above repeated 1 more time)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.lines));
+    cTestGameFolder folder;
+    SetTraceLog(true, kTraceLogName);
+    for (const std::string& strLine : c.lines) ReportLogTrace("%s", strLine.c_str());
+    CloseReportLog();
+    SetTraceLog(false, kTraceLogName);
+    EXPECT_EQ(folder.ReportLogText(), c.strExpected);
+    std::string strTrace;
+    for (char ch : folder.ReadFile(kTraceLogName))
+      if (ch != '\r') strTrace.push_back(ch);
+    EXPECT_EQ(strTrace, c.strExpected);
+  }
+  // Text written as it is folds only as whole lines.
+  cTestGameFolder folder;
+  ReportLogRaw("part ");
+  ReportLogRaw("part ");
+  ReportLogRaw("of a line\n");
+  EXPECT_EQ(folder.ReportLogText(), "part part of a line\n");
+}
+
+// A count still pending when the program ends reaches the log.
+TEST(ReportLog, TheProgramsEndWritesAPendingCount) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes to this test's folder
+  cTestGameFolder folder;
+  EXPECT_EXIT(
+      {
+        ReportLog("over");
+        ReportLog("over");
+        ReportLog("over");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(folder.ReportLogText(), "over\n(the line above repeated 2 more times)\n");
+}
+
+// However many lines a game writes, the log stops below kLogMaxBytes with
+// one last line that says so: the lines before it are whole and in order,
+// and nothing comes after it. The trace log has the same limit.
+TEST(ReportLog, ALogStopsAtItsLimitWithOneLastLine) {
+  cTestGameFolder folder;
+  SetTraceLog(true, kTraceLogName);
+  constexpr int kLines = 100000;
+  for (int i = 0; i < kLines; ++i)
+    ReportLogTrace("line %d of a game that writes a different line in every frame", i);
+  for (const char* pszLog : {kReportLogName, kTraceLogName}) {
+    SCOPED_TRACE(pszLog);
+    const std::string strDisk = folder.ReadFile(pszLog);
+    EXPECT_LE(strDisk.size(), kLogMaxBytes);
+    EXPECT_GT(strDisk.size(), kLogMaxBytes - 200);
+    std::istringstream in(strDisk);
+    std::vector<std::string> lines;
+    for (std::string strLine; std::getline(in, strLine);) lines.push_back(strLine);
+    ASSERT_GT(lines.size(), 2u);
+    ASSERT_LT(lines.size(), static_cast<size_t>(kLines));
+    EXPECT_EQ(lines.back(), "(the log has reached " + std::to_string(kLogMaxBytes) +
+                                " bytes: further lines are left out)\r");
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      const std::string strWant =
+          "line " + std::to_string(i) + " of a game that writes a different line in every frame\r";
+      if (lines[i] != strWant) {
+        ADD_FAILURE() << "line " << i << ": " << lines[i];
+        break;
+      }
+    }
+  }
+  const std::string strFull = folder.ReadFile(kReportLogName);
+  EXPECT_EQ(ReportLog("after the limit"), 1);
+  EXPECT_EQ(folder.ReadFile(kReportLogName), strFull);
 }
 
 TEST(TraceLog, DisabledWritesNothingButTraceFatalStillCloses) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 
 #include "app/base/file_system.h"
@@ -23,11 +22,6 @@
 #include "testing/record_bytes.h"
 
 namespace {
-
-int LogLines(const cTestGameFolder& folder) {
-  const std::string strLog = folder.ReportLogText();
-  return static_cast<int>(std::count(strLog.begin(), strLog.end(), '\n'));
-}
 
 // A list of the given direction whose first places hold the values.
 cRankList ListOf(int32_t bHighFirst, std::initializer_list<int> values) {
@@ -210,7 +204,7 @@ TEST_F(RankingFile, RoundTripWritesTheLayoutAndReadsItBack) {
       EXPECT_EQ(a.m_strName, e.m_strName);
     }
   }
-  EXPECT_EQ(LogLines(m_folder), 0);
+  EXPECT_EQ(m_folder.ReportLogLineCount(), 0);
 }
 
 TEST_F(RankingFile, MissingFileAndOtherKindsLeaveAResetTable) {
@@ -222,7 +216,7 @@ TEST_F(RankingFile, MissingFileAndOtherKindsLeaveAResetTable) {
   EXPECT_EQ(LoadRanking(table, 3, m_strKey), 0);
   EXPECT_EQ(Scores(table.m_Lists.At(0)), std::vector<int>{});
   EXPECT_EQ(SaveRanking(table, 3, m_strKey), 0);
-  EXPECT_EQ(LogLines(m_folder), 0);
+  EXPECT_EQ(m_folder.ReportLogLineCount(), 0);
 }
 
 TEST_F(RankingFile, OldFilesGetFiveListsAndHigherFirstHpAndSp) {
@@ -244,7 +238,7 @@ TEST_F(RankingFile, OldFilesGetFiveListsAndHigherFirstHpAndSp) {
   ASSERT_EQ(LoadRanking(table, 2, m_strKey), 1);
   EXPECT_EQ(table.m_Lists.size(), 7u);
   EXPECT_EQ(table.m_Lists.At(4).m_bHighFirst, 0);
-  EXPECT_EQ(LogLines(m_folder), 0);
+  EXPECT_EQ(m_folder.ReportLogLineCount(), 0);
 }
 
 TEST_F(RankingFile, ShapesNoWriterMakesAreMendedWithOneLineEach) {
@@ -259,14 +253,14 @@ TEST_F(RankingFile, ShapesNoWriterMakesAreMendedWithOneLineEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_folder.WriteFile(m_strPath, c.bytes);
-    const int nBefore = LogLines(m_folder);
+    const int nBefore = m_folder.ReportLogLineCount();
     cRankTable table;
     ASSERT_EQ(LoadRanking(table, 2, m_strKey), 1);
     ASSERT_EQ(table.m_Lists.size(), c.nLists);
     for (const cRankList& list : table.m_Lists) EXPECT_EQ(list.m_Entries.size(), 20u);
     // A list added for a missing genre has that genre's direction.
     EXPECT_EQ(table.m_Lists.At(3).m_bHighFirst, 1);
-    EXPECT_GT(LogLines(m_folder), nBefore);
+    EXPECT_GT(m_folder.ReportLogLineCount(), nBefore);
   }
 
   // 25 places: the first 20 stay.
@@ -278,12 +272,12 @@ TEST_F(RankingFile, ShapesNoWriterMakesAreMendedWithOneLineEach) {
 
   // An overlong name is cut on a character boundary (8 double-byte
   // characters and one more byte: 16 bytes would split the ninth).
-  const int nBefore = LogLines(m_folder);
+  const int nBefore = m_folder.ReportLogLineCount();
   m_folder.WriteFile(m_strPath,
                      File(695, 5, 20, 1, "a" + std::string("あいうえおかきくけ")).Bytes());
   ASSERT_EQ(LoadRanking(table, 2, m_strKey), 1);
   EXPECT_EQ(table.m_Lists.At(4).m_Entries.At(7).m_strName, "aあいうえおかき");
-  EXPECT_EQ(LogLines(m_folder), nBefore + 5 * 20);
+  EXPECT_EQ(m_folder.ReportLogLineCount(), nBefore + 5 * 20);
 }
 
 TEST_F(RankingFile, DamagedFilesAreRefusedWithOneLineAndLeaveAResetTable) {
@@ -316,11 +310,11 @@ TEST_F(RankingFile, DamagedFilesAreRefusedWithOneLineAndLeaveAResetTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_folder.WriteFile(m_strPath, c.bytes);
-    const int nBefore = LogLines(m_folder);
+    const int nBefore = m_folder.ReportLogLineCount();
     cRankTable table;
     table.m_Lists.At(0).Insert("x", 5);
     EXPECT_EQ(LoadRanking(table, 2, m_strKey), 0);
-    EXPECT_EQ(LogLines(m_folder), nBefore + 1);
+    EXPECT_EQ(m_folder.ReportLogLineCount(), nBefore + 1);
     ASSERT_EQ(table.m_Lists.size(), 5u);
     EXPECT_EQ(Scores(table.m_Lists.At(0)), std::vector<int>{});
   }

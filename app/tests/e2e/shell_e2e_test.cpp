@@ -286,8 +286,11 @@ TEST_F(ShellE2E, ADisplayThatGoesAwayDuringPlayEndsTheProgramCleanly) {
   EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
   const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
   ASSERT_EQ(strLog.rfind(strLogBefore, 0), 0u);
-  EXPECT_EQ(strLog.substr(strLogBefore.size()),
-            "the display was lost: the program ends without releasing anything\r\n");
+  // The count of a line repeated before (its pictures are reported twice
+  // each) was still pending: the new line writes it first.
+  std::string strNew = strLog.substr(strLogBefore.size());
+  if (strNew.starts_with("(the line above repeated ")) strNew.erase(0, strNew.find('\n') + 1);
+  EXPECT_EQ(strNew, "the display was lost: the program ends without releasing anything\r\n");
   EXPECT_EQ(ReadFolderFile(m_strFolder, strUserFile), strBefore);
   std::vector<std::string> userFiles;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(m_strFolder) / "user_data"))
