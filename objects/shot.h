@@ -72,14 +72,15 @@ enum : int {
 // Faults of shots, fire patterns and the objects they make, each reported
 // once an attempt (bits of the play scene's m_nShotReports).
 enum : uint32_t {
-  kShotReportCap = 1,        // the stage holds kMaxLiveShots shots
-  kShotReportSpawns = 2,     // a command run reached its limit of objects
-  kShotReportPattern = 4,    // a fire pattern number past the table
-  kShotReportCentre = 8,     // an aim object number past the list
-  kShotReportMove = 16,      // a movement type past the table
-  kShotReportSword = 32,     // a sword type without a frame
-  kShotReportCharaCap = 64,  // no room for another character
-  kShotReportItemCap = 128,  // no room for another summoned item
+  kShotReportCap = 1,            // the stage holds kMaxLiveShots shots
+  kShotReportSpawns = 2,         // a command run reached its limit of objects
+  kShotReportPattern = 4,        // a fire pattern number past the table
+  kShotReportCentre = 8,         // an aim object number past the list
+  kShotReportMove = 16,          // a movement type past the table
+  kShotReportSword = 32,         // a sword type without a frame
+  kShotReportCharaCap = 64,      // no room for another character
+  kShotReportItemCap = 128,      // no room for another summoned item
+  kShotReportSummonBytes = 256,  // the summons hold their budget of the heap
 };
 
 // Command types that make shot objects.

@@ -69,6 +69,15 @@ inline constexpr size_t kMaxSummonedCharas = 4096;
 // Items that summons may add to those the stage's placements made, on the
 // same terms.
 inline constexpr size_t kMaxSummonedItems = 4096;
+// The heap the summoned characters and items of a stage hold at once,
+// counted as the load counts a placement's (CharaSetUpBytes, ItemSetUpBytes
+// of stagedata/setup_size.h): a summoned object that would make them hold
+// more is left out (one report-log line an attempt), and one that leaves
+// gives its share back. Every copy carries its definition's flows, so
+// without it 4,096 copies of a character whose flows take megabytes would
+// take gigabytes; the 4,096 summons of a real game, of some 10 KB each,
+// take 40 MB.
+inline constexpr int64_t kSummonBudget = int64_t{256} << 20;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -159,9 +168,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // cell or a block character, is dropped and uses no object id, and so is
   // every copy once the stage holds kMaxSummonedCharas characters more than
   // its placements made. With the settings' lifetime switch each lives that
-  // many tenths of a second. The number made.
+  // many tenths of a second. Each copy counts nDefBytes against
+  // kSummonBudget (CharaSetUpBytes(def, nullptr), worked out once for a run
+  // of the command), and a copy beyond it is left out too. The number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
-                       const cEdChara& def);
+                       const cEdChara& def, int64_t nDefBytes);
   // The object's box touches a solid map cell or a block character.
   int IsBoxBlocked(const cGameObject& obj);
   // The kill routine's result, not yet carried out: 0 the frame goes on, 1
@@ -187,9 +198,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // The item summon: an item of the definition whose sprite's top-left lies
   // at world (x, y), shifted by the definition's pixel offset, with the
   // settings' lifetime and the next item id; null (and no id used) when it
-  // would not lie inside the world, or once the stage holds
-  // kMaxSummonedItems items more than its placements made.
-  cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def);
+  // would not lie inside the world, once the stage holds kMaxSummonedItems
+  // items more than its placements made, or when nDefBytes
+  // (ItemSetUpBytes(def)) would take the summons beyond kSummonBudget.
+  cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def,
+                     int64_t nDefBytes);
 
   // ---- Shots ----
   // The shot list changes only through AddShot and RemoveShot, which keep
@@ -367,6 +380,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // more than its placements made, for either only below m_nCharaCap when
   // that is set. False with one report-log line an attempt.
   bool HasRoomForCharacter(bool bSummon);
+  // Room for a summoned object that takes nBytes: while the summoned
+  // characters and items hold no more than kSummonBudget with it. False with
+  // one report-log line an attempt.
+  bool HasRoomForSummon(int64_t nBytes);
   // The item of a placement on stage map cell (tx, ty), shifted by its
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.
@@ -375,7 +392,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // ==== The lists of the stage's objects ====
   // ---- Characters ----
   // The character list changes only through these, which keep the faction
-  // lists and the lookup by id in step with it.
+  // lists, the lookup by id and the summons' share of kSummonBudget in step
+  // with it.
   // Appends the character to the character list (where its address never
   // changes), makes it findable by its object id and puts it into the list
   // of its faction. A later character of the same id is the one found.
@@ -407,8 +425,9 @@ class cPlayScene : public cScene, public cFlowContext {
   void UnregisterChara(const cChara& chara);
 
   // ---- Items ----
-  // The item list changes only through these; an item never moves while it
-  // is listed.
+  // The item list changes only through these, which keep the summons' share
+  // of kSummonBudget in step with it; an item never moves while it is
+  // listed.
   // Appends the item.
   cItem& AddItem(cItem&& item);
   // Takes the item off the stage; the next node.
@@ -417,6 +436,7 @@ class cPlayScene : public cScene, public cFlowContext {
   void ClearItems() {
     m_ItemList.clear();
     m_nPlacedItems = 0;
+    m_nSummonedItemBytes = 0;
   }
   // The listed items, to change (not to add or remove).
   std::ranges::subrange<cItemList::iterator> Items() {
@@ -714,6 +734,10 @@ class cPlayScene : public cScene, public cFlowContext {
   bool m_bBlockCharasStale = true;
   cItemList m_ItemList;
   size_t m_nPlacedItems = 0;  // items the placements made in this attempt
+  // The heap the listed summoned characters and items count against
+  // kSummonBudget (the m_nSummonBytes of each).
+  int64_t m_nSummonedCharaBytes = 0;
+  int64_t m_nSummonedItemBytes = 0;
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.
