@@ -81,6 +81,7 @@ enum : uint32_t {
   kShotReportCharaCap = 64,      // no room for another character
   kShotReportItemCap = 128,      // no room for another summoned item
   kShotReportSummonBytes = 256,  // the summons hold their budget of the heap
+  kShotReportEffectCap = 512,    // the stage shows kMaxLiveEffects effects
 };
 
 // Command types that make shot objects.

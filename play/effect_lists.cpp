@@ -44,6 +44,13 @@ void cPlayScene::DrawPictures(DDSURFACEDATA* lpTarget, int bFront, int bFrozen) 
   });
 }
 
+bool cPlayScene::HasRoomForEffect() {
+  if (m_EffectList.size() < kMaxLiveEffects) return true;
+  ReportShotFault(kShotReportEffectCap, "the stage shows %d effects: further effects are left out",
+                  static_cast<int>(kMaxLiveEffects));
+  return false;
+}
+
 cPictureObject& cPlayScene::AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
                                        std::list<cPictureObject>::iterator where) {
   cPictureObject& picture = *m_PictureList.emplace(where, setup, std::move(surface));

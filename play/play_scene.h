@@ -32,6 +32,7 @@
 #include <ranges>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/base/checked_containers.h"
@@ -78,6 +79,11 @@ inline constexpr size_t kMaxSummonedItems = 4096;
 // take gigabytes; the 4,096 summons of a real game, of some 10 KB each,
 // take 40 MB.
 inline constexpr int64_t kSummonBudget = int64_t{256} << 20;
+// Effects a stage shows at once, those of flows and the sparks of hits
+// alike: an effect beyond is left out (one report-log line an attempt). An
+// effect whose frames last long stays listed while flows start a thousand a
+// sub-step; a real game shows a few dozen at once.
+inline constexpr size_t kMaxLiveEffects = 8192;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -235,6 +241,14 @@ class cPlayScene : public cScene, public cFlowContext {
   // Effects and pictures in drawing order; neither moves while listed.
   std::list<cEffectObject> m_EffectList;
   std::list<cPictureObject> m_PictureList;
+  // An effect made from the arguments, put at the end of the list; null,
+  // with one report-log line an attempt, when the stage holds
+  // kMaxLiveEffects effects.
+  template <class... Args>
+  cEffectObject* AddEffect(Args&&... args) {
+    if (!HasRoomForEffect()) return nullptr;
+    return &m_EffectList.emplace_back(std::forward<Args>(args)...);
+  }
   // A picture with its surface put into the list before `where`, with a
   // serial number of its own.
   cPictureObject& AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
@@ -644,6 +658,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // Every effect, in list order; one that has ended goes (in a frozen frame
   // it is only marked, and goes in the next frame of play).
   void DrawEffects(DDSURFACEDATA* lpTarget, int bFrozen);
+  // Room for another effect (AddEffect): false, with one report-log line an
+  // attempt, when the stage holds kMaxLiveEffects.
+  bool HasRoomForEffect();
   // Every message, in list order; one that has ended goes (in a frozen
   // frame it is only marked, as effects are).
   void DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen);

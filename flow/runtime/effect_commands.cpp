@@ -124,7 +124,8 @@ void DoRunEffect(cChara& chara, const cFlowCommand& cmd) {
   EffectPosition(x, y, w, h, chara, cmd.Param(EFFPARAM_POSITION), cmd.Param(EFFPARAM_CELL_X),
                  cmd.Param(EFFPARAM_CELL_Y), cmd.Param(EFFPARAM_DOT_X), cmd.Param(EFFPARAM_DOT_Y));
   const int bStopsGame = cmd.Param(EFFPARAM_STOP_GAME) != 0 ? 1 : 0;
-  scene.m_EffectList.emplace_back(nEffect, x, y, w, h, bStopsGame);
+  // An effect left out holds nothing.
+  if (scene.AddEffect(nEffect, x, y, w, h, bStopsGame) == nullptr) return;
   if (bStopsGame) {
     scene.m_WaitRequest.Set(WAITKIND_EFFECT, 0, cEffectObject::Length(nEffect), 0);
     scene.RunWaitRequest();

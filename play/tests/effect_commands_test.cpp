@@ -108,6 +108,36 @@ TEST(EffectCommandTest, AnEffectTakesItsSizeInPercentAndEffectZeroRemovesThemAll
   EXPECT_TRUE(scene.m_EffectList.empty());
 }
 
+// An effect whose frames last long stays listed, and a flow may run
+// エフェクトの実行 a thousand times a sub-step: a stage holds at most
+// kMaxLiveEffects effects, those of flows and the sparks of hits alike, the
+// rest left out with one report-log line an attempt; effects that go make
+// room again.
+TEST(EffectCommandTest, AStageHoldsAtMostItsLimitOfEffects) {
+  cEffectWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  g_Database.m_Effect[1].m_Frames[0].m_nDuration = 30000;  // fifty minutes
+  BuildDatabaseTables();
+  cTestPlayScene& scene = w.Scene();
+  cPlayer& hero = w.Hero();
+  for (int nFrame = 0; nFrame < 9; ++nFrame) {
+    for (int i = 0; i < 1024; ++i) DoRunEffect(hero, Effect(1));
+    w.m_world.Frame(0, 0);
+  }
+  EXPECT_EQ(scene.m_EffectList.size(), kMaxLiveEffects);
+  cTestChara attacker;
+  attacker.m_Def.m_nHitEffect = 1;
+  hero.DamageFromChara(attacker);
+  EXPECT_EQ(scene.m_EffectList.size(), kMaxLiveEffects);
+  const cTestGameFolder& folder = w.m_world.Folder();
+  EXPECT_EQ(folder.ReportLogLineCount("further effects are left out"), 1) << folder.ReportLogText();
+
+  DoRunEffect(hero, Effect(0));
+  DoRunEffect(hero, Effect(1));
+  hero.DamageFromChara(attacker);
+  EXPECT_EQ(scene.m_EffectList.size(), 2u);
+}
+
 TEST(EffectCommandTest, CharaAndScreenEffectsStartTheirPlayback) {
   cEffectWorld w(1, true);
   ASSERT_TRUE(w.m_bReady);
