@@ -82,6 +82,7 @@ enum : uint32_t {
   kShotReportItemCap = 128,      // no room for another summoned item
   kShotReportSummonBytes = 256,  // the summons hold their budget of the heap
   kShotReportEffectCap = 512,    // the stage shows kMaxLiveEffects effects
+  kShotReportPictureCap = 1024,  // no room for another picture
 };
 
 // Command types that make shot objects.

@@ -84,6 +84,14 @@ inline constexpr int64_t kSummonBudget = int64_t{256} << 20;
 // effect whose frames last long stays listed while flows start a thousand a
 // sub-step; a real game shows a few dozen at once.
 inline constexpr size_t kMaxLiveEffects = 8192;
+// Pictures a stage shows at once, and the bytes their surfaces take (4 a
+// pixel): a picture beyond either is left out (one report-log line an
+// attempt). A picture without an ID shown until the stage ends is listed
+// anew, with a surface of its own, every time its command runs; a real game
+// shows a handful at once. The budget holds two hundred full-screen
+// pictures, or two of the largest bitmaps the reader accepts.
+inline constexpr size_t kMaxLivePictures = 1024;
+inline constexpr int64_t kPictureBudget = int64_t{256} << 20;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -250,8 +258,10 @@ class cPlayScene : public cScene, public cFlowContext {
     return &m_EffectList.emplace_back(std::forward<Args>(args)...);
   }
   // A picture with its surface put into the list before `where`, with a
-  // serial number of its own.
-  cPictureObject& AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
+  // serial number of its own; null (the surface released), with one
+  // report-log line an attempt, when the stage holds kMaxLivePictures
+  // pictures or their surfaces would take more than kPictureBudget.
+  cPictureObject* AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
                              std::list<cPictureObject>::iterator where);
   // Removes the picture with that serial number; nothing when it has gone.
   void RemovePicture(uint32_t nSerial);

@@ -279,6 +279,45 @@ TEST(PictureCommandTest, APictureOfAShownIdReplacesItInItsPlace) {
   EXPECT_TRUE(scene.m_PictureList.empty());
 }
 
+// A picture without an ID shown until the stage ends is listed anew, with
+// its own surface, every time its command runs: a stage holds at most
+// kMaxLivePictures pictures whose surfaces take at most kPictureBudget (4
+// bytes a pixel), the rest left out with one report-log line an attempt.
+// Picture 0 takes them all away, and there is room again.
+TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
+  const struct {
+    const char* name;
+    int nPicture;
+    int nShown;  // a hundred a frame
+    size_t nListed;
+  } cases[] = {
+      {"small pictures", 1, 1100, kMaxLivePictures},
+      {"pictures of 2,048 x 2,048", 4, 18, kPictureBudget / (int64_t{2048} * 2048 * 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cEffectWorld w;
+    ASSERT_TRUE(w.m_bReady);
+    w.m_world.Folder().WriteFile("bmp\\Huge.bmp", WorldBitmap(2048, 2048, [](int, int) {
+                                   return uint32_t{kPictureColour};
+                                 }));
+    g_Database.m_Picture.resize(5);
+    g_Database.m_Picture[4].m_strFile = "bmp\\Huge.bmp";
+    cTestPlayScene& scene = w.Scene();
+    for (int n = 0; n < c.nShown; ++n) {
+      DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
+      if (n % 100 == 99) w.m_world.Frame(0, 0);
+    }
+    EXPECT_EQ(scene.m_PictureList.size(), c.nListed);
+    const cTestGameFolder& folder = w.m_world.Folder();
+    EXPECT_EQ(folder.ReportLogLineCount("further pictures are left out"), 1)
+        << folder.ReportLogText();
+    DoShowPicture(w.Hero(), Picture(0));
+    DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
+    EXPECT_EQ(scene.m_PictureList.size(), 1u);
+  }
+}
+
 TEST(PictureCommandTest, APictureThatCannotBeReadClosesTheProgram) {
   cEffectWorld w;
   ASSERT_TRUE(w.m_bReady);
