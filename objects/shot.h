@@ -83,6 +83,7 @@ enum : uint32_t {
   kShotReportSummonBytes = 256,  // the summons hold their budget of the heap
   kShotReportEffectCap = 512,    // the stage shows kMaxLiveEffects effects
   kShotReportPictureCap = 1024,  // no room for another picture
+  kShotReportFlowBytes = 2048,   // a character's flows hold their budget
 };
 
 // Command types that make shot objects.
