@@ -338,6 +338,7 @@ int cPlayer::RunItemCommands(const cFlowCommandList& commands) {
 }
 
 void cPlayer::PopText(int nKind, int16_t sNumber, int16_t sCell) {
+  if (!PlayScene().HasRoomForMessage(0)) return;
   PlayScene().AddMessage(MESSAGESETUP{.nKind = MSGKIND_ICON,
                                       .nIconKind = nKind,
                                       .nIconGraphic = sNumber,

@@ -84,6 +84,7 @@ enum : uint32_t {
   kShotReportEffectCap = 512,    // the stage shows kMaxLiveEffects effects
   kShotReportPictureCap = 1024,  // no room for another picture
   kShotReportFlowBytes = 2048,   // a character's flows hold their budget
+  kShotReportMessageCap = 4096,  // no room for another message
 };
 
 // Command types that make shot objects.

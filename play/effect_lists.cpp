@@ -100,6 +100,24 @@ cMessage& cPlayScene::AddMessage(const MESSAGESETUP& setup, std::list<cMessage>:
   return message;
 }
 
+bool cPlayScene::HasRoomForMessage(int64_t nSurfaceBytes) {
+  if (m_MessageList.size() >= kMaxLiveMessages) {
+    ReportShotFault(kShotReportMessageCap,
+                    "the stage shows %d messages: further messages are left out",
+                    static_cast<int>(kMaxLiveMessages));
+    return false;
+  }
+  if (nSurfaceBytes == 0) return true;
+  int64_t nBytes = nSurfaceBytes;
+  for (const cMessage& message : m_MessageList) nBytes += message.SurfaceBytes();
+  if (nBytes <= kMessageBudget) return true;
+  ReportShotFault(kShotReportMessageCap,
+                  "the stage's text windows would take more than %d MB: further messages are "
+                  "left out",
+                  static_cast<int>(kMessageBudget >> 20));
+  return false;
+}
+
 cMessage* cPlayScene::FindMessage(uint32_t nSerial) {
   const auto it = std::ranges::find(m_MessageList, nSerial, &cMessage::m_nSerial);
   return it != m_MessageList.end() ? &*it : nullptr;

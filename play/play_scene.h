@@ -92,6 +92,14 @@ inline constexpr size_t kMaxLiveEffects = 8192;
 // pictures, or two of the largest bitmaps the reader accepts.
 inline constexpr size_t kMaxLivePictures = 1024;
 inline constexpr int64_t kPictureBudget = int64_t{256} << 20;
+// Messages a stage shows at once besides those that stop the game (which go
+// when their waits end), and the bytes the surfaces of its text windows take
+// (4 a pixel): a message beyond either is left out (one report-log line an
+// attempt). A text window without an ID shown until the stage ends is listed
+// anew, with a surface of its own, every time its command runs, and every
+// item taken pops up an icon; a real game shows a handful at once.
+inline constexpr size_t kMaxLiveMessages = 1024;
+inline constexpr int64_t kMessageBudget = int64_t{256} << 20;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -273,6 +281,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // with a serial number of its own.
   cMessage& AddMessage(const MESSAGESETUP& setup, std::list<cMessage>::iterator where);
   cMessage& AddMessage(const MESSAGESETUP& setup) { return AddMessage(setup, m_MessageList.end()); }
+  // Room for a message that does not stop the game and whose text window
+  // takes nSurfaceBytes (WindowSurfaceBytes): while the stage holds fewer
+  // than kMaxLiveMessages messages whose text windows would take no more than
+  // kMessageBudget with it. False with one report-log line an attempt.
+  bool HasRoomForMessage(int64_t nSurfaceBytes);
   // Removes the message with that serial number (and its surface); nothing
   // when it has gone.
   void RemoveMessage(uint32_t nSerial);
