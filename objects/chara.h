@@ -308,7 +308,8 @@ class cChara : public cGameObject, public cCharaFields {
   void BlitPlain(DDSURFACEDATA* lpWork, const DRAWSOURCE& src);
 
   // One sub-step of the invincibility countdown and of the immunity
-  // against each attacker.
+  // against each attacker; the immunity against an attacker no longer on
+  // the stage goes.
   void TickImmunity();
   // The general invincibility countdown started: N times the stage's
   // invincibility frames of the hero or of computer characters, by kind.

@@ -38,7 +38,13 @@ int HpChange(int32_t nPower, int32_t nDefence) {
 
 void cChara::TickImmunity() {
   if (m_nInvincible > 0) --m_nInvincible;
-  std::erase_if(m_Immunity, [](IMMUNITY& entry) { return --entry.nLeft <= 0; });
+  // An attacker that has left the stage never hits again (no id is given
+  // twice in an attempt): its entry goes, however long immunity lasts.
+  cPlayScene* lpScene = g_lpPlayScene;
+  std::erase_if(m_Immunity, [lpScene](IMMUNITY& entry) {
+    return --entry.nLeft <= 0 ||
+           (lpScene != nullptr && lpScene->FindCharaById(entry.nAttackerId) == nullptr);
+  });
 }
 
 void cChara::StartInvincibility() {
