@@ -38,6 +38,8 @@ cItem& cPlayScene::AddItem(cItem&& item) {
 
 cItemList::iterator cPlayScene::RemoveItem(cItemList::const_iterator it) {
   m_nSummonedItemBytes -= it->m_nSummonBytes;
+  // It is never touched again (no id comes back).
+  if (cPlayer* lpHero = Hero()) lpHero->ForgetTouched(it->m_nId);
   return m_ItemList.erase(it);
 }
 

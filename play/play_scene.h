@@ -467,7 +467,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // listed.
   // Appends the item.
   cItem& AddItem(cItem&& item);
-  // Takes the item off the stage; the next node.
+  // Takes the item off the stage, and out of the hero's touched items; the
+  // next node.
   cItemList::iterator RemoveItem(cItemList::const_iterator it);
   // Every item taken off the stage (set-up).
   void ClearItems() {

@@ -202,6 +202,28 @@ TEST(ItemTest, SummonsAddAtMostTheirLimitToThePlacedItems) {
   EXPECT_EQ(folder.ReportLogLineCount("further items are left out"), 1);
 }
 
+// An item taken at every touch is taken again once the hero has left it,
+// so the hero remembers the items it touches. An item that leaves the stage
+// is never touched again (no id comes back), and the hero forgets it: items
+// summoned onto the hero and gone without end leave no trace.
+TEST(ItemTest, TheHeroForgetsTouchedItemsThatLeft) {
+  cPlayFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  cPlayer& hero = fixture.AddHero(400.0, 400.0);
+  hero.m_nHp = 1;
+  const cEdItem def = Coin(TAKEMODE_REPEAT);
+  for (int i = 0; i < 1000; ++i) {
+    cItem* lpItem = scene.SpawnItemAt(400.0, 400.0, cEdShot(), def, ItemSetUpBytes(def));
+    ASSERT_NE(lpItem, nullptr);
+    lpItem->m_bAppeared = 1;
+    hero.m_BoxC.rc = lpItem->Box();
+    ASSERT_EQ(scene.HeroTouchesItems(hero), 0);
+    ASSERT_FALSE(hero.m_TouchedIds.empty());
+    scene.RemoveItem(std::prev(scene.ItemList().end()));
+  }
+  EXPECT_EQ(hero.m_TouchedIds.size(), 0u);
+}
+
 // A lifetime of 10 tenths of a second is 60 frames: 60 x N sub-steps, after
 // which the item leaves in the next one.
 TEST(ItemTest, ALifetimeOfTenLastsSixtyFramesOfSubSteps) {
