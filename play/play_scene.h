@@ -587,7 +587,8 @@ class cPlayScene : public cScene, public cFlowContext {
 
   // ---- Each sub-step: shots and erase areas ----
   // A sub-step of every shot, in list order (also while the hero is dead):
-  // its update, gravity and motion; it goes when its update says so, in
+  // the characters it hit that have left forgotten, its update, gravity and
+  // motion; it goes when its update says so, in
   // sub-step 1 when it is outside the erase area of its kind, or when a map
   // cell blocks it.
   void StepShots(int nSubStep);

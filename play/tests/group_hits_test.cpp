@@ -458,6 +458,30 @@ TEST(ShotHitsTest, AShotsFateByItsKindAndTheCharacterItMeets) {
   }
 }
 
+// A piercing shot hits each character once, and remembers whom it hit. A
+// character that has left the stage is never hit again (no id comes back),
+// so the shot forgets it in its next sub-step: a shot that stays while
+// characters are summoned onto it and go without end remembers no more than
+// those on the stage.
+TEST(ShotHitsTest, AShotForgetsTheCharactersThatLeftTheStage) {
+  cFlowFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
+  cEdShot settings = NewSettings();
+  settings.m_nPower = 1;
+  settings.m_bPierceChara = 1;
+  cShot& shot = Fire(scene, hero, settings, 304, 404);
+  const int nStays = AddEnemy(fixture, 300, 400, 1000, 0).m_nId;
+  for (int i = 0; i < 1000; ++i) {
+    AddEnemy(fixture, 300, 400, 1000, 0);
+    ASSERT_EQ(scene.HitGroups(), 0);
+    scene.RemoveCharacter(std::prev(scene.CharaList().end()));
+    scene.StepShots(2);
+  }
+  ASSERT_TRUE(Listed(scene, &shot));
+  EXPECT_EQ(shot.m_vHitIds, std::vector<int32_t>{nStays});
+}
+
 TEST_F(GroupHitsTest, AShotKillsWithItsSoundsAndTheHerosDeathEndsTheHits) {
   cPlayer& hero = AddListedHero(m_Fixture, 100, 400, 1, 0);
   cTestFlowChara& enemy = AddEnemy(m_Fixture, 300, 400, 1, 0);
