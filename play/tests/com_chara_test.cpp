@@ -221,16 +221,22 @@ cFlowCommand SummonCommand(int n, int nType = CMD_SUMMON_CHARA) {
   return cmd;
 }
 
+// A flying computer character with a picture, put at the end of the list.
+cEdChara& AddFlier(cCheckedVector<cEdChara>& list) {
+  cEdChara& c = list.emplace_back();
+  c.m_nKind = CHARAKIND_COM;
+  c.m_nGraphic = 1;
+  c.m_nFly = MOVEMODE_FLY;
+  return c;
+}
+
 // A character that summons its own kind every frame, each of those doing
 // the same, fills the stage up to the limit of summons and stays there.
 TEST(ComCharaTest, SummonsWithoutEndStayBounded) {
   cPlayWorld world({.rows = {"H" + std::string(63, '.'), std::string(64, '#')}});
   ASSERT_TRUE(world.m_bStarted);
   const int nDef = static_cast<int>(g_Stage.m_vChara.size());
-  cEdChara& def = g_Stage.m_vChara.emplace_back();
-  def.m_nKind = CHARAKIND_COM;
-  def.m_nGraphic = 1;
-  def.m_nFly = MOVEMODE_FLY;
+  cEdChara& def = AddFlier(g_Stage.m_vChara);
   def.m_nActRange = 3;  // active anywhere
   def.m_vFlow.push_back(MakeFlow(0, {SummonCommand(nDef), MakeCommand(CMD_WAIT, 1)}));
   cEdChara& placed = g_Stage.m_vPlacedChara.emplace_back(def);
@@ -266,10 +272,7 @@ TEST(ComCharaTest, SummonsOfLargeDefinitionsHoldAtMostTheirBudget) {
     cPlayWorld world({.rows = {"H" + std::string(63, '.'), std::string(64, '#')}});
     ASSERT_TRUE(world.m_bStarted);
     const int nDef = static_cast<int>(g_Stage.m_vChara.size());
-    cEdChara& big = g_Stage.m_vChara.emplace_back();
-    big.m_nKind = CHARAKIND_COM;
-    big.m_nGraphic = 1;
-    big.m_nFly = MOVEMODE_FLY;
+    cEdChara& big = AddFlier(g_Stage.m_vChara);
     cFlowCommand text = MakeCommand(CMD_MESSAGE, 0);
     text.m_strText = std::string(16000, 'a');
     big.m_vFlow.push_back(MakeFlow(TRIGGER_NONE, std::vector<cFlowCommand>(1000, text)));
@@ -277,10 +280,7 @@ TEST(ComCharaTest, SummonsOfLargeDefinitionsHoldAtMostTheirBudget) {
     cEdItem& bigItem = g_Stage.m_vItem.emplace_back();
     bigItem.m_nGraphic = 1;
     bigItem.m_vItemCommand.assign(500, text);
-    cEdChara& summoner = g_Stage.m_vPlacedChara.emplace_back();
-    summoner.m_nKind = CHARAKIND_COM;
-    summoner.m_nGraphic = 1;
-    summoner.m_nFly = MOVEMODE_FLY;
+    cEdChara& summoner = AddFlier(g_Stage.m_vPlacedChara);
     summoner.m_nActRange = 3;  // active anywhere
     summoner.m_nTileX = 30;
     summoner.m_vFlow.push_back(
