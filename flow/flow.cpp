@@ -540,25 +540,30 @@ size_t InlineListBytes(const List& list, size_t nInline) {
 
 }  // namespace
 
-size_t FlowListBytes(const std::vector<cFlow>& list) {
-  size_t nBytes = list.size() * sizeof(cFlow);
-  for (const cFlow& flow : list) {
-    nBytes += TextBytes(flow.m_strMemo) + ConditionListBytes(flow.m_Conditions) +
-              flow.m_KeyConditions.size() * sizeof(cKeyCondition) +
-              CommandListBytes(flow.m_Commands);
-    for (const cKeyCondition& key : flow.m_KeyConditions)
-      nBytes += InlineListBytes(key.m_KeyStates, cKeyCondition::kKeyStateCount);
-  }
+size_t FlowBytes(const cFlow& flow) {
+  size_t nBytes =
+      sizeof(cFlow) + TextBytes(flow.m_strMemo) + ConditionListBytes(flow.m_Conditions) +
+      flow.m_KeyConditions.size() * sizeof(cKeyCondition) + CommandListBytes(flow.m_Commands);
+  for (const cKeyCondition& key : flow.m_KeyConditions)
+    nBytes += InlineListBytes(key.m_KeyStates, cKeyCondition::kKeyStateCount);
   return nBytes;
 }
 
+size_t FlowListBytes(const std::vector<cFlow>& list) {
+  size_t nBytes = 0;
+  for (const cFlow& flow : list) nBytes += FlowBytes(flow);
+  return nBytes;
+}
+
+size_t CommandBytes(const cFlowCommand& cmd) {
+  return sizeof(cFlowCommand) + InlineListBytes(cmd.m_Params, cFlowCommand::kInlineParams) +
+         TextBytes(cmd.m_strText) + SettingsBytes(cmd.m_pMove) + SettingsBytes(cmd.m_pShot) +
+         FlowListBytes(cmd.m_Flows);
+}
+
 size_t CommandListBytes(const std::vector<cFlowCommand>& list) {
-  size_t nBytes = list.size() * sizeof(cFlowCommand);
-  for (const cFlowCommand& cmd : list) {
-    nBytes += InlineListBytes(cmd.m_Params, cFlowCommand::kInlineParams) +
-              TextBytes(cmd.m_strText) + SettingsBytes(cmd.m_pMove) + SettingsBytes(cmd.m_pShot) +
-              FlowListBytes(cmd.m_Flows);
-  }
+  size_t nBytes = 0;
+  for (const cFlowCommand& cmd : list) nBytes += CommandBytes(cmd);
   return nBytes;
 }
 

@@ -197,6 +197,9 @@ std::vector<cKeyCondition>& AssignKeyConditionList(std::vector<cKeyCondition>& t
 // makes any.
 size_t FlowListBytes(const std::vector<cFlow>& list);
 size_t CommandListBytes(const std::vector<cFlowCommand>& list);
+// The same of one flow or command in a list.
+size_t FlowBytes(const cFlow& flow);
+size_t CommandBytes(const cFlowCommand& cmd);
 size_t ConditionListBytes(const std::vector<cCondition>& list);
 // The heap a copy of the text takes: none while the string holds it itself.
 size_t TextBytes(const std::string& str);

@@ -10,6 +10,7 @@
 #include "records/anime_db.h"
 #include "records/database.h"
 #include "records/system.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
 
 cCharaFields::cCharaFields() = default;
@@ -112,6 +113,7 @@ void cChara::SetFlows(const cFlowList& flows, int nFacing, int bAppend, int nInd
     m_vRunners.clear();
     m_vRunners.resize(own.size());
     nCount = static_cast<int>(own.size());
+    m_nFlowBytes = 0;
   } else {
     // flows may lie inside the own list (the nested flows of a command of
     // one of them): copy them before the list grows.
@@ -127,6 +129,7 @@ void cChara::SetFlows(const cFlowList& flows, int nFacing, int bAppend, int nInd
   for (int j = 0; j < nCount; ++j) {
     const int nSlot = nFirst + j;
     cFlow& flow = own.At(nSlot);
+    m_nFlowBytes += FlowSetUpBytes(flow);
     cFlowRunner& runner = m_vRunners.At(nSlot);
     runner.Build(*this, flow, nSlot, nFacing);
     if (bAppend && flow.m_bKeyLevel == 0) runner.m_bKeyLatch = 1;
@@ -150,7 +153,10 @@ void cChara::DeleteFlow(int nSlot) {
   runner.Stop(*this);
   RemoveAnimesOfFlow(runner.m_nKey);
   cFlowList& flows = m_Def.m_vFlow;
-  if (nSlot >= 0 && static_cast<size_t>(nSlot) < flows.size()) flows.erase(flows.begin() + nSlot);
+  if (nSlot >= 0 && static_cast<size_t>(nSlot) < flows.size()) {
+    m_nFlowBytes -= FlowSetUpBytes(flows[static_cast<size_t>(nSlot)]);
+    flows.erase(flows.begin() + nSlot);
+  }
   if (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vRunners.size())
     m_vRunners.erase(m_vRunners.begin() + nSlot);
   BindFlows();
@@ -162,6 +168,7 @@ int cChara::DeleteFlowsById(int8_t cId) {
     for (cFlowRunner& runner : m_vRunners) runner.Stop(*this);
     m_vRunners.clear();
     flows.clear();
+    m_nFlowBytes = 0;
     m_AnimePlays.clear();
     return 0;
   }

@@ -110,9 +110,12 @@ struct cCharaFields {
   cEdChara m_Def;                          // own copy of the definition and its flows
   int32_t m_nRunnerKey = 0;                // serial of runner keys
   cCheckedVector<cFlowRunner> m_vRunners;  // runner i runs flow i of m_Def
-  cCheckedVector<uint8_t> m_vTagActive;    // by tag: a trigger-0 flow runs
-  cCheckedVector<uint8_t> m_vTagEnded;     // by tag: a flow stopped or halted
-  cCheckedVector<uint8_t> m_vTagStarted;   // by tag: started in this frame
+  // What the flows of m_Def take with their runners, as the load counts them
+  // (FlowSetUpBytes): kept by SetFlows, DeleteFlow and DeleteFlowsById.
+  int64_t m_nFlowBytes = 0;
+  cCheckedVector<uint8_t> m_vTagActive;   // by tag: a trigger-0 flow runs
+  cCheckedVector<uint8_t> m_vTagEnded;    // by tag: a flow stopped or halted
+  cCheckedVector<uint8_t> m_vTagStarted;  // by tag: started in this frame
   int32_t m_bTagEndRequest = 0;
   int32_t m_bDeleteRequest = 0;  // a runner waits to be deleted at the end of the flow step
   double m_dHomeX = 0.0;         // where the character was placed
@@ -305,7 +308,8 @@ class cChara : public cGameObject, public cCharaFields {
   void BlitPlain(DDSURFACEDATA* lpWork, const DRAWSOURCE& src);
 
   // One sub-step of the invincibility countdown and of the immunity
-  // against each attacker.
+  // against each attacker; the immunity against an attacker no longer on
+  // the stage goes.
   void TickImmunity();
   // The general invincibility countdown started: N times the stage's
   // invincibility frames of the hero or of computer characters, by kind.

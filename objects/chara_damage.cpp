@@ -38,7 +38,13 @@ int HpChange(int32_t nPower, int32_t nDefence) {
 
 void cChara::TickImmunity() {
   if (m_nInvincible > 0) --m_nInvincible;
-  std::erase_if(m_Immunity, [](IMMUNITY& entry) { return --entry.nLeft <= 0; });
+  // An attacker that has left the stage never hits again (no id is given
+  // twice in an attempt): its entry goes, however long immunity lasts.
+  cPlayScene* lpScene = g_lpPlayScene;
+  std::erase_if(m_Immunity, [lpScene](IMMUNITY& entry) {
+    return --entry.nLeft <= 0 ||
+           (lpScene != nullptr && lpScene->FindCharaById(entry.nAttackerId) == nullptr);
+  });
 }
 
 void cChara::StartInvincibility() {
@@ -62,9 +68,10 @@ int cChara::IsImmuneTo(int nAttackerId) const {
 int cChara::DamageFromChara(const cChara& attacker) {
   const cEdChara& a = attacker.m_Def;
   const int r = ChangeHp(HpChange(a.m_nPower, m_Def.m_nDefence), 0, 1);
-  if (a.m_nHitEffect != 0)
-    PlayScene().m_EffectList.emplace_back().CreateHitEffect(a.m_nHitEffect, m_BoxA.rc,
-                                                            attacker.m_BoxA.rc, a.m_nGiant);
+  if (a.m_nHitEffect != 0) {
+    if (cEffectObject* lpSpark = PlayScene().AddEffect())
+      lpSpark->CreateHitEffect(a.m_nHitEffect, m_BoxA.rc, attacker.m_BoxA.rc, a.m_nGiant);
+  }
   ImpactFromChara(attacker);
   if (a.m_nPower != 0) RaiseTrigger(TRIGGER_DAMAGE);
   if (a.m_nImpact != 0) RaiseTrigger(TRIGGER_IMPACT);
@@ -74,9 +81,10 @@ int cChara::DamageFromChara(const cChara& attacker) {
 int cChara::DamageFromShot(const cShot& shot) {
   const cEdShot& s = shot.m_Settings;
   const int r = ChangeHp(HpChange(s.m_nPower, m_Def.m_nDefence), 0, 1);
-  if (s.m_nHitEffect != 0)
-    PlayScene().m_EffectList.emplace_back().CreateHitEffect(s.m_nHitEffect, m_BoxB.rc, shot.Hit(),
-                                                            s.m_nGiant);
+  if (s.m_nHitEffect != 0) {
+    if (cEffectObject* lpSpark = PlayScene().AddEffect())
+      lpSpark->CreateHitEffect(s.m_nHitEffect, m_BoxB.rc, shot.Hit(), s.m_nGiant);
+  }
   ImpactFromShot(shot);
   if (s.m_nPower != 0) RaiseTrigger(TRIGGER_DAMAGE);
   if (s.m_nImpact != 0) RaiseTrigger(TRIGGER_IMPACT);

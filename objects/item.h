@@ -59,6 +59,9 @@ class cItem : public cGameObject {
 
   cEdItem m_Def;           // the item's own copy of its definition
   int32_t m_bCarried = 0;  // belongs to a computer character
+  // The heap a summon counted it as against the summons' budget, which the
+  // scene takes back when it leaves; 0 for any other item.
+  int64_t m_nSummonBytes = 0;
 };
 
 // The items of a stage, in list order.

@@ -122,7 +122,36 @@ void MeasureText(int& nWidth, int& nHeight, const std::string& strText) {
   nHeight = static_cast<int>(std::clamp<int64_t>(h + 2, 0, kMaxMessageSide));
 }
 
+namespace {
+
+// A window of w x h whose text may be substituted again is counted at the
+// widest.
+int64_t WindowBytes(int nWidth, int nHeight, bool bRefreshed) {
+  return int64_t{bRefreshed ? kMaxMessageSide : nWidth} * nHeight * 4;
+}
+
+bool IsRefreshed(int bRefresh, int nRefreshInterval, int bSubstitute) {
+  return bRefresh && nRefreshInterval != 0 && bSubstitute;
+}
+
+}  // namespace
+
+int64_t WindowSurfaceBytes(const MESSAGESETUP& setup) {
+  if (setup.nKind != MSGKIND_TEXT) return 0;
+  std::string strText = setup.strText;
+  if (setup.bSubstitute) SubstituteVariables(strText);
+  int w, h;
+  MeasureText(w, h, strText);
+  return WindowBytes(w, h, IsRefreshed(setup.bRefresh, setup.nRefreshInterval, setup.bSubstitute));
+}
+
 cMessage::cMessage(const MESSAGESETUP& setup) { Init(setup, 0); }
+
+int64_t cMessage::SurfaceBytes() const {
+  if (m_nKind != MSGKIND_TEXT || !HasSurface()) return 0;
+  return WindowBytes(m_nWidth, m_nHeight,
+                     IsRefreshed(m_bRefresh, m_nRefreshInterval, m_bSubstitute));
+}
 
 cMessage::~cMessage() { ReleaseSurface(); }
 
@@ -256,8 +285,8 @@ int cMessage::Update(DDSURFACEDATA* lpTarget, int bFrozen) {
 
   // 2. The refresh: drawn again only when the substituted text changed.
   cPlayScene& scene = PlayScene();
-  if (m_bRefresh && m_nRefreshInterval != 0 && int64_t{scene.m_nFrame} % m_nRefreshInterval == 0 &&
-      m_nKind == MSGKIND_TEXT && m_bSubstitute) {
+  if (IsRefreshed(m_bRefresh, m_nRefreshInterval, m_bSubstitute) &&
+      int64_t{scene.m_nFrame} % m_nRefreshInterval == 0 && m_nKind == MSGKIND_TEXT) {
     std::string strText = m_strSource;
     SubstituteVariables(strText);
     if (strText != m_strText) {

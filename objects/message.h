@@ -97,6 +97,9 @@ class cMessage {
   void CreateSurface();
   void ReleaseSurface();
   bool HasSurface() const { return m_Surface.lpDT != nullptr || m_Surface.lpDDraw != nullptr; }
+  // What the surface of a text window takes, as WindowSurfaceBytes counts
+  // it; 0 for a message without one.
+  int64_t SurfaceBytes() const;
 
   DDSURFACEDATA m_Surface;
   int32_t m_nKind = MSGKIND_TIMER;
@@ -150,3 +153,8 @@ void SubstituteVariables(std::string& strText);
 // The size of a text of several lines in font 1, each plus 2, at most
 // kMaxMessageSide.
 void MeasureText(int& nWidth, int& nHeight, const std::string& strText);
+// The bytes the surface of the text window made from the settings takes (4
+// a pixel; 0 for another kind), worked out before it is made. A window whose
+// text is substituted again while it is shown may grow to kMaxMessageSide
+// wide (its lines stay), and counts as that wide.
+int64_t WindowSurfaceBytes(const MESSAGESETUP& setup);

@@ -268,6 +268,7 @@ int cPlayer::RunFlows(int bDeathPass) {
   // the order they came, now that no walk holds the runners.
   FlowContext().ClearCurrent();
   const std::vector<cFlowCommand> queued = std::exchange(m_vQueuedItemCmds, {});
+  m_nQueuedFlowBytes = 0;
   for (const cFlowCommand& cmd : queued) ChangeFlows(*this, cmd, 1);
   EndFlowStep(*this);
 
@@ -337,6 +338,7 @@ int cPlayer::RunItemCommands(const cFlowCommandList& commands) {
 }
 
 void cPlayer::PopText(int nKind, int16_t sNumber, int16_t sCell) {
+  if (!PlayScene().HasRoomForMessage(0)) return;
   PlayScene().AddMessage(MESSAGESETUP{.nKind = MSGKIND_ICON,
                                       .nIconKind = nKind,
                                       .nIconGraphic = sNumber,

@@ -131,8 +131,10 @@ class cPlayer : public cChara {
   HITBOX m_BoxC;                  // where the hero touches items
   std::vector<HITBOXVIEW> m_vHitBoxView;
   // フローの変更 commands of items taken while the hero's own flows were being
-  // raised or stepped: run at the end of its flow step.
+  // raised or stepped: run at the end of its flow step. Their copies take
+  // m_nQueuedFlowBytes (CommandBytes).
   std::vector<cFlowCommand> m_vQueuedItemCmds;
+  int64_t m_nQueuedFlowBytes = 0;
 };
 
 // Whether the key states of k hold on the input now (newest events only,

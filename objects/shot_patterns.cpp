@@ -15,6 +15,7 @@
 #include "objects/world.h"
 #include "records/system.h"
 #include "stagedata/common_palette.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
 
 namespace {
@@ -302,8 +303,9 @@ const T* SummonDef(const cEdShot& settings, cCheckedVector<T> cEdStage::*lpStage
 }
 
 // A summon: the pattern once, from a spawn record of objects of size w x h
-// at speed 1.
-void Summon(cChara& shooter, const cEdShot& settings, int nType, int w, int h) {
+// at speed 1, each taking nDefBytes of the heap.
+void Summon(cChara& shooter, const cEdShot& settings, int nType, int w, int h,
+            int64_t nDefBytes = 0) {
   SHOTSPAWN rec;
   rec.nWidth = w;
   rec.nHeight = h;
@@ -312,7 +314,7 @@ void Summon(cChara& shooter, const cEdShot& settings, int nType, int w, int h) {
   rec.nOffsetX = TruncInt(settings.GetOffsetX(0, shooter.m_nFacing));
   rec.nOffsetY = TruncInt(settings.GetOffsetY(0, shooter.m_nFacing));
   shooter.UpdateScreenRect();
-  SPAWNRUN run{shooter, settings, nType};
+  SPAWNRUN run{shooter, settings, nType, 0, nDefBytes};
   if (settings.m_nPattern >= kShotPatternCount) {
     ReportShotFault(kShotReportPattern, "fire pattern %d unknown: nothing placed",
                     settings.m_nPattern);
@@ -700,12 +702,12 @@ bool SpawnFromPattern(SPAWNRUN& run, SHOTSPAWN& rec) {
       int nFaction = lpDef->m_nFaction;
       if (s.m_nSummonFaction == 1) nFaction = run.shooter.m_Def.m_nFaction;
       if (s.m_nSummonFaction == 2) nFaction = s.m_nFaction;
-      scene.SpawnCharacterAt(rec.nX, rec.nY, nFaction, nFacing, s, *lpDef);
+      scene.SpawnCharacterAt(rec.nX, rec.nY, nFaction, nFacing, s, *lpDef, run.nDefBytes);
       return true;
     }
     case CMD_SUMMON_ITEM:
       if (const cEdItem* lpDef = SummonDef(s, &cEdStage::m_vItem, &cCommonPalette::m_vItem))
-        scene.SpawnItemAt(rec.nX, rec.nY, s, *lpDef);
+        scene.SpawnItemAt(rec.nX, rec.nY, s, *lpDef, run.nDefBytes);
       return true;
     default:
       return true;
@@ -751,14 +753,14 @@ void SummonCharas(cChara& shooter, const cEdShot& settings) {
   const cEdChara* lpDef = SummonDef(settings, &cEdStage::m_vChara, &cCommonPalette::m_vChara);
   if (lpDef == nullptr || lpDef->m_nKind != OBJKIND_COM) return;
   const int nSize = 32 * std::max<int>(lpDef->m_nGiant, 1);
-  Summon(shooter, settings, CMD_SUMMON_CHARA, nSize, nSize);
+  Summon(shooter, settings, CMD_SUMMON_CHARA, nSize, nSize, CharaSetUpBytes(*lpDef, nullptr));
 }
 
 void SummonItems(cChara& shooter, const cEdShot& settings) {
   const cEdItem* lpDef = SummonDef(settings, &cEdStage::m_vItem, &cCommonPalette::m_vItem);
   if (lpDef == nullptr) return;
   const int nSize = 32 * std::max<int>(lpDef->m_nGiant, 1);
-  Summon(shooter, settings, CMD_SUMMON_ITEM, nSize, nSize);
+  Summon(shooter, settings, CMD_SUMMON_ITEM, nSize, nSize, ItemSetUpBytes(*lpDef));
 }
 
 void SummonBlocks(cChara& shooter, const cEdShot& settings) {

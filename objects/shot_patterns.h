@@ -31,13 +31,16 @@ inline constexpr int kMaxSpawnsPerRun = 4096;
 inline constexpr int kShotPatternCount = 6;
 
 // The run of one command: who fires, its settings, the command type
-// (11 ショット, 13 ブロック召喚, 14 キャラ召喚, 15 アイテム召喚) and the objects
-// tried so far.
+// (11 ショット, 13 ブロック召喚, 14 キャラ召喚, 15 アイテム召喚), the objects
+// tried so far and, for a character or item summon, the heap one object of
+// the definition takes (CharaSetUpBytes, ItemSetUpBytes), worked out once a
+// run.
 struct SPAWNRUN {
   cChara& shooter;
   const cEdShot& settings;
   int nType = 0;
   int nSpawned = 0;
+  int64_t nDefBytes = 0;
 };
 
 // One pattern of the settings' m_nPattern (0 直進A .. 5 包囲).

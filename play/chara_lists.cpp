@@ -18,6 +18,7 @@ const cCharaPtrList& cPlayScene::FactionCharas(int nFaction) const {
 
 cComChara& cPlayScene::AddCharacter(std::unique_ptr<cComChara> lpChara) {
   cComChara& chara = *m_CharaList.emplace_back(std::move(lpChara));
+  m_nSummonedCharaBytes += chara.m_nSummonBytes;
   m_CharaById[chara.m_nId] = &chara;
   FactionList(chara).push_back(&chara);
   m_bBlockCharasStale = true;
@@ -35,6 +36,7 @@ cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) 
   // From every faction list: its faction may have changed since it came.
   for (cCharaPtrList& faction : m_vFactionChara) faction.remove(&chara);
   UnregisterChara(chara);
+  m_nSummonedCharaBytes -= (*it)->m_nSummonBytes;
   m_bBlockCharasStale = true;
   return m_CharaList.erase(it);
 }
@@ -44,6 +46,7 @@ void cPlayScene::ClearCharacters() {
   m_CharaById.clear();
   m_CharaList.clear();
   m_nPlacedCharas = 0;
+  m_nSummonedCharaBytes = 0;
   m_bBlockCharasStale = true;
 }
 

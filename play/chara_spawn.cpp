@@ -5,8 +5,9 @@
 // before it is listed and uses no object id, so the ids of the copies kept
 // follow one another. Every placement is made, as many as the stage file
 // holds; summons, which a flow may repeat without end, stop once the stage
-// holds kMaxSummonedCharas characters more than its placements made: the
-// copies beyond are left out and use no id. (A fuzz target may cap both
+// holds kMaxSummonedCharas characters more than its placements made, or
+// once the summoned characters and items would hold more than kSummonBudget:
+// the copies beyond are left out and use no id. (A fuzz target may cap both
 // lower, m_nCharaCap.) A character is built on the heap and listed as it
 // is: it is never copied, and nothing refers to it before it sits in the
 // list.
@@ -43,6 +44,15 @@ bool cPlayScene::HasRoomForCharacter(bool bSummon) {
   return false;
 }
 
+bool cPlayScene::HasRoomForSummon(int64_t nBytes) {
+  if (m_nSummonedCharaBytes + m_nSummonedItemBytes + nBytes <= kSummonBudget) return true;
+  ReportShotFault(kShotReportSummonBytes,
+                  "summoned characters and items would hold more than %d MB: further summons "
+                  "are left out",
+                  static_cast<int>(kSummonBudget >> 20));
+  return false;
+}
+
 int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                                      const cItem* lpCarried) {
   int nMade = 0;
@@ -65,15 +75,16 @@ int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
 }
 
 int cPlayScene::SpawnCharacterAt(double x, double y, int nFaction, int nFacing,
-                                 const cEdShot& settings, const cEdChara& def) {
+                                 const cEdShot& settings, const cEdChara& def, int64_t nDefBytes) {
   // Before the definition is copied: a summon of a pattern tries thousands.
-  if (!HasRoomForCharacter(true)) return 0;
+  if (!HasRoomForCharacter(true) || !HasRoomForSummon(nDefBytes)) return 0;
   cEdChara copy = def;
   copy.m_nDir = static_cast<int8_t>(nFacing);
   copy.m_nFaction = static_cast<int8_t>(nFaction);
   if (settings.m_bNoScore) copy.m_nScore = 0;
   int nMade = 0;
-  for (int n = 0; n <= copy.m_nCopies && HasRoomForCharacter(true); ++n) {
+  for (int n = 0; n <= copy.m_nCopies && HasRoomForCharacter(true) && HasRoomForSummon(nDefBytes);
+       ++n) {
     auto lpChara = std::make_unique<cComChara>();
     cComChara& c = *lpChara;
     c.Init(-1, copy, x + kBorderPixels + 16, y + kBorderPixels + 16, static_cast<int16_t>(n));
@@ -90,6 +101,7 @@ int cPlayScene::SpawnCharacterAt(double x, double y, int nFaction, int nFacing,
     if (IsBoxBlocked(c)) continue;
     if (settings.m_bLife) c.m_nLifetime = settings.m_nLife * g_Stage.m_nSubStep * 6;
     c.m_nId = NewCharaId();
+    c.m_nSummonBytes = nDefBytes;
     AddCharacter(std::move(lpChara));
     ++nMade;
   }

@@ -4,6 +4,7 @@
 // in these lists, so the unlinking waits for the next frame of play.
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "app/core/scene.h"
@@ -12,6 +13,11 @@
 #include "play/play_scene.h"
 
 namespace {
+
+// The bytes a surface's pixels take, at 4 a pixel.
+int64_t SurfaceBytes(const DDSURFACEDATA& surface) {
+  return int64_t{surface.nWidth} * surface.nHeight * 4;
+}
 
 // Draws every element of the list that `draw` takes (drawing it, 1 when it
 // is over) and unlinks the ended ones outside frozen frames.
@@ -44,11 +50,36 @@ void cPlayScene::DrawPictures(DDSURFACEDATA* lpTarget, int bFront, int bFrozen) 
   });
 }
 
-cPictureObject& cPlayScene::AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
+bool cPlayScene::HasRoomForEffect() {
+  if (m_EffectList.size() < kMaxLiveEffects) return true;
+  ReportShotFault(kShotReportEffectCap, "the stage shows %d effects: further effects are left out",
+                  static_cast<int>(kMaxLiveEffects));
+  return false;
+}
+
+cPictureObject* cPlayScene::AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
                                        std::list<cPictureObject>::iterator where) {
+  // Worked out when a picture comes rather than kept: the list changes in
+  // many places, and it is short.
+  int64_t nBytes = SurfaceBytes(surface);
+  for (const cPictureObject& listed : m_PictureList) nBytes += SurfaceBytes(listed.m_Surface);
+  const bool bFull = m_PictureList.size() >= kMaxLivePictures;
+  if (bFull || nBytes > kPictureBudget) {
+    if (bFull)
+      ReportShotFault(kShotReportPictureCap,
+                      "the stage shows %d pictures: further pictures are left out",
+                      static_cast<int>(kMaxLivePictures));
+    else
+      ReportShotFault(kShotReportPictureCap,
+                      "the stage's pictures would take more than %d MB: further pictures are "
+                      "left out",
+                      static_cast<int>(kPictureBudget >> 20));
+    DDReleaseSurface(&surface);
+    return nullptr;
+  }
   cPictureObject& picture = *m_PictureList.emplace(where, setup, std::move(surface));
   picture.m_nSerial = ++m_nNextPictureSerial;
-  return picture;
+  return &picture;
 }
 
 void cPlayScene::RemovePicture(uint32_t nSerial) {
@@ -67,6 +98,24 @@ cMessage& cPlayScene::AddMessage(const MESSAGESETUP& setup, std::list<cMessage>:
   cMessage& message = *m_MessageList.emplace(where, setup);
   message.m_nSerial = ++m_nNextMessageSerial;
   return message;
+}
+
+bool cPlayScene::HasRoomForMessage(int64_t nSurfaceBytes) {
+  if (m_MessageList.size() >= kMaxLiveMessages) {
+    ReportShotFault(kShotReportMessageCap,
+                    "the stage shows %d messages: further messages are left out",
+                    static_cast<int>(kMaxLiveMessages));
+    return false;
+  }
+  if (nSurfaceBytes == 0) return true;
+  int64_t nBytes = nSurfaceBytes;
+  for (const cMessage& message : m_MessageList) nBytes += message.SurfaceBytes();
+  if (nBytes <= kMessageBudget) return true;
+  ReportShotFault(kShotReportMessageCap,
+                  "the stage's text windows would take more than %d MB: further messages are "
+                  "left out",
+                  static_cast<int>(kMessageBudget >> 20));
+  return false;
 }
 
 cMessage* cPlayScene::FindMessage(uint32_t nSerial) {

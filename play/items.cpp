@@ -2,7 +2,8 @@
 // the sub-step's lifetimes and erase area, and the drawing of one depth
 // layer. The pickup is in item_pickup.cpp. Every placed item is made;
 // summons stop once the stage holds kMaxSummonedItems items more than its
-// placements made.
+// placements made, or once the summoned characters and items would hold
+// more than kSummonBudget.
 //
 // Items lie in a std::list, so that adding an item (a summon from a flow
 // that the pickup's trigger started) leaves the place of every other item
@@ -30,9 +31,15 @@ constexpr int kMarkSheet = 43;
 
 }  // namespace
 
-cItem& cPlayScene::AddItem(cItem&& item) { return m_ItemList.emplace_back(std::move(item)); }
+cItem& cPlayScene::AddItem(cItem&& item) {
+  m_nSummonedItemBytes += item.m_nSummonBytes;
+  return m_ItemList.emplace_back(std::move(item));
+}
 
 cItemList::iterator cPlayScene::RemoveItem(cItemList::const_iterator it) {
+  m_nSummonedItemBytes -= it->m_nSummonBytes;
+  // It is never touched again (no id comes back).
+  if (cPlayer* lpHero = Hero()) lpHero->ForgetTouched(it->m_nId);
   return m_ItemList.erase(it);
 }
 
@@ -49,13 +56,15 @@ void cPlayScene::SpawnStageItems(int tx, int ty, const cEdItem& placement) {
   ++m_nPlacedItems;
 }
 
-cItem* cPlayScene::SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def) {
+cItem* cPlayScene::SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def,
+                               int64_t nDefBytes) {
   // A flow may summon without end; the placements are never cut.
   if (m_ItemList.size() >= m_nPlacedItems + kMaxSummonedItems) {
     ReportShotFault(kShotReportItemCap, "the stage holds %d items: further items are left out",
                     static_cast<int>(m_ItemList.size()));
     return nullptr;
   }
+  if (!HasRoomForSummon(nDefBytes)) return nullptr;
   cItem item;
   item.Init(m_nNextItemId, def, 0);
   item.m_dX = x + item.m_nBoxX;
@@ -68,6 +77,7 @@ cItem* cPlayScene::SpawnItemAt(double x, double y, const cEdShot& settings, cons
   item.ClampY(2);
   // Tenths of a second: 6 frames of N sub-steps each.
   if (settings.m_bLife) item.m_nLifetime = settings.m_nLife * 6 * g_Stage.m_nSubStep;
+  item.m_nSummonBytes = nDefBytes;
   cItem& listed = AddItem(std::move(item));
   ++m_nNextItemId;
   return &listed;

@@ -32,6 +32,7 @@
 #include <ranges>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/base/checked_containers.h"
@@ -69,6 +70,36 @@ inline constexpr size_t kMaxSummonedCharas = 4096;
 // Items that summons may add to those the stage's placements made, on the
 // same terms.
 inline constexpr size_t kMaxSummonedItems = 4096;
+// The heap the summoned characters and items of a stage hold at once,
+// counted as the load counts a placement's (CharaSetUpBytes, ItemSetUpBytes
+// of stagedata/setup_size.h): a summoned object that would make them hold
+// more is left out (one report-log line an attempt), and one that leaves
+// gives its share back. Every copy carries its definition's flows, so
+// without it 4,096 copies of a character whose flows take megabytes would
+// take gigabytes; the 4,096 summons of a real game, of some 10 KB each,
+// take 40 MB.
+inline constexpr int64_t kSummonBudget = int64_t{256} << 20;
+// Effects a stage shows at once, those of flows and the sparks of hits
+// alike: an effect beyond is left out (one report-log line an attempt). An
+// effect whose frames last long stays listed while flows start a thousand a
+// sub-step; a real game shows a few dozen at once.
+inline constexpr size_t kMaxLiveEffects = 8192;
+// Pictures a stage shows at once, and the bytes their surfaces take (4 a
+// pixel): a picture beyond either is left out (one report-log line an
+// attempt). A picture without an ID shown until the stage ends is listed
+// anew, with a surface of its own, every time its command runs; a real game
+// shows a handful at once. The budget holds two hundred full-screen
+// pictures, or two of the largest bitmaps the reader accepts.
+inline constexpr size_t kMaxLivePictures = 1024;
+inline constexpr int64_t kPictureBudget = int64_t{256} << 20;
+// Messages a stage shows at once besides those that stop the game (which go
+// when their waits end), and the bytes the surfaces of its text windows take
+// (4 a pixel): a message beyond either is left out (one report-log line an
+// attempt). A text window without an ID shown until the stage ends is listed
+// anew, with a surface of its own, every time its command runs, and every
+// item taken pops up an icon; a real game shows a handful at once.
+inline constexpr size_t kMaxLiveMessages = 1024;
+inline constexpr int64_t kMessageBudget = int64_t{256} << 20;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
@@ -159,9 +190,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // cell or a block character, is dropped and uses no object id, and so is
   // every copy once the stage holds kMaxSummonedCharas characters more than
   // its placements made. With the settings' lifetime switch each lives that
-  // many tenths of a second. The number made.
+  // many tenths of a second. Each copy counts nDefBytes against
+  // kSummonBudget (CharaSetUpBytes(def, nullptr), worked out once for a run
+  // of the command), and a copy beyond it is left out too. The number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
-                       const cEdChara& def);
+                       const cEdChara& def, int64_t nDefBytes);
   // The object's box touches a solid map cell or a block character.
   int IsBoxBlocked(const cGameObject& obj);
   // The kill routine's result, not yet carried out: 0 the frame goes on, 1
@@ -187,9 +220,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // The item summon: an item of the definition whose sprite's top-left lies
   // at world (x, y), shifted by the definition's pixel offset, with the
   // settings' lifetime and the next item id; null (and no id used) when it
-  // would not lie inside the world, or once the stage holds
-  // kMaxSummonedItems items more than its placements made.
-  cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def);
+  // would not lie inside the world, once the stage holds kMaxSummonedItems
+  // items more than its placements made, or when nDefBytes
+  // (ItemSetUpBytes(def)) would take the summons beyond kSummonBudget.
+  cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def,
+                     int64_t nDefBytes);
 
   // ---- Shots ----
   // The shot list changes only through AddShot and RemoveShot, which keep
@@ -222,9 +257,19 @@ class cPlayScene : public cScene, public cFlowContext {
   // Effects and pictures in drawing order; neither moves while listed.
   std::list<cEffectObject> m_EffectList;
   std::list<cPictureObject> m_PictureList;
+  // An effect made from the arguments, put at the end of the list; null,
+  // with one report-log line an attempt, when the stage holds
+  // kMaxLiveEffects effects.
+  template <class... Args>
+  cEffectObject* AddEffect(Args&&... args) {
+    if (!HasRoomForEffect()) return nullptr;
+    return &m_EffectList.emplace_back(std::forward<Args>(args)...);
+  }
   // A picture with its surface put into the list before `where`, with a
-  // serial number of its own.
-  cPictureObject& AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
+  // serial number of its own; null (the surface released), with one
+  // report-log line an attempt, when the stage holds kMaxLivePictures
+  // pictures or their surfaces would take more than kPictureBudget.
+  cPictureObject* AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
                              std::list<cPictureObject>::iterator where);
   // Removes the picture with that serial number; nothing when it has gone.
   void RemovePicture(uint32_t nSerial);
@@ -236,6 +281,11 @@ class cPlayScene : public cScene, public cFlowContext {
   // with a serial number of its own.
   cMessage& AddMessage(const MESSAGESETUP& setup, std::list<cMessage>::iterator where);
   cMessage& AddMessage(const MESSAGESETUP& setup) { return AddMessage(setup, m_MessageList.end()); }
+  // Room for a message that does not stop the game and whose text window
+  // takes nSurfaceBytes (WindowSurfaceBytes): while the stage holds fewer
+  // than kMaxLiveMessages messages whose text windows would take no more than
+  // kMessageBudget with it. False with one report-log line an attempt.
+  bool HasRoomForMessage(int64_t nSurfaceBytes);
   // Removes the message with that serial number (and its surface); nothing
   // when it has gone.
   void RemoveMessage(uint32_t nSerial);
@@ -367,6 +417,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // more than its placements made, for either only below m_nCharaCap when
   // that is set. False with one report-log line an attempt.
   bool HasRoomForCharacter(bool bSummon);
+  // Room for a summoned object that takes nBytes: while the summoned
+  // characters and items hold no more than kSummonBudget with it. False with
+  // one report-log line an attempt.
+  bool HasRoomForSummon(int64_t nBytes);
   // The item of a placement on stage map cell (tx, ty), shifted by its
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.
@@ -375,7 +429,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // ==== The lists of the stage's objects ====
   // ---- Characters ----
   // The character list changes only through these, which keep the faction
-  // lists and the lookup by id in step with it.
+  // lists, the lookup by id and the summons' share of kSummonBudget in step
+  // with it.
   // Appends the character to the character list (where its address never
   // changes), makes it findable by its object id and puts it into the list
   // of its faction. A later character of the same id is the one found.
@@ -407,16 +462,19 @@ class cPlayScene : public cScene, public cFlowContext {
   void UnregisterChara(const cChara& chara);
 
   // ---- Items ----
-  // The item list changes only through these; an item never moves while it
-  // is listed.
+  // The item list changes only through these, which keep the summons' share
+  // of kSummonBudget in step with it; an item never moves while it is
+  // listed.
   // Appends the item.
   cItem& AddItem(cItem&& item);
-  // Takes the item off the stage; the next node.
+  // Takes the item off the stage, and out of the hero's touched items; the
+  // next node.
   cItemList::iterator RemoveItem(cItemList::const_iterator it);
   // Every item taken off the stage (set-up).
   void ClearItems() {
     m_ItemList.clear();
     m_nPlacedItems = 0;
+    m_nSummonedItemBytes = 0;
   }
   // The listed items, to change (not to add or remove).
   std::ranges::subrange<cItemList::iterator> Items() {
@@ -529,7 +587,8 @@ class cPlayScene : public cScene, public cFlowContext {
 
   // ---- Each sub-step: shots and erase areas ----
   // A sub-step of every shot, in list order (also while the hero is dead):
-  // its update, gravity and motion; it goes when its update says so, in
+  // the characters it hit that have left forgotten, its update, gravity and
+  // motion; it goes when its update says so, in
   // sub-step 1 when it is outside the erase area of its kind, or when a map
   // cell blocks it.
   void StepShots(int nSubStep);
@@ -624,6 +683,9 @@ class cPlayScene : public cScene, public cFlowContext {
   // Every effect, in list order; one that has ended goes (in a frozen frame
   // it is only marked, and goes in the next frame of play).
   void DrawEffects(DDSURFACEDATA* lpTarget, int bFrozen);
+  // Room for another effect (AddEffect): false, with one report-log line an
+  // attempt, when the stage holds kMaxLiveEffects.
+  bool HasRoomForEffect();
   // Every message, in list order; one that has ended goes (in a frozen
   // frame it is only marked, as effects are).
   void DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen);
@@ -714,6 +776,10 @@ class cPlayScene : public cScene, public cFlowContext {
   bool m_bBlockCharasStale = true;
   cItemList m_ItemList;
   size_t m_nPlacedItems = 0;  // items the placements made in this attempt
+  // The heap the listed summoned characters and items count against
+  // kSummonBudget (the m_nSummonBytes of each).
+  int64_t m_nSummonedCharaBytes = 0;
+  int64_t m_nSummonedItemBytes = 0;
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.

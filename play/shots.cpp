@@ -82,6 +82,9 @@ void cPlayScene::ForgetShotTarget(int nCharaId) {
 void cPlayScene::StepShots(int nSubStep) {
   for (auto it = m_ShotList.begin(); it != m_ShotList.end();) {
     cShot& shot = *it;
+    // A character that has left the stage is never met again (no id comes
+    // back): the shot forgets it hit it.
+    std::erase_if(shot.m_vHitIds, [this](int32_t nId) { return FindCharaById(nId) == nullptr; });
     if (shot.Update()) {
       it = RemoveShot(it);
       continue;

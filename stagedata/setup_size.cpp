@@ -16,12 +16,16 @@ int64_t ItemListsBytes(const cEdItem& def) {
 
 int64_t ItemSetUpBytes(const cEdItem& def) { return kSetUpItemBytes + ItemListsBytes(def); }
 
+int64_t FlowSetUpBytes(const cFlow& flow) {
+  return static_cast<int64_t>(FlowBytes(flow) + kSetUpRunnerBytes +
+                              flow.m_Commands.size() * kSetUpStateBytes);
+}
+
 int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried) {
-  size_t nBytes = kSetUpCharaBytes + FlowListBytes(def.m_vFlow) +
-                  ConditionListBytes(def.m_vCondition) + TextBytes(def.m_strName) +
-                  def.m_vFlow.size() * kSetUpRunnerBytes;
-  for (const cFlow& flow : def.m_vFlow) nBytes += flow.m_Commands.size() * kSetUpStateBytes;
-  return static_cast<int64_t>(nBytes) + (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);
+  int64_t nBytes = static_cast<int64_t>(kSetUpCharaBytes + ConditionListBytes(def.m_vCondition) +
+                                        TextBytes(def.m_strName));
+  for (const cFlow& flow : def.m_vFlow) nBytes += FlowSetUpBytes(flow);
+  return nBytes + (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);
 }
 
 SETUPSIZE StageSetUpSize(const cEdStage& stage) {

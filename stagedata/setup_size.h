@@ -41,3 +41,6 @@ inline bool SetUpFits(const SETUPSIZE& size) { return size.nBytes <= kSetUpBudge
 // included), and one item made from def.
 int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried);
 int64_t ItemSetUpBytes(const cEdItem& def);
+// The heap one flow of a running character takes: its copy (nested flows
+// included), its runner and a command state for each of its commands.
+int64_t FlowSetUpBytes(const cFlow& flow);

@@ -124,7 +124,8 @@ void DoRunEffect(cChara& chara, const cFlowCommand& cmd) {
   EffectPosition(x, y, w, h, chara, cmd.Param(EFFPARAM_POSITION), cmd.Param(EFFPARAM_CELL_X),
                  cmd.Param(EFFPARAM_CELL_Y), cmd.Param(EFFPARAM_DOT_X), cmd.Param(EFFPARAM_DOT_Y));
   const int bStopsGame = cmd.Param(EFFPARAM_STOP_GAME) != 0 ? 1 : 0;
-  scene.m_EffectList.emplace_back(nEffect, x, y, w, h, bStopsGame);
+  // An effect left out holds nothing.
+  if (scene.AddEffect(nEffect, x, y, w, h, bStopsGame) == nullptr) return;
   if (bStopsGame) {
     scene.m_WaitRequest.Set(WAITKIND_EFFECT, 0, cEffectObject::Length(nEffect), 0);
     scene.RunWaitRequest();
@@ -218,8 +219,8 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
   EffectPosition(setup.dX, setup.dY, setup.nWidth, setup.nHeight, chara,
                  cmd.Param(PICPARAM_POSITION), cmd.Param(PICPARAM_CELL_X),
                  cmd.Param(PICPARAM_CELL_Y), cmd.Param(PICPARAM_DOT_X), cmd.Param(PICPARAM_DOT_Y));
-  const cPictureObject& picture = scene.AddPicture(setup, std::move(surface), where);
-  if (!setup.bStopsGame) return;
+  const cPictureObject* lpPicture = scene.AddPicture(setup, std::move(surface), where);
+  if (lpPicture == nullptr || !setup.bStopsGame) return;
 
   // A picture shown until the stage ends would hold the game for good: while
   // it stops the game it waits for the key as one shown until the key does.
@@ -227,7 +228,7 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
     scene.m_WaitRequest.Set(WAITKIND_PICTURE, 0, setup.nCountdown, 0);
   else
     scene.m_WaitRequest.Set(WAITKIND_PICTURE, 1, 0, 0);
-  const uint32_t nSerial = picture.m_nSerial;
+  const uint32_t nSerial = lpPicture->m_nSerial;
   scene.RunWaitRequest();
   scene.RemovePicture(nSerial);
 }

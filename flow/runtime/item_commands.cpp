@@ -16,6 +16,7 @@
 #include "objects/chara.h"
 #include "objects/player.h"
 #include "play/play_scene.h"
+#include "stagedata/setup_size.h"
 
 namespace {
 
@@ -35,22 +36,45 @@ int DeleteNamedFlows(cChara& chara, int32_t nId) {
   return chara.DeleteFlowsById(static_cast<int8_t>(nId));
 }
 
+// Whether the character's flows, with nMore bytes more, stay within
+// kMaxCharaFlowBytes; one report-log line an attempt when they do not.
+bool FlowsFit(const cChara& chara, int64_t nMore) {
+  if (chara.m_nFlowBytes + nMore <= kMaxCharaFlowBytes) return true;
+  if (g_lpPlayScene != nullptr)
+    ReportShotFault(kShotReportFlowBytes,
+                    "a character's flows would take more than %d MB: further flows are left out",
+                    static_cast<int>(kMaxCharaFlowBytes >> 20));
+  return false;
+}
+
+// What the nested flows of a フローの変更 take on a character.
+int64_t AddedFlowBytes(const cFlowCommand& cmd) {
+  int64_t nBytes = 0;
+  for (const cFlow& flow : cmd.m_Flows) nBytes += FlowSetUpBytes(flow);
+  return nBytes;
+}
+
 }  // namespace
 
 int ChangeFlows(cChara& chara, const cFlowCommand& cmd, int bQueued) {
   cPlayer* lpHero = g_lpPlayScene != nullptr ? g_lpPlayScene->Hero() : nullptr;
   if (!bQueued && lpHero == &chara && FlowContext().IsWalking(chara)) {
+    const int64_t nCopy = static_cast<int64_t>(CommandBytes(cmd));
+    if (!FlowsFit(chara, lpHero->m_nQueuedFlowBytes + nCopy)) return 0;
+    lpHero->m_nQueuedFlowBytes += nCopy;
     lpHero->m_vQueuedItemCmds.push_back(cmd);
     return 0;
   }
   const int nFacing = chara.m_Def.m_nDir;
   switch (cmd.Param(0)) {
     case CHANGEFLOWS_APPEND:
-      chara.SetFlows(cmd.m_Flows, nFacing, 1, -1);
+      if (FlowsFit(chara, AddedFlowBytes(cmd))) chara.SetFlows(cmd.m_Flows, nFacing, 1, -1);
       break;
-    case CHANGEFLOWS_REPLACE:
-      chara.SetFlows(cmd.m_Flows, nFacing, 1, DeleteNamedFlows(chara, cmd.Param(1)));
+    case CHANGEFLOWS_REPLACE: {
+      const int nSlot = DeleteNamedFlows(chara, cmd.Param(1));
+      if (FlowsFit(chara, AddedFlowBytes(cmd))) chara.SetFlows(cmd.m_Flows, nFacing, 1, nSlot);
       break;
+    }
     case CHANGEFLOWS_DELETE:
       DeleteNamedFlows(chara, cmd.Param(1));
       break;

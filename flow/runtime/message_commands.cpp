@@ -127,10 +127,13 @@ void DoMessage(cChara& chara, const cFlowCommand& cmd, int bChained) {
   }
 
   cMessage* lpMessage = lpReused;
-  if (lpReused != nullptr)
+  if (lpReused != nullptr) {
     lpReused->Reinit(setup);
-  else
+  } else {
+    // One that stops the game goes when its wait ends.
+    if (!setup.bStopsGame && !scene.HasRoomForMessage(WindowSurfaceBytes(setup))) return;
     lpMessage = &scene.AddMessage(setup, where);
+  }
   if (!setup.bStopsGame) return;
 
   // A window shown until the stage ends would hold the game for good: while

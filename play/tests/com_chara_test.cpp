@@ -13,8 +13,10 @@
 #include "flow/shot_settings.h"
 #include "play/play_scene.h"
 #include "sample/sample_flows.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
 #include "testing/game_folder.h"
+#include "testing/heap_peak.h"
 #include "testing/play_world.h"
 
 namespace {
@@ -139,8 +141,10 @@ TEST(ComCharaTest, ASummonedCharacterIsDroppedWhereItIsBlocked) {
   settings.m_bNoScore = 1;
   cEdChara def;
   def.m_nScore = 50;
-  EXPECT_EQ(scene.SpawnCharacterAt(640, 640, 3, 1, settings, def), 0);
-  EXPECT_EQ(scene.SpawnCharacterAt(700, 640, 3, 1, settings, def), 1);
+  EXPECT_EQ(scene.SpawnCharacterAt(640, 640, 3, 1, settings, def, CharaSetUpBytes(def, nullptr)),
+            0);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 640, 3, 1, settings, def, CharaSetUpBytes(def, nullptr)),
+            1);
   const cComChara& c = *scene.CharaList().front();
   EXPECT_EQ(c.m_nId, 1);  // the blocked one used none
   EXPECT_EQ(c.m_dX, 700 + c.m_nBoxX);
@@ -168,7 +172,8 @@ TEST(ComCharaTest, SummonsAddAtMostTheirLimitToThePlacedCharacters) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(scene.SpawnStageCharacters(5, 5, def), 128);
   size_t nSummoned = 0;
   for (int i = 0; i < 100; ++i) {
-    const int n = scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def);
+    const int n =
+        scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def, CharaSetUpBytes(def, nullptr));
     if (n == 0) break;
     nSummoned += static_cast<size_t>(n);
   }
@@ -179,9 +184,11 @@ TEST(ComCharaTest, SummonsAddAtMostTheirLimitToThePlacedCharacters) {
   EXPECT_EQ(folder.ReportLogLineCount("further characters are left out"), 1);
 
   EXPECT_EQ(scene.SpawnStageCharacters(5, 5, def), 128);
-  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def), 0);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def, CharaSetUpBytes(def, nullptr)),
+            0);
   scene.RemoveCharacter(scene.CharaList().begin());
-  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def), 1);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def, CharaSetUpBytes(def, nullptr)),
+            1);
   EXPECT_EQ(scene.CharaList().back()->m_nId, static_cast<int>(nLimit) + 129);
   EXPECT_EQ(scene.CharaList().size(), nLimit + 128);
   EXPECT_EQ(folder.ReportLogLineCount("further characters are left out"), 1);
@@ -198,19 +205,29 @@ TEST(ComCharaTest, ACapHoldsPlacementsAndSummonsAlike) {
   def.m_nCopies = 127;
   EXPECT_EQ(scene.SpawnStageCharacters(5, 5, def), 128);
   EXPECT_EQ(scene.SpawnStageCharacters(5, 5, def), 72);
-  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def), 0);
+  EXPECT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, cEdShot(), def, CharaSetUpBytes(def, nullptr)),
+            0);
   EXPECT_EQ(scene.CharaList().size(), 200u);
   EXPECT_EQ(folder.ReportLogLineCount("the stage holds 200 characters"), 1);
 }
 
-// A summon of the stage's character n where the summoner stands.
-cFlowCommand SummonCommand(int n) {
-  cFlowCommand cmd = MakeCommand(CMD_SUMMON_CHARA, 0);
+// A summon of the stage's character (or item) n where the summoner stands.
+cFlowCommand SummonCommand(int n, int nType = CMD_SUMMON_CHARA) {
+  cFlowCommand cmd = MakeCommand(nType, 0);
   CreateShot(cmd.m_pShot);
   cmd.m_pShot->m_nCount = 1;
   cmd.m_pShot->m_nSummonPalette = 1;
   cmd.m_pShot->m_nSummonNo = static_cast<int16_t>(n);
   return cmd;
+}
+
+// A flying computer character with a picture, put at the end of the list.
+cEdChara& AddFlier(cCheckedVector<cEdChara>& list) {
+  cEdChara& c = list.emplace_back();
+  c.m_nKind = CHARAKIND_COM;
+  c.m_nGraphic = 1;
+  c.m_nFly = MOVEMODE_FLY;
+  return c;
 }
 
 // A character that summons its own kind every frame, each of those doing
@@ -219,10 +236,7 @@ TEST(ComCharaTest, SummonsWithoutEndStayBounded) {
   cPlayWorld world({.rows = {"H" + std::string(63, '.'), std::string(64, '#')}});
   ASSERT_TRUE(world.m_bStarted);
   const int nDef = static_cast<int>(g_Stage.m_vChara.size());
-  cEdChara& def = g_Stage.m_vChara.emplace_back();
-  def.m_nKind = CHARAKIND_COM;
-  def.m_nGraphic = 1;
-  def.m_nFly = MOVEMODE_FLY;
+  cEdChara& def = AddFlier(g_Stage.m_vChara);
   def.m_nActRange = 3;  // active anywhere
   def.m_vFlow.push_back(MakeFlow(0, {SummonCommand(nDef), MakeCommand(CMD_WAIT, 1)}));
   cEdChara& placed = g_Stage.m_vPlacedChara.emplace_back(def);
@@ -244,6 +258,71 @@ TEST(ComCharaTest, SummonsWithoutEndStayBounded) {
   EXPECT_EQ(nFullFrames, 5);
   EXPECT_EQ(nMost, kFull);
   EXPECT_EQ(world.Folder().ReportLogLineCount("further characters are left out"), 1);
+}
+
+// A palette character whose flows take megabytes (a thousand messages of
+// 16,000 characters), or an item whose commands do, summoned every frame:
+// whatever their count, the summoned characters and items hold at most the
+// summon budget at once, counted as the load counts a placement, and the
+// summons beyond are left out with one report-log line an attempt. One that
+// leaves gives its share back; a new attempt starts with none.
+TEST(ComCharaTest, SummonsOfLargeDefinitionsHoldAtMostTheirBudget) {
+  for (const int nType : {CMD_SUMMON_CHARA, CMD_SUMMON_ITEM}) {
+    SCOPED_TRACE(nType == CMD_SUMMON_CHARA ? "characters" : "items");
+    cPlayWorld world({.rows = {"H" + std::string(63, '.'), std::string(64, '#')}});
+    ASSERT_TRUE(world.m_bStarted);
+    const int nDef = static_cast<int>(g_Stage.m_vChara.size());
+    cEdChara& big = AddFlier(g_Stage.m_vChara);
+    cFlowCommand text = MakeCommand(CMD_MESSAGE, 0);
+    text.m_strText = std::string(16000, 'a');
+    big.m_vFlow.push_back(MakeFlow(TRIGGER_NONE, std::vector<cFlowCommand>(1000, text)));
+    const int nItem = static_cast<int>(g_Stage.m_vItem.size());
+    cEdItem& bigItem = g_Stage.m_vItem.emplace_back();
+    bigItem.m_nGraphic = 1;
+    bigItem.m_vItemCommand.assign(500, text);
+    cEdChara& summoner = AddFlier(g_Stage.m_vPlacedChara);
+    summoner.m_nActRange = 3;  // active anywhere
+    summoner.m_nTileX = 30;
+    summoner.m_vFlow.push_back(
+        MakeFlow(0, {SummonCommand(nType == CMD_SUMMON_CHARA ? nDef : nItem, nType)}));
+    world.Start();
+    ASSERT_TRUE(world.RunUntilPlay());
+    cTestPlayScene& scene = world.Scene();
+    const int64_t nCost =
+        nType == CMD_SUMMON_CHARA ? CharaSetUpBytes(big, nullptr) : ItemSetUpBytes(bigItem);
+    const size_t nFits = static_cast<size_t>(kSummonBudget / nCost);
+    ASSERT_GT(nFits, 10u);
+    ASSERT_LT(nFits, 100u);
+    auto summoned = [&] {
+      return nType == CMD_SUMMON_CHARA ? scene.CharaList().size() - 1 : scene.ItemList().size();
+    };
+    // A summon a frame: eight more than the budget holds, or until the heap
+    // has grown by twice the budget.
+    const size_t nStart = HeapBytesInUse();
+    for (size_t n = 0; n < nFits + 8; ++n) {
+      world.Frame(0, 0);
+      if (HeapBytesInUse() - nStart > static_cast<size_t>(2 * kSummonBudget)) break;
+    }
+    const size_t nHeld = HeapBytesInUse() - nStart;
+    EXPECT_EQ(summoned(), nFits);
+    // The count follows the heap within the load's estimate (a quarter).
+    EXPECT_LT(nHeld, static_cast<size_t>(kSummonBudget + kSummonBudget / 4));
+    EXPECT_EQ(world.Folder().ReportLogLineCount("further summons are left out"), 1)
+        << world.Folder().ReportLogText();
+
+    if (nType == CMD_SUMMON_CHARA)
+      scene.RemoveCharacter(std::next(scene.CharaList().begin()));
+    else
+      scene.RemoveItem(scene.ItemList().begin());
+    ASSERT_EQ(summoned(), nFits - 1);
+    world.Frame(0, 0);
+    EXPECT_EQ(summoned(), nFits);
+
+    ASSERT_EQ(scene.SetStage(1, 0), 1);
+    ASSERT_EQ(summoned(), 0u);
+    world.Frame(0, 0);
+    EXPECT_EQ(summoned(), 1u);
+  }
 }
 
 // Every placement of the stage is made at set-up, however many there are:
@@ -289,7 +368,9 @@ TEST(ComCharaTest, ALifetimeOfTenLastsSixtyFramesOfSubsteps) {
     cEdShot settings;
     settings.m_bLife = 1;
     settings.m_nLife = 10;
-    ASSERT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, settings, cEdChara()), 1);
+    ASSERT_EQ(scene.SpawnCharacterAt(700, 400, 1, 0, settings, cEdChara(),
+                                     CharaSetUpBytes(cEdChara(), nullptr)),
+              1);
     int nSteps = 0;
     while (!scene.CharaList().empty() && nSteps < 1000) {
       scene.StepCharaLifetimes();

@@ -108,6 +108,36 @@ TEST(EffectCommandTest, AnEffectTakesItsSizeInPercentAndEffectZeroRemovesThemAll
   EXPECT_TRUE(scene.m_EffectList.empty());
 }
 
+// An effect whose frames last long stays listed, and a flow may run
+// エフェクトの実行 a thousand times a sub-step: a stage holds at most
+// kMaxLiveEffects effects, those of flows and the sparks of hits alike, the
+// rest left out with one report-log line an attempt; effects that go make
+// room again.
+TEST(EffectCommandTest, AStageHoldsAtMostItsLimitOfEffects) {
+  cEffectWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  g_Database.m_Effect[1].m_Frames[0].m_nDuration = 30000;  // fifty minutes
+  BuildDatabaseTables();
+  cTestPlayScene& scene = w.Scene();
+  cPlayer& hero = w.Hero();
+  for (int nFrame = 0; nFrame < 9; ++nFrame) {
+    for (int i = 0; i < 1024; ++i) DoRunEffect(hero, Effect(1));
+    w.m_world.Frame(0, 0);
+  }
+  EXPECT_EQ(scene.m_EffectList.size(), kMaxLiveEffects);
+  cTestChara attacker;
+  attacker.m_Def.m_nHitEffect = 1;
+  hero.DamageFromChara(attacker);
+  EXPECT_EQ(scene.m_EffectList.size(), kMaxLiveEffects);
+  const cTestGameFolder& folder = w.m_world.Folder();
+  EXPECT_EQ(folder.ReportLogLineCount("further effects are left out"), 1) << folder.ReportLogText();
+
+  DoRunEffect(hero, Effect(0));
+  DoRunEffect(hero, Effect(1));
+  hero.DamageFromChara(attacker);
+  EXPECT_EQ(scene.m_EffectList.size(), 2u);
+}
+
 TEST(EffectCommandTest, CharaAndScreenEffectsStartTheirPlayback) {
   cEffectWorld w(1, true);
   ASSERT_TRUE(w.m_bReady);
@@ -247,6 +277,45 @@ TEST(PictureCommandTest, APictureOfAShownIdReplacesItInItsPlace) {
   // Picture 0 without an ID removes every picture.
   DoShowPicture(hero, Picture(0));
   EXPECT_TRUE(scene.m_PictureList.empty());
+}
+
+// A picture without an ID shown until the stage ends is listed anew, with
+// its own surface, every time its command runs: a stage holds at most
+// kMaxLivePictures pictures whose surfaces take at most kPictureBudget (4
+// bytes a pixel), the rest left out with one report-log line an attempt.
+// Picture 0 takes them all away, and there is room again.
+TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
+  const struct {
+    const char* name;
+    int nPicture;
+    int nShown;  // a hundred a frame
+    size_t nListed;
+  } cases[] = {
+      {"small pictures", 1, 1100, kMaxLivePictures},
+      {"pictures of 2,048 x 2,048", 4, 18, kPictureBudget / (int64_t{2048} * 2048 * 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cEffectWorld w;
+    ASSERT_TRUE(w.m_bReady);
+    w.m_world.Folder().WriteFile("bmp\\Huge.bmp", WorldBitmap(2048, 2048, [](int, int) {
+                                   return uint32_t{kPictureColour};
+                                 }));
+    g_Database.m_Picture.resize(5);
+    g_Database.m_Picture[4].m_strFile = "bmp\\Huge.bmp";
+    cTestPlayScene& scene = w.Scene();
+    for (int n = 0; n < c.nShown; ++n) {
+      DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
+      if (n % 100 == 99) w.m_world.Frame(0, 0);
+    }
+    EXPECT_EQ(scene.m_PictureList.size(), c.nListed);
+    const cTestGameFolder& folder = w.m_world.Folder();
+    EXPECT_EQ(folder.ReportLogLineCount("further pictures are left out"), 1)
+        << folder.ReportLogText();
+    DoShowPicture(w.Hero(), Picture(0));
+    DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
+    EXPECT_EQ(scene.m_PictureList.size(), 1u);
+  }
 }
 
 TEST(PictureCommandTest, APictureThatCannotBeReadClosesTheProgram) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -162,7 +163,8 @@ TEST(ImmunityTest, OneAttackerForItsWindowEveryAttackerWhileInvincible) {
     (bHero ? g_Stage.m_nComInvincible : g_Stage.m_nHeroInvincible) = 99;
     cChara& chara =
         bHero ? static_cast<cChara&>(fixture.AddHero(100, 100)) : fixture.AddChara(400, 400);
-    constexpr int kAttacker = 7, kOther = 8;
+    const int kAttacker = fixture.AddChara(200, 200).m_nId;
+    const int kOther = fixture.AddChara(200, 200).m_nId;
     chara.AddImmunity(kAttacker);
     int nImmune = 0, nInvincible = 0;
     for (int i = 0; i < 200; ++i) {
@@ -181,16 +183,37 @@ TEST(ImmunityTest, AnAttackerListedTwiceIsImmuneUntilItsLastEntryExpires) {
   cFlowFixture fixture;
   g_Stage.m_nComImmunity = 5;
   cChara& chara = fixture.AddChara(400, 400);
-  chara.AddImmunity(3);
+  const int nAttacker = fixture.AddChara(200, 200).m_nId;
+  chara.AddImmunity(nAttacker);
   chara.TickImmunity();
   chara.TickImmunity();
-  chara.AddImmunity(3);
+  chara.AddImmunity(nAttacker);
   int nImmune = 0;
-  while (chara.IsImmuneTo(3) && nImmune < 100) {
+  while (chara.IsImmuneTo(nAttacker) && nImmune < 100) {
     ++nImmune;
     chara.TickImmunity();
   }
   EXPECT_EQ(nImmune, 5);
+}
+
+// Object ids are never given twice within an attempt, so immunity against
+// an attacker that has left the stage can never matter again: its entry goes
+// at the next tick, however long the stage's immunity lasts. Otherwise
+// attackers summoned and gone without end would each leave an entry for good.
+TEST(ImmunityTest, AnAttackerThatLeftTheStageIsForgotten) {
+  cFlowFixture fixture;
+  g_Stage.m_nComImmunity = std::numeric_limits<int32_t>::max();
+  cTestPlayScene& scene = fixture.Scene();
+  cChara& chara = fixture.AddChara(400, 400);
+  const int nStays = fixture.AddChara(400, 400).m_nId;
+  chara.AddImmunity(nStays);
+  for (int i = 0; i < 1000; ++i) {
+    chara.AddImmunity(fixture.AddChara(400, 400).m_nId);
+    scene.RemoveCharacter(std::prev(scene.CharaList().end()));
+    chara.TickImmunity();
+  }
+  EXPECT_EQ(chara.m_Immunity.size(), 1u);
+  EXPECT_TRUE(chara.IsImmuneTo(nStays));
 }
 
 class GroupHitsTest : public ::testing::Test {
@@ -433,6 +456,30 @@ TEST(ShotHitsTest, AShotsFateByItsKindAndTheCharacterItMeets) {
     EXPECT_EQ(scene.HitGroups(), 0);
     EXPECT_EQ(Raised(enemy), c.secondPass);
   }
+}
+
+// A piercing shot hits each character once, and remembers whom it hit. A
+// character that has left the stage is never hit again (no id comes back),
+// so the shot forgets it in its next sub-step: a shot that stays while
+// characters are summoned onto it and go without end remembers no more than
+// those on the stage.
+TEST(ShotHitsTest, AShotForgetsTheCharactersThatLeftTheStage) {
+  cFlowFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
+  cEdShot settings = NewSettings();
+  settings.m_nPower = 1;
+  settings.m_bPierceChara = 1;
+  cShot& shot = Fire(scene, hero, settings, 304, 404);
+  const int nStays = AddEnemy(fixture, 300, 400, 1000, 0).m_nId;
+  for (int i = 0; i < 1000; ++i) {
+    AddEnemy(fixture, 300, 400, 1000, 0);
+    ASSERT_EQ(scene.HitGroups(), 0);
+    scene.RemoveCharacter(std::prev(scene.CharaList().end()));
+    scene.StepShots(2);
+  }
+  ASSERT_TRUE(Listed(scene, &shot));
+  EXPECT_EQ(shot.m_vHitIds, std::vector<int32_t>{nStays});
 }
 
 TEST_F(GroupHitsTest, AShotKillsWithItsSoundsAndTheHerosDeathEndsTheHits) {

@@ -23,6 +23,7 @@
 #include "play/tests/effect_world.h"
 #include "sample/sample_flows.h"
 #include "stagedata/progress/play_data.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
 #include "testing/game_folder.h"
 #include "testing/play_fixture.h"
@@ -114,7 +115,8 @@ TEST(ItemTest, AScaleOfZeroIsPutRightInTheItemsOwnCopyOnly) {
   cEdItem placement = Definition(0);
   placement.m_nTileX = 2;
   scene.SpawnStageItems(2, 0, placement);
-  const cItem* lpSummoned = scene.SpawnItemAt(400.0, 400.0, cEdShot(), palette);
+  const cItem* lpSummoned =
+      scene.SpawnItemAt(400.0, 400.0, cEdShot(), palette, ItemSetUpBytes(palette));
   ASSERT_NE(lpSummoned, nullptr);
   EXPECT_EQ(palette.m_nGiant, 0);
   EXPECT_EQ(placement.m_nGiant, 0);
@@ -136,8 +138,10 @@ TEST(ItemTest, SpawnsTakeTheNextIdOnlyForAnItemInsideTheWorld) {
   scene.SpawnStageItems(0, 0, shifted);
   scene.SpawnStageItems(-10, 0, outside);
   scene.SpawnStageItems(1, 0, Definition());
-  EXPECT_EQ(scene.SpawnItemAt(-40.0, 400.0, cEdShot(), Definition()), nullptr);
-  const cItem* lpSummoned = scene.SpawnItemAt(400.0, 500.0, cEdShot(), shifted);
+  EXPECT_EQ(scene.SpawnItemAt(-40.0, 400.0, cEdShot(), Definition(), ItemSetUpBytes(Definition())),
+            nullptr);
+  const cItem* lpSummoned =
+      scene.SpawnItemAt(400.0, 500.0, cEdShot(), shifted, ItemSetUpBytes(shifted));
   ASSERT_NE(lpSummoned, nullptr);
 
   struct EXPECTED {
@@ -175,23 +179,49 @@ TEST(ItemTest, SummonsAddAtMostTheirLimitToThePlacedItems) {
   for (int i = 0; i < 3; ++i) scene.SpawnStageItems(i, 0, Definition());
   size_t nSummoned = 0;
   while (nSummoned <= kMaxSummonedItems &&
-         scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition()) != nullptr)
+         scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition(), ItemSetUpBytes(Definition())) !=
+             nullptr)
     ++nSummoned;
   EXPECT_EQ(nSummoned, kMaxSummonedItems);
   const size_t nLimit = 3 + kMaxSummonedItems;
   ASSERT_EQ(scene.ItemList().size(), nLimit);
   EXPECT_EQ(scene.ItemList().back().m_nId, static_cast<int>(nLimit) - 1);
-  EXPECT_EQ(scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition()), nullptr);
+  EXPECT_EQ(scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition(), ItemSetUpBytes(Definition())),
+            nullptr);
   EXPECT_EQ(folder.ReportLogLineCount("further items are left out"), 1);
 
   scene.SpawnStageItems(3, 0, Definition());
   EXPECT_EQ(scene.ItemList().size(), nLimit + 1);
-  EXPECT_EQ(scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition()), nullptr);
+  EXPECT_EQ(scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition(), ItemSetUpBytes(Definition())),
+            nullptr);
   scene.RemoveItem(scene.ItemList().begin());
-  const cItem* lpLast = scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition());
+  const cItem* lpLast =
+      scene.SpawnItemAt(400.0, 500.0, cEdShot(), Definition(), ItemSetUpBytes(Definition()));
   ASSERT_NE(lpLast, nullptr);
   EXPECT_EQ(lpLast->m_nId, static_cast<int>(nLimit) + 1);
   EXPECT_EQ(folder.ReportLogLineCount("further items are left out"), 1);
+}
+
+// An item taken at every touch is taken again once the hero has left it,
+// so the hero remembers the items it touches. An item that leaves the stage
+// is never touched again (no id comes back), and the hero forgets it: items
+// summoned onto the hero and gone without end leave no trace.
+TEST(ItemTest, TheHeroForgetsTouchedItemsThatLeft) {
+  cPlayFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  cPlayer& hero = fixture.AddHero(400.0, 400.0);
+  hero.m_nHp = 1;
+  const cEdItem def = Coin(TAKEMODE_REPEAT);
+  for (int i = 0; i < 1000; ++i) {
+    cItem* lpItem = scene.SpawnItemAt(400.0, 400.0, cEdShot(), def, ItemSetUpBytes(def));
+    ASSERT_NE(lpItem, nullptr);
+    lpItem->m_bAppeared = 1;
+    hero.m_BoxC.rc = lpItem->Box();
+    ASSERT_EQ(scene.HeroTouchesItems(hero), 0);
+    ASSERT_FALSE(hero.m_TouchedIds.empty());
+    scene.RemoveItem(std::prev(scene.ItemList().end()));
+  }
+  EXPECT_EQ(hero.m_TouchedIds.size(), 0u);
 }
 
 // A lifetime of 10 tenths of a second is 60 frames: 60 x N sub-steps, after
@@ -204,7 +234,8 @@ TEST(ItemTest, ALifetimeOfTenLastsSixtyFramesOfSubSteps) {
     cEdShot settings;
     settings.m_bLife = 1;
     settings.m_nLife = 10;
-    ASSERT_NE(scene.SpawnItemAt(400.0, 400.0, settings, Definition()), nullptr);
+    ASSERT_NE(scene.SpawnItemAt(400.0, 400.0, settings, Definition(), ItemSetUpBytes(Definition())),
+              nullptr);
     scene.SpawnStageItems(0, 0, Definition());  // lives for ever
     const int nSubSteps = 60 * g_Stage.m_nSubStep;
     EXPECT_EQ(scene.ItemList().front().m_nLifetime, nSubSteps);
@@ -400,8 +431,10 @@ TEST(ItemTest, AnItemThatStopsTheGameLeavesTheListWhenItHasRun) {
       ItemCommand(CMD_RUN_EFFECT - kItemCommandOffset, {{0, 1}, {1, 3}, {6, 100}, {7, 1}}));
   const double x = hero.m_dX - hero.m_nBoxX;
   const double y = hero.m_dY - hero.m_nBoxY;
-  ASSERT_NE(scene.SpawnItemAt(x, y, cEdShot(), stopper), nullptr);
-  ASSERT_NE(scene.SpawnItemAt(x, y, cEdShot(), Coin(TAKEMODE_ONCE)), nullptr);
+  ASSERT_NE(scene.SpawnItemAt(x, y, cEdShot(), stopper, ItemSetUpBytes(stopper)), nullptr);
+  ASSERT_NE(
+      scene.SpawnItemAt(x, y, cEdShot(), Coin(TAKEMODE_ONCE), ItemSetUpBytes(Coin(TAKEMODE_ONCE))),
+      nullptr);
   const int nScore = g_PlayData.m_nGameScore;
 
   cPresentHook& hook = w.m_world.Presenter();

@@ -516,6 +516,65 @@ TEST(MessageCommandTest, AWindowOfAnIdIsReplacedInItsPlaceAndFoundAgainByIdentit
   EXPECT_EQ(MessageIds(scene), (std::vector<int>{1, 0}));
 }
 
+// A text window without an ID shown until the stage ends is listed anew,
+// with a surface of its own, every time its command runs, and every item
+// taken pops up an icon: besides those that stop the game, a stage holds at
+// most kMaxLiveMessages messages, whose text windows take at most
+// kMessageBudget (4 bytes a pixel; a window whose text is refreshed counted
+// at the widest it may grow to), the rest left out with one report-log line
+// an attempt. Those that go make room again.
+TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
+  constexpr int kRefresh = 11, kInterval = 16;
+  auto window = [](const std::string& strText) {
+    return Message(strText, {{kDisplay, MSGDISPLAY_STAGE}});
+  };
+  // A line of 255 characters above 126 empty ones: 2,042 x 2,034 pixels.
+  const std::string strLarge = std::string(255, 'A') + std::string(126, '\n');
+  // A hundred lines of a variable, 10 pixels wide while it is 0, and
+  // refreshed every frame.
+  std::string strRefreshed;
+  for (int i = 0; i < 100; ++i) strRefreshed += "#S1\n";
+  cFlowCommand refreshed =
+      Message(strRefreshed,
+              {{kDisplay, MSGDISPLAY_STAGE}, {kSubstitute, 1}, {kRefresh, 1}, {kInterval, 1}});
+  const struct {
+    const char* name;
+    cFlowCommand command;  // none: an item taken
+    int nShown;            // a hundred a frame
+    size_t nListed;
+  } cases[] = {
+      {"small windows", window("AB"), 1100, kMaxLiveMessages},
+      {"icons of items taken", cFlowCommand(), 1100, kMaxLiveMessages},
+      {"windows of 2,042 x 2,034", window(strLarge), 20, kMessageBudget / (2042 * 2034 * 4)},
+      {"refreshed windows", refreshed, 1100, kMessageBudget / (2048 * 1602 * 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cMessageWorld w;
+    ASSERT_TRUE(w.m_bReady);
+    cPlayScene& scene = w.Scene();
+    cItem item;
+    item.m_Def.m_nGraphic = item.m_nGraphic = 3;
+    item.m_Def.m_bShowTaken = 1;
+    item.m_bAppeared = 1;
+    for (int n = 0; n < c.nShown; ++n) {
+      if (c.command.m_cType == CMD_MESSAGE)
+        DoMessage(w.Hero(), c.command, 0);
+      else
+        ApplyItemToHero(&item, w.Hero());
+      if (n % 100 == 99) w.m_world.Frame(0, 0);
+    }
+    EXPECT_EQ(scene.m_MessageList.size(), c.nListed);
+    const cTestGameFolder& folder = w.m_world.Folder();
+    EXPECT_EQ(folder.ReportLogLineCount("further messages are left out"), 1)
+        << folder.ReportLogText();
+    scene.m_MessageList.pop_front();
+    DoMessage(w.Hero(), window("AB"), 0);
+    EXPECT_EQ(scene.m_MessageList.size(), c.nListed);
+    EXPECT_EQ(scene.m_MessageList.back().m_strText, "AB");
+  }
+}
+
 TEST(MessageCommandTest, AnItemsSecondMessageChainsToItsFirst) {
   cMessageWorld w;
   ASSERT_TRUE(w.m_bReady);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "flow/runtime/flow_context.h"
 #include "flow/runtime/tests/flow_test_kit.h"
+#include "stagedata/setup_size.h"
+#include "testing/game_folder.h"
 
 namespace {
 
@@ -35,13 +38,17 @@ std::vector<int> FlowIds(const cChara& chara) {
   return ids;
 }
 
-// Runner i runs flow i of the character's own list.
+// Runner i runs flow i of the character's own list, and the bytes counted
+// for the flows are what they take.
 void ExpectBound(const cChara& chara) {
   ASSERT_EQ(chara.m_vRunners.size(), chara.m_Def.m_vFlow.size());
+  int64_t nBytes = 0;
   for (size_t i = 0; i < chara.m_vRunners.size(); ++i) {
     EXPECT_EQ(chara.m_vRunners[i].m_nSlot, static_cast<int>(i));
     EXPECT_EQ(chara.m_vRunners[i].m_lpFlow, &chara.m_Def.m_vFlow[i]);
+    nBytes += FlowSetUpBytes(chara.m_Def.m_vFlow[i]);
   }
+  EXPECT_EQ(chara.m_nFlowBytes, nBytes);
 }
 
 TEST(ChangeFlowsTest, AppendsReplacesAndDeletesByFlowId) {
@@ -107,6 +114,57 @@ TEST(ChangeFlowsTest, TheHerosChangesWaitForTheEndOfItsFlowStep) {
   // Outside its flows the change is made at once.
   EXPECT_EQ(hero.RunItemCommands({ChangeCommand(2, 6, {})}), 0);
   EXPECT_EQ(FlowIds(hero), std::vector<int>{1});
+}
+
+// An item whose フローの変更 appends flows, taken again and again (items can be
+// summoned every frame), would grow the hero's flows without end: a
+// character's flows take at most kMaxCharaFlowBytes, counted as the load
+// counts them, and an append or replacement beyond is left out with one
+// report-log line an attempt; deleted flows make room again. The copies of
+// the changes that the hero's queue holds count with its flows.
+TEST(ChangeFlowsTest, ACharactersFlowsTakeAtMostTheirBudget) {
+  cTestGameFolder folder;
+  cFlowFixture fixture;
+  cPlayer& hero = fixture.AddHero(400, 400);
+  hero.m_nHp = hero.m_Def.m_nMaxHp = 100;
+  InstallFlows(hero, {IdFlow(1)});
+  // Items that append a flow of ID 5 of a hundred messages of 12,000
+  // characters (1.2 MB), or replace the flows of ID 5 by it.
+  cFlowCommand message = MakeCommand(CMD_MESSAGE, 0);
+  message.m_strText = std::string(12000, 'a');
+  cFlowCommandList append{ChangeCommand(0, 0, {5})};
+  append[0].m_Flows[0].m_Commands.assign(100, message);
+  cFlowCommandList replace = append;
+  replace[0].m_Params.At(0) = 1;
+  replace[0].m_Params.At(1) = 5;
+  const int64_t nOwn = FlowSetUpBytes(hero.m_Def.m_vFlow[0]);
+  const size_t nFits =
+      static_cast<size_t>((kMaxCharaFlowBytes - nOwn) / FlowSetUpBytes(append[0].m_Flows[0]));
+  ASSERT_GT(nFits, 20u);
+
+  for (size_t n = 0; n < nFits + 5; ++n) EXPECT_EQ(hero.RunItemCommands(append), 0);
+  EXPECT_EQ(hero.m_Def.m_vFlow.size(), nFits + 1);
+  ExpectBound(hero);
+  // A replacement deletes first: the flows it replaces make room for it.
+  EXPECT_EQ(hero.RunItemCommands(replace), 0);
+  EXPECT_EQ(FlowIds(hero), (std::vector<int>{1, 5}));
+  ExpectBound(hero);
+  EXPECT_EQ(folder.ReportLogLineCount("further flows are left out"), 1) << folder.ReportLogText();
+
+  // Changes queued while the hero's flows are walked: the queue holds as
+  // many copies as fit beside its flows, and the flows then take what fits.
+  InstallFlows(hero, {IdFlow(1)});
+  {
+    const cFlowWalk walk(hero);
+    for (size_t n = 0; n < nFits + 10; ++n) EXPECT_EQ(hero.RunItemCommands(append), 0);
+  }
+  const int64_t nCopy = static_cast<int64_t>(CommandBytes(append[0]));
+  EXPECT_EQ(hero.m_vQueuedItemCmds.size(),
+            static_cast<size_t>((kMaxCharaFlowBytes - nOwn) / nCopy));
+  EXPECT_EQ(hero.RunFlows(0), 0);
+  EXPECT_EQ(hero.m_Def.m_vFlow.size(), nFits + 1);
+  ExpectBound(hero);
+  EXPECT_EQ(folder.ReportLogLineCount("further flows are left out"), 1) << folder.ReportLogText();
 }
 
 }  // namespace
