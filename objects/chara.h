@@ -27,6 +27,7 @@
 
 #include "app/base/checked_containers.h"
 #include "flow/runtime/flow_runner.h"
+#include "objects/anime_play_list.h"
 #include "objects/effect_playback.h"
 #include "objects/game_object.h"
 #include "stagedata/chara.h"
@@ -84,17 +85,6 @@ struct GAUGEANIM {
 struct IMMUNITY {
   int32_t nAttackerId = 0;
   int32_t nLeft = 0;  // sub-steps
-};
-
-// An animation started by a flow.
-struct ANIMEPLAY {
-  PLAYER_ELEMENT_SIZE(ANIMEPLAY, 48);
-  cAnimePattern Pattern;  // pattern 0 is the animation
-  int32_t bPriority = 0;  // from lead-in cues and アニメの実行
-  int32_t nLength = 0;    // frames left of its nominal length
-  int32_t nHold = 0;      // the starting command's use time x 6 (frames)
-  int32_t nKey = 0;       // m_nKey of the runner whose flow started it
-  int32_t bPaused = 0;
 };
 
 // The members of a character, apart so that copies are made member by member
@@ -155,7 +145,7 @@ struct cCharaFields {
   cCheckedVector<int32_t> m_vVars;   // character variables
   int32_t m_nInvincible = 0;         // sub-steps
   std::vector<IMMUNITY> m_Immunity;  // keeps its room: a fight allocates nothing
-  std::list<ANIMEPLAY> m_AnimePlays;
+  cAnimePlayList m_AnimePlays;
   int32_t m_bVanish = 0;  // 消滅: the character leaves without its death or score
   int32_t m_nSightDots = 0;
   cEffectPlayback m_CharaEffect;  // the running character effect; number 0 for none
@@ -224,8 +214,10 @@ class cChara : public cGameObject, public cCharaFields {
   void StartFlowAnimeCues();
   // Puts an entry for Anime row sAnime at the front of the anime-play list,
   // under runner key nKey, not paused, without priority, length or hold,
-  // and starts it from its first frame even over a hold frame.
-  ANIMEPLAY& StartFlowAnime(int16_t sAnime, int nKey);
+  // and starts it from its first frame even over a hold frame. Null, with
+  // one report-log line an attempt, when the entries of all characters
+  // would hold more than kMaxAnimePlayBytes.
+  ANIMEPLAY* StartFlowAnime(int16_t sAnime, int nKey);
 
   // Animations.
   void SetAnimeSet(int16_t sNumber, int bForce);

@@ -9,6 +9,8 @@
 #include "flow/runtime/flow_context.h"
 #include "flow/runtime/flow_units.h"
 #include "objects/chara.h"
+#include "objects/shot.h"
+#include "play/play_scene.h"
 #include "records/database.h"
 
 namespace {
@@ -289,12 +291,19 @@ int cFlowRunner::Step(cChara& chara) {
 
 // ---- The character's side ----------------------------------------------------
 
-ANIMEPLAY& cChara::StartFlowAnime(int16_t sAnime, int nKey) {
-  ANIMEPLAY& play = m_AnimePlays.emplace_front();
+ANIMEPLAY* cChara::StartFlowAnime(int16_t sAnime, int nKey) {
+  ANIMEPLAY play;
   play.Pattern.m_Patterns.assign(1, g_AnimePatterns.At(sAnime));
+  if (cAnimePlayList::HeldBytes() + cAnimePlayList::EntryBytes(play.Pattern) > kMaxAnimePlayBytes) {
+    if (g_lpPlayScene != nullptr)
+      ReportShotFault(kShotReportAnimeBytes,
+                      "the characters' animations hold %d MB: further animations are left out",
+                      static_cast<int>(kMaxAnimePlayBytes >> 20));
+    return nullptr;
+  }
   play.nKey = nKey;
   play.Pattern.SetPattern(0, 1);
-  return play;
+  return &m_AnimePlays.push_front(std::move(play));
 }
 
 void cChara::StartFlowAnimeCues() {
@@ -302,7 +311,9 @@ void cChara::StartFlowAnimeCues() {
     if (!runner.m_bRunning || runner.m_bPaused) continue;
     for (const ANIMECUE& cue : runner.m_AnimeCues) {
       if (cue.nFrame != runner.m_nFrames) continue;
-      ANIMEPLAY& play = StartFlowAnime(cue.sAnime, runner.m_nKey);
+      ANIMEPLAY* lpPlay = StartFlowAnime(cue.sAnime, runner.m_nKey);
+      if (lpPlay == nullptr) continue;
+      ANIMEPLAY& play = *lpPlay;
       play.bPriority = 1;
       play.nLength = cue.nLength;
       play.nHold = cue.nHold;

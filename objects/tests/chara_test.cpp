@@ -177,6 +177,38 @@ TEST(CharaAnimeTest, ThePriorityEntryWithTheLeastTimeLeftIsShown) {
   EXPECT_TRUE(c.m_AnimePlays.empty());
 }
 
+// The heap all anime-play lists hold is what their entries take, through
+// every copy, move, erase and end of a list.
+TEST(CharaAnimeTest, TheHeapOfTheAnimePlaysFollowsEveryChangeOfTheLists) {
+  const int64_t nStart = cAnimePlayList::HeldBytes();
+  const int64_t nEntry = cAnimePlayList::EntryBytes(Play(0, 0, 1).Pattern);
+  auto held = [&] { return (cAnimePlayList::HeldBytes() - nStart) / nEntry; };
+  {
+    cAnimePlayList a;
+    a.push_back(Play(0, 0, 1));
+    a.push_front(Play(1, 5, 2));
+    EXPECT_EQ(held(), 2);
+    cAnimePlayList b(a);
+    cAnimePlayList c;
+    c.push_back(Play(0, 0, 3));
+    EXPECT_EQ(held(), 5);
+    c = a;
+    EXPECT_EQ(held(), 6);
+    cAnimePlayList d(std::move(a));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(held(), 6);
+    c = std::move(b);
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(held(), 4);
+    d.erase(d.begin());
+    c.remove_if([](const ANIMEPLAY& play) { return play.bPriority == 0; });
+    EXPECT_EQ(held(), 2);
+    d.clear();
+    EXPECT_EQ(held(), 1);
+  }
+  EXPECT_EQ(held(), 0);
+}
+
 TEST(CharaLinkTest, ATemporaryCopiedIntoTheListLeavesNoDanglingLink) {
   cPlayFixture fixture;
   cTestPlayScene& scene = fixture.Scene();

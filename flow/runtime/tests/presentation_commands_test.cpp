@@ -13,6 +13,7 @@
 #include "records/anime_db.h"
 #include "records/database.h"
 #include "stagedata/stage_globals.h"
+#include "testing/game_folder.h"
 
 namespace {
 
@@ -84,6 +85,43 @@ TEST(PresentationCommandsTest, RunAnimeBelongsToItsFlow) {
   ASSERT_EQ(chara.m_AnimePlays.size(), 1u);
   EXPECT_EQ(chara.m_AnimePlays.front().nKey, kNoRunnerKey);
   EXPECT_EQ(GetCloseRequestCount(), 0);
+}
+
+// An animation that loops stays listed until its flow removes it, so a flow
+// that starts one in every sub-step would grow the lists without end: the
+// entries of all characters hold at most kMaxAnimePlayBytes, and those
+// started beyond are left out with one report-log line an attempt, until
+// entries that go make room again.
+TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget) {
+  cTestGameFolder folder;
+  cFlowFixture fixture;
+  // A looping animation of 20,000 frames: some 240 KB an entry.
+  g_Database.m_Anime.resize(2);
+  g_Database.m_Anime[1].m_Frames.resize(20000);
+  BuildAnimePatterns(g_AnimePatterns);
+  cTestChara& first = AddFlowChara(fixture);
+  cTestChara& second = AddFlowChara(fixture);
+  const int64_t nHeld = cAnimePlayList::HeldBytes();
+  ANIMEPLAY probe;
+  probe.Pattern.m_Patterns.assign(1, g_AnimePatterns.At(1));
+  const size_t nFits =
+      static_cast<size_t>((kMaxAnimePlayBytes - nHeld) / cAnimePlayList::EntryBytes(probe.Pattern));
+  ASSERT_GT(nFits, 200u);
+
+  const cFlowCommand run = MakeCommand(CMD_RUN_ANIME, 0, false, {1});
+  for (size_t n = 0; n < nFits / 2; ++n) DoRunAnime(first, run, 1);
+  for (size_t n = 0; n < nFits; ++n) DoRunAnime(second, run, 1);
+  EXPECT_EQ(first.m_AnimePlays.size() + second.m_AnimePlays.size(), nFits);
+  EXPECT_LE(cAnimePlayList::HeldBytes(), kMaxAnimePlayBytes);
+  EXPECT_EQ(folder.ReportLogLineCount("further animations are left out"), 1)
+      << folder.ReportLogText();
+  // The first character's entries go with their flow: the second's may
+  // start as many again.
+  first.RemoveAnimesOfFlow(1);
+  for (size_t n = 0; n < nFits; ++n) DoRunAnime(second, run, 1);
+  EXPECT_EQ(second.m_AnimePlays.size(), nFits);
+  EXPECT_EQ(cAnimePlayList::HeldBytes() - nHeld,
+            static_cast<int64_t>(nFits) * cAnimePlayList::EntryBytes(probe.Pattern));
 }
 
 TEST(PresentationCommandsTest, BackgroundLayersByNumber) {
