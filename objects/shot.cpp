@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "app/base/report_log.h"
 #include "app/core/surface_tables.h"
@@ -215,9 +214,8 @@ void ReportShotFault(uint32_t nBit, const char* pszFormat, ...) {
   scene.m_nShotReports |= nBit;
   va_list args;
   va_start(args, pszFormat);
-  const std::string strText = FormatStringV(-1, pszFormat, args);
+  ReportLogV(pszFormat, args);
   va_end(args);
-  ReportLogRaw(strText + "\n");
 }
 
 cShot::cShot() {

@@ -190,12 +190,16 @@ void SendReportLogToStderr(bool bOn) {
   g_bStderrFallback = bOn;
 }
 
+int ReportLogV(const char* pszFormat, va_list args) {
+  return ReportLogRaw(FormatStringV(-1, pszFormat, args) + "\n");
+}
+
 int ReportLog(const char* pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
-  const std::string strText = FormatStringV(-1, pszFormat, args);
+  const int r = ReportLogV(pszFormat, args);
   va_end(args);
-  return ReportLogRaw(strText + "\n");
+  return r;
 }
 
 namespace {

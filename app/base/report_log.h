@@ -20,6 +20,7 @@
 // a box is still shown). Each log folds and bounds its own lines; the report
 // log's lines sent to the standard error are folded and bounded alike.
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 
@@ -48,6 +49,8 @@ void SendReportLogToStderr(bool bOn);
 std::string GetReportLogPath();
 
 int ReportLog(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
+// ReportLog of a va_list, for other printf-style reporters.
+int ReportLogV(const char* pszFormat, va_list args);
 int ReportLogTrace(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 int ReportLogBox(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 // Appends text as written (its own line feeds included) to the report log.
