@@ -1,0 +1,66 @@
+// The account of what a game makes the player hold.
+
+#include "app/base/hold_account.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "testing/hold_guard.h"
+
+namespace {
+
+constexpr int64_t kMB = int64_t{1} << 20;
+
+TEST(HoldAccount, AHoldingFitsItsKindAndTheWholeAndGivesItsShareBack) {
+  cHoldBudgetGuard guard;
+  SetHoldBudget(eHold::kSounds, 10 * kMB);
+  SetHoldBudget(30 * kMB);
+  const int64_t nBefore = Held();
+  {
+    cHolding sounds(eHold::kSounds);
+    EXPECT_TRUE(sounds.TrySet(6 * kMB));
+    EXPECT_EQ(sounds.Room(), 10 * kMB);    // the kind's budget, its own share counted
+    EXPECT_FALSE(sounds.TryAdd(5 * kMB));  // past the kind
+    EXPECT_EQ(sounds.Bytes(), 6 * kMB);    // a refusal leaves it
+    cHolding play(eHold::kPlay);
+    EXPECT_EQ(play.Room(), 24 * kMB - nBefore);  // the whole less the sounds
+    EXPECT_TRUE(play.TrySet(20 * kMB));
+    EXPECT_FALSE(sounds.TryAdd(4 * kMB + 1));  // past the whole, though the kind has room
+    EXPECT_TRUE(sounds.TrySet(1 * kMB));       // less always fits
+    EXPECT_EQ(Held(eHold::kSounds), 1 * kMB);
+    EXPECT_EQ(Held(), nBefore + 21 * kMB);
+  }
+  EXPECT_EQ(Held(), nBefore);
+}
+
+TEST(HoldAccount, SetHoldsWhatIsMadeAnywayAndAMoveCarriesTheShare) {
+  cHoldBudgetGuard guard;
+  SetHoldBudget(eHold::kRecords, 8 * kMB);
+  cHolding a(eHold::kRecords);
+  a.Set(12 * kMB);  // beyond: others find no room
+  EXPECT_EQ(a.Room(), 12 * kMB);
+  cHolding other(eHold::kRecords);
+  EXPECT_EQ(other.Room(), 0);
+  EXPECT_FALSE(other.TrySet(1));
+  cHolding b = std::move(a);
+  EXPECT_EQ(a.Bytes(), 0);
+  EXPECT_EQ(b.Bytes(), 12 * kMB);
+  EXPECT_EQ(Held(eHold::kRecords), 12 * kMB);
+  b = cHolding(eHold::kRecords);
+  EXPECT_EQ(Held(eHold::kRecords), 0);
+  EXPECT_TRUE(other.TrySet(8 * kMB));
+}
+
+TEST(HoldAccount, BudgetsAreNeverRaisedAboveTheirOwn) {
+  cHoldBudgetGuard guard;
+  SetHoldBudget(eHold::kPlay, kPlayHoldBudget * 2);
+  SetHoldBudget(kHoldBudget * 2);
+  EXPECT_EQ(HoldBudget(eHold::kPlay), kPlayHoldBudget);
+  EXPECT_EQ(HoldBudget(), kHoldBudget);
+  SetHoldBudget(eHold::kPlay, kMB);
+  ResetHoldBudgets();
+  EXPECT_EQ(HoldBudget(eHold::kPlay), kPlayHoldBudget);
+}
+
+}  // namespace
