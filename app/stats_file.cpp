@@ -48,12 +48,18 @@ void cStatsFile::Update() {
 void cStatsFile::Write(uint32_t dwNow) {
   m_bWritten = true;
   m_dwLast = dwNow;
-  const cSdlPresenter* pPresenter = MainPresenter();
+  cSdlPresenter* pPresenter = MainPresenter();
+  unsigned long long nShown = 0, nHanded = 0, nShowing = 0;
+  if (pPresenter != nullptr) {
+    nShown = pPresenter->ShownFrames();
+    nHanded = pPresenter->QueuedSerial();
+    nShowing = pPresenter->ShownSerial();
+  }
   std::string strLine;
-  FormatString(strLine, "ms=%u frames=%d shown=%llu scene=%d active=%d title=%u\n", dwNow,
-               g_nFrameCount.load(),
-               static_cast<unsigned long long>(pPresenter ? pPresenter->ShownFrames() : 0),
-               g_nSceneRunning.load(), g_bActive.load(), m_dwTitleShown);
+  FormatString(strLine,
+               "ms=%u frames=%d shown=%llu scene=%d active=%d title=%u handed=%llu showing=%llu\n",
+               dwNow, g_nFrameCount.load(), nShown, g_nSceneRunning.load(), g_bActive.load(),
+               m_dwTitleShown, nHanded, nShowing);
   // Whole or not at all: a reader never sees half a line.
   WriteFileAtomically(m_strPath, strLine);
 }

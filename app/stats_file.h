@@ -4,8 +4,11 @@
 // 100 ms with one line
 //   ms=<clock> frames=<frames run> shown=<frames shown> scene=<current scene>
 //   active=<0|1> title=<clock when the first title frame was shown, 0 before>
-// (one line, clock in ms of the monotonic clock). With PLAYER_QUIT_ON_TITLE
-// set as well, the program closes once the first title frame was shown (the
+//   handed=<frames handed over to be shown> showing=<number of the last one shown>
+// (one line, clock in ms of the monotonic clock; frames handed over are
+// numbered from 1, and a frame whose number is at most showing has reached
+// the window, so that a reader can wait until what was drawn is on screen). With
+// PLAYER_QUIT_ON_TITLE set as well, the program closes once the first title frame was shown (the
 // start-up benchmark). Nothing is written without the variables.
 
 #include <cstdint>
