@@ -41,7 +41,12 @@ void cStatsFile::Update() {
       return;
     }
   }
-  if (m_bWritten && dwNow - m_dwLast < 100) return;
+  // A new frame run or shown is written at once, so that a test learns of
+  // it within the frame; otherwise the clock moves on every 100 ms.
+  const cSdlPresenter* pShown = MainPresenter();
+  const uint64_t nShowing = pShown != nullptr ? pShown->ShownSerial() : 0;
+  const bool bNews = g_nFrameCount.load() != m_nLastFrames || nShowing != m_nLastShowing;
+  if (m_bWritten && !bNews && dwNow - m_dwLast < 100) return;
   Write(dwNow);
 }
 
@@ -55,10 +60,12 @@ void cStatsFile::Write(uint32_t dwNow) {
     nHanded = pPresenter->QueuedSerial();
     nShowing = pPresenter->ShownSerial();
   }
+  m_nLastFrames = g_nFrameCount.load();
+  m_nLastShowing = nShowing;
   std::string strLine;
   FormatString(strLine,
                "ms=%u frames=%d shown=%llu scene=%d active=%d title=%u handed=%llu showing=%llu\n",
-               dwNow, g_nFrameCount.load(), nShown, g_nSceneRunning.load(), g_bActive.load(),
+               dwNow, m_nLastFrames, nShown, g_nSceneRunning.load(), g_bActive.load(),
                m_dwTitleShown, nHanded, nShowing);
   // Whole or not at all: a reader never sees half a line.
   WriteFileAtomically(m_strPath, strLine);

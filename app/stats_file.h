@@ -1,7 +1,7 @@
 #pragma once
 // Figures of the running player for the end-to-end tests and benchmarks:
-// when PLAYER_STATS_FILE names a file, the main loop rewrites it about every
-// 100 ms with one line
+// when PLAYER_STATS_FILE names a file, the main loop rewrites it as soon as a
+// frame has run or been shown, and otherwise every 100 ms, with one line
 //   ms=<clock> frames=<frames run> shown=<frames shown> scene=<current scene>
 //   active=<0|1> title=<clock when the first title frame was shown, 0 before>
 //   handed=<frames handed over to be shown> showing=<number of the last one shown>
@@ -17,8 +17,8 @@
 class cStatsFile {
  public:
   cStatsFile();
-  // Writes when the last write is 100 ms old, or at once when the first
-  // title frame has just been shown.
+  // Writes when a frame has run or been shown since the last write, when
+  // that is 100 ms old, or at once when the first title frame was shown.
   void Update();
 
  private:
@@ -27,6 +27,8 @@ class cStatsFile {
   std::string m_strPath;  // stored
   bool m_bQuitOnTitle = false;
   uint32_t m_dwLast = 0;
+  int m_nLastFrames = 0;  // the figures of the last write
+  uint64_t m_nLastShowing = 0;
   bool m_bWritten = false;
   // The title's first frame: the frames handed over while the title was not
   // yet seen running; the next one shown is the title's (at start-up, where

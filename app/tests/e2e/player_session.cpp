@@ -121,7 +121,11 @@ void cXServer::Kill() {
 }
 
 bool cXServer::Run(const std::string& strCommand, std::string* pOutput) const {
-  const std::string strLine = "DISPLAY=" + Display() + " " + strCommand + " 2>/dev/null";
+  // A tool that waits on a window gone (xdotool's --sync, import) would wait
+  // for ever: each command has the deadline of a state.
+  const std::string strLine = "DISPLAY=" + Display() + " timeout -k 5 " +
+                              std::to_string(kStateWaitMs / 1000) + " " + strCommand +
+                              " 2>/dev/null";
   FILE* fp = ::popen(strLine.c_str(), "r");
   if (fp == nullptr) return false;
   std::string strOut;
@@ -319,8 +323,9 @@ bool cPlayerSession::SendKeys(uint64_t nWindow, const std::string& strKeys) cons
 bool cPlayerSession::TapKeys(uint64_t nWindow, const std::vector<std::string>& keys) const {
   // A frame started after the key went down may still have read the
   // keyboard before the main thread took the key's event: a few frames make
-  // sure one saw it. A key that ends the program ends the taps.
-  constexpr int kFramesHeld = 4;
+  // sure one saw it, and fewer than the menus' key repeat (18 frames) lets
+  // each key count once. A key that ends the program ends the taps.
+  constexpr int kFramesHeld = 2;
   if (!Focus(nWindow)) return false;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (!m_server.Run("xdotool keydown " + keys[i])) return false;
