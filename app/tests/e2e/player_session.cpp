@@ -321,19 +321,27 @@ bool cPlayerSession::SendKeys(uint64_t nWindow, const std::string& strKeys) cons
 }
 
 bool cPlayerSession::TapKeys(uint64_t nWindow, const std::vector<std::string>& keys) const {
-  // A frame started after the key went down may still have read the
-  // keyboard before the main thread took the key's event: a few frames make
-  // sure one saw it, and fewer than the menus' key repeat (18 frames) lets
-  // each key count once. A key that ends the program ends the taps.
-  constexpr int kFramesHeld = 2;
+  // The player latches a press for the next frame, so a key may go up as
+  // soon as the player has taken its press and release from the window. The
+  // next key waits until a frame has taken the press (the second frame
+  // begun after the release: the first may have been begun already), so
+  // that two presses of one key are two. A key that ends the program ends
+  // the taps; one that stops the frames (a dialog) must be the last.
   if (!Focus(nWindow)) return false;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (!m_server.Run("xdotool keydown " + keys[i])) return false;
-    const bool bSeen = WaitForFrames(kFramesHeld, kStateWaitMs);
-    if (!ReleaseKeys({keys[i]})) return false;
+    PLAYERSTATS before, taken, now;
+    if (!ReadStats(before)) return HasEnded();
+    if (!PressKeys(nWindow, {keys[i]}) || !ReleaseKeys({keys[i]})) return HasEnded();
+    const auto Taken = [&] {
+      return HasEnded() || (ReadStats(taken) && taken.nKeys >= before.nKeys + 2);
+    };
+    if (!WaitUntil(Taken, kStateWaitMs)) return false;
+    if (HasEnded() || i + 1 == keys.size()) return true;
+    const auto Read = [&] {
+      return HasEnded() || (ReadStats(now) && now.nFrames >= taken.nFrames + 2);
+    };
+    if (!WaitUntil(Read, kStateWaitMs)) return false;
     if (HasEnded()) return true;
-    if (!bSeen) return false;
-    if (i + 1 < keys.size() && !WaitForFrames(kFramesHeld, kStateWaitMs)) return HasEnded();
   }
   return true;
 }
@@ -428,15 +436,17 @@ std::vector<uint8_t> cPlayerSession::ScreenshotAfter(uint64_t nWindow, int nFram
 bool cPlayerSession::ReadStats(PLAYERSTATS& stats) const {
   const std::string strLine = ReadFolderFile("/", m_strStats);
   unsigned int dwMs = 0, dwTitle = 0;
-  unsigned long long nHanded = 0, nShowing = 0;
+  unsigned long long nHanded = 0, nShowing = 0, nKeys = 0;
   if (std::sscanf(strLine.c_str(),
-                  "ms=%u frames=%d shown=%d scene=%d active=%d title=%u handed=%llu showing=%llu",
+                  "ms=%u frames=%d shown=%d scene=%d active=%d title=%u handed=%llu showing=%llu "
+                  "keys=%llu",
                   &dwMs, &stats.nFrames, &stats.nShown, &stats.nScene, &stats.bActive, &dwTitle,
-                  &nHanded, &nShowing) != 8)
+                  &nHanded, &nShowing, &nKeys) != 9)
     return false;
   stats.dwMs = dwMs;
   stats.nHanded = nHanded;
   stats.nShowing = nShowing;
+  stats.nKeys = nKeys;
   return true;
 }
 

@@ -79,6 +79,7 @@ struct PLAYERSTATS {
   int bActive = 0;
   uint64_t nHanded = 0;   // frames handed over to be shown, numbered from 1
   uint64_t nShowing = 0;  // the number of the last one that reached the window
+  uint64_t nKeys = 0;     // presses and releases of keys the player has taken
 };
 
 class cPlayerSession {
@@ -108,9 +109,10 @@ class cPlayerSession {
   // Focuses the window and types the keys (xdotool key names, e.g. "Return",
   // "Escape", "Down", "z").
   bool SendKeys(uint64_t nWindow, const std::string& strKeys) const;
-  // Holds each key down while the game runs a few frames, so that the
-  // frames that read the keyboard's state (the scenes) see it, and lets it
-  // go for as many before the next. A key that ends the program ends them.
+  // Taps each key in turn, a frame of the game reading each (the scenes
+  // read the keyboard's state once a frame; a tap is latched for the next).
+  // A key that ends the program ends them; one that stops the frames (a
+  // dialog) must be the last.
   bool TapKeys(uint64_t nWindow, const std::vector<std::string>& keys) const;
   // Focuses the window and types UTF-8 text (xdotool type), characters that
   // no key of the keyboard map has included. No single quotes.
