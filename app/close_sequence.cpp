@@ -76,7 +76,7 @@ void CloseSequence() {
 
 void EndProcessNow(int nStatus, const char* pszWhy) {
   SavePlacement();
-  ReportLog("%s: the program ends without releasing anything", pszWhy);
+  ReportLogEnd("%s: the program ends without releasing anything", pszWhy);
   if (g_bEditorLaunch) NotifyEditorEnd(1);
   std::_Exit(nStatus);
 }

@@ -135,7 +135,8 @@ std::unique_ptr<cSdlPresenter> g_pPresenter;
 // told.
 enum class eReport { Log, LogAndBox };
 
-// Reports the step's failure; false.
+// Reports the step's failure; false. Its line says why the program ends: it
+// reaches even a report log that is full.
 bool Failed(eReport report, const char* pszFormat, ...) PLAYER_PRINTF(2, 3);
 bool Failed(eReport report, const char* pszFormat, ...) {
   va_list args;
@@ -144,8 +145,8 @@ bool Failed(eReport report, const char* pszFormat, ...) {
   va_end(args);
   if (report == eReport::LogAndBox)
     ReportLogBox("%s", strText.c_str());
-  else
-    ReportLogTrace("%s", strText.c_str());
+  else if (ReportLogEnd("%s", strText.c_str()))
+    TraceLogText(strText.c_str());
   SayStartFailure(strText, report == eReport::Log);
   return false;
 }

@@ -198,10 +198,10 @@ bool cFileBrowser::Choose(const std::vector<std::string>& names) {
     // Paths are kept in buffers of kMaxPath bytes: a longer one is refused,
     // never cut.
     if (strPath.size() > kMaxPath) {
-      ReportLog("%s: the path is longer than %d bytes: %s", m_strTitle.c_str(),
-                static_cast<int>(kMaxPath), strPath.c_str());
-      ShowMessageBox("パスが長すぎます。\n" + strPath, m_strTitle,
-                     {MsgBoxButtons::Ok, MsgBoxIcon::Error});
+      ReportLogWithBox("パスが長すぎます。\n" + strPath, m_strTitle,
+                       {MsgBoxButtons::Ok, MsgBoxIcon::Error},
+                       "%s: the path is longer than %d bytes: %s", m_strTitle.c_str(),
+                       static_cast<int>(kMaxPath), strPath.c_str());
       return false;
     }
     if (IsDirectory(strPath)) return false;
