@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "testing/game_folder.h"
+#include "testing/message_box_log.h"
 
 namespace {
 
@@ -274,10 +275,12 @@ TEST_F(RealDialogHost, EveryFileBrowserOfARunTakesTheTypedName) {
 
 // Typing goes to the browser's name field after any click, and Return
 // chooses what the field holds: after a click on the place shown (the game
-// folder), and after a click on a file, which puts the file's name in the
-// field selected.
-TEST_F(RealDialogHost, TypingAfterAClickGoesToTheBrowsersNameField) {
+// folder), after a click on a file, which puts the file's name in the field
+// selected, and after a name to save in a folder that is not there was
+// refused with a box, which leaves the name selected.
+TEST_F(RealDialogHost, TypingAfterAClickOrARefusedNameGoesToTheBrowsersNameField) {
   InstallScriptedHost();
+  cMessageBoxLog boxes;
   m_folder.WriteFile("a.stg4_695", "s");
   m_folder.WriteFile("data\\stg4\\a.stg4_695", "s");
   m_folder.WriteFile("data\\stg4\\b.stg4_695", "s");
@@ -287,20 +290,41 @@ TEST_F(RealDialogHost, TypingAfterAClickGoesToTheBrowsersNameField) {
   // first, begin at (88, 129), 17 pixels apart.
   struct Round {
     const char* pszFolder;  // where the browser starts
+    bool bSave;
     std::vector<USERSTEP> steps;
     const char* pszChosen;
+    std::vector<std::string> boxes;
   } const rounds[] = {
-      {"", {ClickAt(n, 100, 93), {n + 6, "a.stg4_695"}, {n + 9, nullptr, kReturn}}, "a.stg4_695"},
+      {"",
+       false,
+       {ClickAt(n, 100, 93), {n + 6, "a.stg4_695"}, {n + 9, nullptr, kReturn}},
+       "a.stg4_695",
+       {}},
       {"data\\stg4",
+       false,
        {ClickAt(n, 120, 152), {n + 6, "b.stg4_695"}, {n + 9, nullptr, kReturn}},
-       "data\\stg4\\b.stg4_695"},
+       "data\\stg4\\b.stg4_695",
+       {}},
+      {"data\\stg4",
+       true,
+       {{n, "nowhere\\mine"},
+        {n + 3, nullptr, kReturn},
+        {n + 8, "mine"},
+        {n + 11, nullptr, kReturn}},
+       "data\\stg4\\mine.rpl4_695",
+       {"nowhere が見つかりません。\nフォルダ名を確認してください。"}},
   };
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.pszChosen);
     ResetCloseSignal();  // that ended a round which missed its steps
     Script(round.steps);
+    boxes.m_Texts.clear();
     std::string strPath;
-    EXPECT_EQ(OpenFileDialog(nullptr, strPath, round.pszFolder, "open", "", "", 0, nullptr), 1);
+    const int bChosen =
+        round.bSave ? SaveFileDialog(nullptr, strPath, round.pszFolder, "save", "", "rpl4_695", 0)
+                    : OpenFileDialog(nullptr, strPath, round.pszFolder, "open", "", "", 0, nullptr);
+    EXPECT_EQ(bChosen, 1);
     EXPECT_EQ(strPath, round.pszChosen);
+    EXPECT_EQ(boxes.m_Texts, round.boxes);
   }
 }
