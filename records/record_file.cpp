@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/base/damaged_files.h"
 #include "app/base/report_log.h"
 
 int g_nDataVersion = DATA_VERSION;
@@ -112,6 +113,13 @@ std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* ps
   if (pszPath == nullptr || *pszPath == '\0' ||
       std::char_traits<char>::length(pszPath) > kMaxPath) {
     if (pstrReason != nullptr) *pstrReason = "no file name of at most 259 bytes";
+    return nullptr;
+  }
+  // A damaged file goes aside before anything is written over it; when it
+  // cannot, it is not written over (the line is in the log).
+  std::string strKeepFailure;
+  if (!KeepDamagedFile(pszPath, &strKeepFailure)) {
+    if (pstrReason != nullptr) *pstrReason = strKeepFailure;
     return nullptr;
   }
   auto pAtomic = std::make_unique<cAtomicFile>();
