@@ -117,11 +117,7 @@ std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* ps
   }
   // A damaged file goes aside before anything is written over it; when it
   // cannot, it is not written over (the line is in the log).
-  std::string strKeepFailure;
-  if (!KeepDamagedFile(pszPath, &strKeepFailure)) {
-    if (pstrReason != nullptr) *pstrReason = strKeepFailure;
-    return nullptr;
-  }
+  if (!KeepDamagedFile(pszPath, pstrReason)) return nullptr;
   auto pAtomic = std::make_unique<cAtomicFile>();
   if (!pAtomic->Open(pszPath)) {
     const std::string strReason = std::strerror(pAtomic->Error() != 0 ? pAtomic->Error() : EIO);
