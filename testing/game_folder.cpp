@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/base/close_request.h"
+#include "app/base/damaged_files.h"
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
@@ -27,9 +28,11 @@ cTestGameFolder::cTestGameFolder() {
   SetCloseRequestHandler(nullptr);
   SetMessageBoxProvider(nullptr);
   SetTraceLog(false, kTraceLogName);
+  ForgetDamagedFiles();
 }
 
 cTestGameFolder::~cTestGameFolder() {
+  ForgetDamagedFiles();
   CloseReportLog();
   SetTraceLog(false, kTraceLogName);
   SetMessageBoxProvider(nullptr);
