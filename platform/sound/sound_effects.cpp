@@ -10,7 +10,7 @@
 
 #include "app/base/report_log.h"
 #include "platform/sound/audio_output.h"
-#include "platform/sound/wave_file.h"
+#include "platform/sound/effect_file.h"
 
 namespace {
 
@@ -36,6 +36,32 @@ thread_local bool t_bLoader = false;
 cSoundBuffer* BufferAt(const SOUNDDATA& sd, int nIndex) {
   if (sd.lpBuffers == nullptr || nIndex < 0 || nIndex >= sd.nBuffers) return nullptr;
   return sd.lpBuffers[nIndex];
+}
+
+// Loads a file for the mixer at its rate, with the line that says why a
+// sound was not made; null then.
+std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName) {
+  const EFFECTLOAD load = LoadEffectFile(pszFileName, GetAudioMixer().Rate());
+  switch (load.result) {
+    case eEffectLoad::kLoaded:
+      break;
+    case eEffectLoad::kUnreadable:
+      TraceLogf("%s読み込み失敗！", pszFileName);
+      break;
+    case eEffectLoad::kTooLong:
+      TraceLogf("%s生成失敗！", pszFileName);
+      break;
+    case eEffectLoad::kNoRoom:
+      ReportLog(
+          "%s : its sound takes %lld MB to play, more than is left for sounds (%.1f MB): it is "
+          "left out and plays nothing",
+          pszFileName, static_cast<long long>(HoldMegabytes(load.nBytes)),
+          static_cast<double>(load.nRoom) / (1 << 20));
+      break;
+    case eEffectLoad::kStopped:
+      break;
+  }
+  return load.data;
 }
 
 }  // namespace
@@ -158,14 +184,8 @@ void DS_ReleaseSound(SOUNDDATA& sd) {
 
 bool DS_LoadWave(cSoundBuffer** lplpBuffer, const char* pszFileName) {
   if (!g_Sound.bRunning) return true;
-  WAVEDATA wave;
-  if (!ReadWaveFile(pszFileName, wave)) {
-    TraceLogf("%s読み込み失敗！", pszFileName);
-    return false;
-  }
-  auto data = MakeSampleData(wave.lpData, wave.dwSize, static_cast<int>(wave.wfx.nSamplesPerSec),
-                             wave.wfx.nChannels, wave.wfx.wBitsPerSample);
-  FreeWaveFile(wave);
+  std::shared_ptr<const cSampleData> data = LoadSound(pszFileName);
+  if (!data) return false;
   *lplpBuffer = GetAudioMixer().CreateBuffer(std::move(data));
   if (*lplpBuffer == nullptr) {
     TraceLogf("%s生成失敗！", pszFileName);

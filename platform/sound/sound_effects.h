@@ -4,6 +4,11 @@
 // overlaps itself as many times as it has buffers. Without a running output
 // (DS_Init failed or was never called) every function is a harmless no-op.
 // Safe from any thread: the mixer guards its buffers.
+//
+// A sound is held once, in the form the mixer plays (effect_file.h). What
+// the sounds hold is counted in the hold account (eHold::kSounds); a sound
+// that would take more than is left there is left out with one report-log
+// line naming its file and size, and plays nothing.
 
 #include <cstdint>
 #include <vector>
