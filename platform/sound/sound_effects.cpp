@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include "app/base/file_system.h"
 #include "app/base/report_log.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/effect_file.h"
@@ -64,6 +67,42 @@ std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName) {
   return load.data;
 }
 
+// Makes the entry's buffers over data, each a buffer of its own over the
+// same samples; with null data (a sound not made) the entry has its buffers
+// and they are empty, so that it plays nothing and a later load passes it.
+// Under the table lock.
+bool MakeSound(SOUNDDATA& sd, const char* pszFileName, std::shared_ptr<const cSampleData> data,
+               int nBuffers, int nVolume) {
+  DS_ReleaseSound(sd);  // a sound made again lets go of its old buffers first
+  sd = SOUNDDATA{};
+  nBuffers = std::clamp(nBuffers, 1, kMaxSoundBuffers);
+  sd.lpBuffers = new (std::nothrow) cSoundBuffer*[nBuffers]();
+  if (sd.lpBuffers == nullptr) {
+    TraceLogf("%sのメモリ確保失敗！", pszFileName);
+    return false;
+  }
+  // The count is set now so that a partly made sound is released whole.
+  sd.nBuffers = nBuffers;
+  if (!data) return false;
+  cAudioMixer& mixer = GetAudioMixer();
+  sd.lpBuffers[0] = mixer.CreateBuffer(std::move(data));
+  if (sd.lpBuffers[0] == nullptr) {
+    TraceLogf("%s生成失敗！", pszFileName);
+    return false;
+  }
+  for (int i = 1; i < nBuffers; ++i) {
+    if (!DS_DuplicateBuffer(&sd.lpBuffers[i], sd.lpBuffers[0])) {
+      TraceLogf("%sのメモリ共用バッファの生成失敗！", pszFileName);
+      return false;
+    }
+  }
+  std::strncpy(sd.szFileName, pszFileName, 259);
+  sd.szFileName[259] = '\0';
+  if (nVolume != 0)
+    for (int i = 0; i < nBuffers; ++i) DS_SetVolume(sd, i, nVolume, 0);
+  return true;
+}
+
 }  // namespace
 
 void DS_WaitForLoad() {
@@ -111,7 +150,10 @@ int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpIn
   std::lock_guard lock(g_TableLock);
   g_Sound.lpSounds = lpSounds;
   g_Sound.lpInfos = lpInfos;
-  if (lpSounds == nullptr || lpInfos == nullptr) return 1;
+  if (lpSounds == nullptr || lpInfos == nullptr || !g_Sound.bRunning) return 1;
+  // The sound of each file this load read, by the file its name leads to
+  // (null: not made, and said so once).
+  std::map<std::string, std::shared_ptr<const cSampleData>> files;
   const size_t nCount = std::min(lpSounds->size(), lpInfos->size());
   for (size_t i = 0; i < nCount; ++i) {
     SOUNDDATA& sd = (*lpSounds)[i];
@@ -120,7 +162,10 @@ int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpIn
     char szName[260];
     std::memcpy(szName, info.szFileName, sizeof szName);
     szName[259] = '\0';
-    DS_CreateSound(sd, szName, info.nBuffers, nVolume != 0 ? nVolume : info.nVolume);
+    const std::string strFile = MapPath(szName);
+    auto found = files.find(strFile);
+    if (found == files.end()) found = files.emplace(strFile, LoadSound(szName)).first;
+    MakeSound(sd, szName, found->second, info.nBuffers, nVolume != 0 ? nVolume : info.nVolume);
   }
   return 1;
 }
@@ -146,28 +191,7 @@ bool DS_CreateSound(SOUNDDATA& sd, const char* pszFileName, int nBuffers, int nV
   DS_WaitForLoad();
   std::lock_guard lock(g_TableLock);
   if (!g_Sound.bRunning) return true;
-  DS_ReleaseSound(sd);  // a sound made again lets go of its old buffers first
-  sd = SOUNDDATA{};
-  nBuffers = std::clamp(nBuffers, 1, kMaxSoundBuffers);
-  sd.lpBuffers = new (std::nothrow) cSoundBuffer*[nBuffers]();
-  if (sd.lpBuffers == nullptr) {
-    TraceLogf("%sのメモリ確保失敗！", pszFileName);
-    return false;
-  }
-  // The count is set now so that a partly made sound is released whole.
-  sd.nBuffers = nBuffers;
-  if (!DS_LoadWave(&sd.lpBuffers[0], pszFileName)) return false;
-  for (int i = 1; i < nBuffers; ++i) {
-    if (!DS_DuplicateBuffer(&sd.lpBuffers[i], sd.lpBuffers[0])) {
-      TraceLogf("%sのメモリ共用バッファの生成失敗！", pszFileName);
-      return false;
-    }
-  }
-  std::strncpy(sd.szFileName, pszFileName, 259);
-  sd.szFileName[259] = '\0';
-  if (nVolume != 0)
-    for (int i = 0; i < nBuffers; ++i) DS_SetVolume(sd, i, nVolume, 0);
-  return true;
+  return MakeSound(sd, pszFileName, LoadSound(pszFileName), nBuffers, nVolume);
 }
 
 void DS_ReleaseSound(SOUNDDATA& sd) {

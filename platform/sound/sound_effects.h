@@ -5,10 +5,12 @@
 // (DS_Init failed or was never called) every function is a harmless no-op.
 // Safe from any thread: the mixer guards its buffers.
 //
-// A sound is held once, in the form the mixer plays (effect_file.h). What
-// the sounds hold is counted in the hold account (eHold::kSounds); a sound
-// that would take more than is left there is left out with one report-log
-// line naming its file and size, and plays nothing.
+// A sound is held once, in the form the mixer plays (effect_file.h): the
+// entries of a table that name one file (as the file system finds it) share
+// its sound, each with buffers of its own. What the sounds hold is counted
+// in the hold account (eHold::kSounds); a sound that would take more than is
+// left there is left out with one report-log line naming its file and size,
+// and its entries play nothing.
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +40,7 @@ bool DS_Init(void* hWnd, int nSamplesPerSec, int nBitsPerSample, int nChannels);
 void DS_Release();
 bool DS_IsRunning();
 
+// Makes the sounds of the entries that have none yet, in table order.
 int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos, int nVolume);
 // DS_LoadSounds on a thread of its own (here, when no thread can be
 // started): the start-up goes on to its first frames meanwhile. Every other

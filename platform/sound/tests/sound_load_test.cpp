@@ -1,5 +1,6 @@
 // Loading the sound effects: each sound held once, in the form the mixer
-// plays, within the sounds' share of the hold account.
+// plays, shared by the entries that name its file, within the sounds' share
+// of the hold account.
 
 #include <gtest/gtest.h>
 #include <soxr.h>
@@ -149,6 +150,30 @@ TEST_F(SoundLoad, HoldsEachSoundOnceInTheFormTheMixerPlays) {
   }
 }
 
+// However many entries name a file, and in whatever case, the file is read
+// and held once; each entry plays it with a buffer of its own.
+TEST_F(SoundLoad, EntriesNamingOneFileShareItsSound) {
+  folder.WriteFile("se\\a.wav", ConstantWav8(22050, 22050, kQuarter));
+  folder.WriteFile("se\\b.wav", ConstantWav8(22050, 22050, kQuarter));
+  constexpr int kRows = 120;
+  std::vector<SOUNDINFO> table;
+  for (int i = 0; i < kRows; ++i) table.push_back(Info(i % 2 ? "se\\a.wav" : "SE\\A.WAV"));
+  table.push_back(Info("se\\b.wav"));
+  SetTable(table);
+  const int64_t nOne = HeldBytes(22050, 22050, 1);
+  {
+    cHeapPeak peak;
+    EXPECT_EQ(DS_LoadSounds(&sounds, &infos, 0), 1);
+    EXPECT_EQ(HeldNow(), 2 * nOne);
+    EXPECT_LT(static_cast<int64_t>(peak.Bytes()), 2 * nOne + 64 * 1024);
+  }
+  for (int i = 0; i < kRows; ++i) DS_Play(sounds[i], 0);
+  EXPECT_EQ(GetAudioMixer().PlayingCount(), kRows);
+  EXPECT_FLOAT_EQ(Pull(1000)[2 * 999], 0.25f * kRows);
+  DS_Play(sounds[kRows], 0);
+  EXPECT_EQ(GetAudioMixer().PlayingCount(), kRows + 1);
+}
+
 // A sound that would take more than the sounds, or all that is held, still
 // have room for is left out: one report-log line names its file and size,
 // its entries play nothing, and the sounds that fit are made and play.
@@ -170,7 +195,7 @@ TEST_F(SoundLoad, ASoundPastTheBudgetIsLeftOutWithOneLineAndTheOthersPlay) {
     else
       SetHoldBudget(eHold::kSounds, nHeldBefore + (int64_t{1} << 20));
     folder.ClearReportLog();
-    SetTable({Info("se\\a.wav"), Info("se\\big.wav"), Info("se\\c.wav")});
+    SetTable({Info("se\\a.wav"), Info("se\\big.wav"), Info("SE\\BIG.WAV"), Info("se\\c.wav")});
     EXPECT_EQ(DS_LoadSounds(&sounds, &infos, 0), 1);
     EXPECT_EQ(folder.ReportLogLineCount(), 1) << folder.ReportLogText();
     EXPECT_EQ(folder.ReportLogLineCount("se\\big.wav : its sound takes 3 MB to play"), 1)
@@ -179,6 +204,7 @@ TEST_F(SoundLoad, ASoundPastTheBudgetIsLeftOutWithOneLineAndTheOthersPlay) {
     for (SOUNDDATA& sd : sounds) DS_Play(sd, 0);
     EXPECT_EQ(GetAudioMixer().PlayingCount(), 2);  // a and c
     EXPECT_EQ(sounds[1].lpBuffers[0], nullptr);
+    EXPECT_EQ(sounds[2].lpBuffers[0], nullptr);
     SetTable({});
     Pull(48000);
   }
