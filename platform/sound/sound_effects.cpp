@@ -26,7 +26,9 @@ struct cSoundState {
 };
 cSoundState g_Sound;
 // The game thread plays cursor sounds and sets volumes while the main thread
-// plays requested sounds: the tables' cursors and pointers change under this.
+// plays requested sounds and the loader fills entries in: the tables'
+// cursors and pointers change under this. Nobody holds it while a sound is
+// read or converted.
 std::recursive_mutex g_TableLock;
 
 // The background load (DS_LoadSoundsInBackground) and whether it may still
@@ -35,6 +37,8 @@ std::mutex g_LoaderLock;
 std::thread g_Loader;
 std::atomic<bool> g_bLoaderStarted{false};
 thread_local bool t_bLoader = false;
+// Asks the load in progress to end (DS_StopLoad).
+std::atomic<bool> g_bStopLoad{false};
 
 cSoundBuffer* BufferAt(const SOUNDDATA& sd, int nIndex) {
   if (sd.lpBuffers == nullptr || nIndex < 0 || nIndex >= sd.nBuffers) return nullptr;
@@ -43,8 +47,10 @@ cSoundBuffer* BufferAt(const SOUNDDATA& sd, int nIndex) {
 
 // Loads a file for the mixer at its rate, with the line that says why a
 // sound was not made; null then.
-std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName) {
-  const EFFECTLOAD load = LoadEffectFile(pszFileName, GetAudioMixer().Rate());
+std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName,
+                                             const std::atomic<bool>* pStop,
+                                             bool* pbStopped = nullptr) {
+  const EFFECTLOAD load = LoadEffectFile(pszFileName, GetAudioMixer().Rate(), pStop);
   switch (load.result) {
     case eEffectLoad::kLoaded:
       break;
@@ -62,6 +68,7 @@ std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName) {
           static_cast<double>(load.nRoom) / (1 << 20));
       break;
     case eEffectLoad::kStopped:
+      if (pbStopped != nullptr) *pbStopped = true;
       break;
   }
   return load.data;
@@ -112,6 +119,13 @@ void DS_WaitForLoad() {
   g_bLoaderStarted.store(false, std::memory_order_release);
 }
 
+void DS_StopLoad() {
+  if (t_bLoader) return;
+  g_bStopLoad.store(true);
+  DS_WaitForLoad();
+  g_bStopLoad.store(false);
+}
+
 bool DS_Init(void* hWnd, int /*nSamplesPerSec*/, int /*nBitsPerSample*/, int /*nChannels*/) {
   DS_WaitForLoad();
   std::lock_guard lock(g_TableLock);
@@ -133,7 +147,7 @@ bool DS_Init(void* hWnd, int /*nSamplesPerSec*/, int /*nBitsPerSample*/, int /*n
 bool DS_IsRunning() { return g_Sound.bRunning; }
 
 void DS_Release() {
-  DS_WaitForLoad();
+  DS_StopLoad();
   std::lock_guard lock(g_TableLock);
   if (!g_Sound.bRunning) return;
   if (g_Sound.lpSounds != nullptr)
@@ -147,25 +161,40 @@ void DS_Release() {
 
 int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos, int nVolume) {
   DS_WaitForLoad();
-  std::lock_guard lock(g_TableLock);
-  g_Sound.lpSounds = lpSounds;
-  g_Sound.lpInfos = lpInfos;
-  if (lpSounds == nullptr || lpInfos == nullptr || !g_Sound.bRunning) return 1;
+  {
+    std::lock_guard lock(g_TableLock);
+    g_Sound.lpSounds = lpSounds;
+    g_Sound.lpInfos = lpInfos;
+    if (lpSounds == nullptr || lpInfos == nullptr || !g_Sound.bRunning) return 1;
+  }
   // The sound of each file this load read, by the file its name leads to
   // (null: not made, and said so once).
   std::map<std::string, std::shared_ptr<const cSampleData>> files;
-  const size_t nCount = std::min(lpSounds->size(), lpInfos->size());
-  for (size_t i = 0; i < nCount; ++i) {
-    SOUNDDATA& sd = (*lpSounds)[i];
-    if (sd.lpBuffers != nullptr) continue;
-    const SOUNDINFO& info = (*lpInfos)[i];
+  for (size_t i = 0; !g_bStopLoad.load(); ++i) {
     char szName[260];
-    std::memcpy(szName, info.szFileName, sizeof szName);
-    szName[259] = '\0';
+    int nBuffers = 0, nEntryVolume = 0;
+    {
+      std::lock_guard lock(g_TableLock);
+      if (i >= std::min(lpSounds->size(), lpInfos->size())) break;
+      if ((*lpSounds)[i].lpBuffers != nullptr) continue;
+      const SOUNDINFO& info = (*lpInfos)[i];
+      std::memcpy(szName, info.szFileName, sizeof szName);
+      szName[259] = '\0';
+      nBuffers = info.nBuffers;
+      nEntryVolume = info.nVolume;
+    }
     const std::string strFile = MapPath(szName);
     auto found = files.find(strFile);
-    if (found == files.end()) found = files.emplace(strFile, LoadSound(szName)).first;
-    MakeSound(sd, szName, found->second, info.nBuffers, nVolume != 0 ? nVolume : info.nVolume);
+    if (found == files.end()) {
+      bool bStopped = false;
+      std::shared_ptr<const cSampleData> data = LoadSound(szName, &g_bStopLoad, &bStopped);
+      if (bStopped) break;
+      found = files.emplace(strFile, std::move(data)).first;
+    }
+    std::lock_guard lock(g_TableLock);
+    if (i < lpSounds->size())
+      MakeSound((*lpSounds)[i], szName, found->second, nBuffers,
+                nVolume != 0 ? nVolume : nEntryVolume);
   }
   return 1;
 }
@@ -189,9 +218,11 @@ void DS_LoadSoundsInBackground(std::vector<SOUNDDATA>* lpSounds, std::vector<SOU
 
 bool DS_CreateSound(SOUNDDATA& sd, const char* pszFileName, int nBuffers, int nVolume) {
   DS_WaitForLoad();
+  if (!g_Sound.bRunning) return true;
+  std::shared_ptr<const cSampleData> data = LoadSound(pszFileName, nullptr);
   std::lock_guard lock(g_TableLock);
   if (!g_Sound.bRunning) return true;
-  return MakeSound(sd, pszFileName, LoadSound(pszFileName), nBuffers, nVolume);
+  return MakeSound(sd, pszFileName, std::move(data), nBuffers, nVolume);
 }
 
 void DS_ReleaseSound(SOUNDDATA& sd) {
@@ -208,7 +239,7 @@ void DS_ReleaseSound(SOUNDDATA& sd) {
 
 bool DS_LoadWave(cSoundBuffer** lplpBuffer, const char* pszFileName) {
   if (!g_Sound.bRunning) return true;
-  std::shared_ptr<const cSampleData> data = LoadSound(pszFileName);
+  std::shared_ptr<const cSampleData> data = LoadSound(pszFileName, nullptr);
   if (!data) return false;
   *lplpBuffer = GetAudioMixer().CreateBuffer(std::move(data));
   if (*lplpBuffer == nullptr) {
@@ -225,7 +256,7 @@ bool DS_DuplicateBuffer(cSoundBuffer** lplpBuffer, cSoundBuffer* lpSource) {
 }
 
 void DS_Play(SOUNDDATA& sd, uint32_t dwFlags) {
-  DS_WaitForLoad();
+  // Never waits for a load: an entry it has not reached has no buffers yet.
   std::lock_guard lock(g_TableLock);
   if (!g_Sound.bRunning || sd.lpBuffers == nullptr || sd.nBuffers <= 0) return;
   if (sd.nNext < 0 || sd.nNext >= sd.nBuffers) sd.nNext = 0;

@@ -43,12 +43,17 @@ bool DS_IsRunning();
 // Makes the sounds of the entries that have none yet, in table order.
 int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos, int nVolume);
 // DS_LoadSounds on a thread of its own (here, when no thread can be
-// started): the start-up goes on to its first frames meanwhile. Every other
-// DS_ function waits for the load to end first, and so must a caller that
-// reads the tables' entries itself (DS_WaitForLoad).
+// started): the start-up goes on to its first frames meanwhile. DS_Play
+// never waits for it: an entry the load has not made yet plays nothing.
+// Every other DS_ function waits for the load to end first, and so must a
+// caller that reads the tables' entries itself (DS_WaitForLoad).
 void DS_LoadSoundsInBackground(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos,
                                int nVolume);
 void DS_WaitForLoad();
+// Ends a load in progress where it stands, within a few milliseconds, and
+// waits for it: the sounds made so far stay, the one being made is given
+// back. The close does this before it stops the threads; DS_Release too.
+void DS_StopLoad();
 bool DS_CreateSound(SOUNDDATA& sd, const char* pszFileName, int nBuffers, int nVolume);
 void DS_ReleaseSound(SOUNDDATA& sd);
 bool DS_LoadWave(cSoundBuffer** lplpBuffer, const char* pszFileName);

@@ -375,8 +375,8 @@ TEST_F(SoundEffects, LoadsEachSoundOnceAndKeepsGoingPastBadFiles) {
   EXPECT_EQ(GetAudioMixer().BufferCount(), 0);
 }
 
-// A load in the background: whatever is asked of the sound layer meanwhile
-// is answered as if the load had been made at once.
+// A load in the background: whatever is asked of the sound layer meanwhile,
+// but to play a sound, is answered as if the load had been made at once.
 TEST_F(SoundEffects, CallsMadeDuringABackgroundLoadWaitForIt) {
   std::vector<SOUNDINFO> infos(40);
   std::vector<SOUNDDATA> sounds(40);

@@ -1,6 +1,7 @@
 // Loading the sound effects: each sound held once, in the form the mixer
 // plays, shared by the entries that name its file, within the sounds' share
-// of the hold account.
+// of the hold account; and a load in the background that never holds up a
+// sound played meanwhile and ends where it stands when asked.
 
 #include <gtest/gtest.h>
 #include <soxr.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/base/hold_account.h"
+#include "app/base/report_log.h"
 #include "platform/sound/audio_mixer.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/sound/tests/sound_test_support.h"
@@ -18,6 +20,7 @@
 #include "testing/heap_peak.h"
 #include "testing/hold_guard.h"
 #include "testing/test_random.h"
+#include "testing/wait.h"
 
 using namespace soundtest;
 
@@ -208,6 +211,42 @@ TEST_F(SoundLoad, ASoundPastTheBudgetIsLeftOutWithOneLineAndTheOthersPlay) {
     SetTable({});
     Pull(48000);
   }
+}
+
+// While sounds load in the background a sound already made plays at once,
+// and one not made yet plays nothing; a stop ends the load within the sound
+// it is converting, which it gives back, and keeps the sounds made before.
+// A release stops a load the same way and gives back everything.
+TEST_F(SoundLoad, PlayAnswersAtOnceDuringABackgroundLoadAndAStopEndsIt) {
+  folder.WriteFile("se\\a.wav", ConstantWav8(22050, 22050, kQuarter));
+  // 19,200,000 frames at the output's rate: a conversion of a second or so,
+  // which the stop cuts short.
+  folder.WriteFile("se\\long.wav", ConstantWav8(1000, 400000, kQuarter));
+  SetTraceLog(true, kTraceLogName);
+  SetTable({Info("se\\a.wav"), Info("se\\long.wav"), Info("se\\missing.wav")});
+  const int64_t nOne = HeldBytes(22050, 22050, 1);
+
+  DS_LoadSoundsInBackground(&sounds, &infos, 0);
+  ASSERT_TRUE(WaitUntil([&] { return HeldNow() > nOne; })) << "the long sound is being made";
+  DS_Play(sounds[0], 0);
+  DS_Play(sounds[1], 0);
+  EXPECT_EQ(GetAudioMixer().PlayingCount(), 1);
+  DS_StopLoad();
+  EXPECT_EQ(sounds[1].lpBuffers, nullptr);
+  EXPECT_EQ(HeldNow(), nOne);
+  EXPECT_EQ(folder.ReadFile(kTraceLogName).find("missing.wav"), std::string::npos)
+      << "the load went on past the stop";
+  EXPECT_FLOAT_EQ(Pull(1000)[2 * 999], 0.25f);
+
+  // The same table loaded again goes on where the stop left it; a release
+  // stops it as well.
+  DS_LoadSoundsInBackground(&sounds, &infos, 0);
+  ASSERT_TRUE(WaitUntil([&] { return HeldNow() > nOne; }));
+  DS_Release();
+  EXPECT_EQ(sounds[0].lpBuffers, nullptr);
+  EXPECT_EQ(HeldNow(), 0);
+  EXPECT_EQ(GetAudioMixer().BufferCount(), 0);
+  EXPECT_EQ(folder.ReadFile(kTraceLogName).find("missing.wav"), std::string::npos);
 }
 
 }  // namespace
