@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "app/base/file_system.h"
+#include "app/base/format.h"
 #include "app/base/report_log.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sound/effect_file.h"
+#include "platform/sound/resampler.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName,
                                              const std::atomic<bool>* pStop,
                                              bool* pbStopped = nullptr) {
   const EFFECTLOAD load = LoadEffectFile(pszFileName, GetAudioMixer().Rate(), pStop);
+  std::string strWhy;  // a sound left out
   switch (load.result) {
     case eEffectLoad::kLoaded:
       break;
@@ -58,19 +61,20 @@ std::shared_ptr<const cSampleData> LoadSound(const char* pszFileName,
       TraceLogf("%s読み込み失敗！", pszFileName);
       break;
     case eEffectLoad::kTooLong:
-      TraceLogf("%s生成失敗！", pszFileName);
+      FormatString(strWhy, "more than one sound may take (%lld MB)",
+                   static_cast<long long>(HoldMegabytes(kMaxConvertedSamples * sizeof(int16_t))));
       break;
     case eEffectLoad::kNoRoom:
-      ReportLog(
-          "%s : its sound takes %lld MB to play, more than is left for sounds (%.1f MB): it is "
-          "left out and plays nothing",
-          pszFileName, static_cast<long long>(HoldMegabytes(load.nBytes)),
-          static_cast<double>(load.nRoom) / (1 << 20));
+      FormatString(strWhy, "more than is left for sounds (%.1f MB)",
+                   static_cast<double>(load.nRoom) / (1 << 20));
       break;
     case eEffectLoad::kStopped:
       if (pbStopped != nullptr) *pbStopped = true;
       break;
   }
+  if (!strWhy.empty())
+    ReportLog("%s : its sound takes %lld MB to play, %s: it is left out and plays nothing",
+              pszFileName, static_cast<long long>(HoldMegabytes(load.nBytes)), strWhy.c_str());
   return load.data;
 }
 

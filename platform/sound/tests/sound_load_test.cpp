@@ -178,13 +178,16 @@ TEST_F(SoundLoad, EntriesNamingOneFileShareItsSound) {
 }
 
 // A sound that would take more than the sounds, or all that is held, still
-// have room for is left out: one report-log line names its file and size,
-// its entries play nothing, and the sounds that fit are made and play.
+// have room for is left out, and so is one longer than any sound may be:
+// one report-log line names its file and size, its entries play nothing,
+// and the sounds that fit are made and play.
 TEST_F(SoundLoad, ASoundPastTheBudgetIsLeftOutWithOneLineAndTheOthersPlay) {
   folder.WriteFile("se\\a.wav", ConstantWav8(22050, 22050, kQuarter));
   folder.WriteFile("se\\c.wav", ConstantWav8(22050, 22050, kQuarter));
   // 30,000 frames at 1,000 Hz: 1,440,000 frames at the output's rate, 3 MB.
   folder.WriteFile("se\\big.wav", ConstantWav8(1000, 30000, kQuarter));
+  // 67,200,000 frames at the output's rate, past the 2^26 samples of one sound.
+  folder.WriteFile("se\\too_long.wav", ConstantWav8(1000, 1400000, kQuarter));
   const int64_t nOne = HeldBytes(22050, 22050, 1);
   const struct Case {
     const char* pszBudget;
@@ -198,16 +201,22 @@ TEST_F(SoundLoad, ASoundPastTheBudgetIsLeftOutWithOneLineAndTheOthersPlay) {
     else
       SetHoldBudget(eHold::kSounds, nHeldBefore + (int64_t{1} << 20));
     folder.ClearReportLog();
-    SetTable({Info("se\\a.wav"), Info("se\\big.wav"), Info("SE\\BIG.WAV"), Info("se\\c.wav")});
+    SetTable({Info("se\\a.wav"), Info("se\\big.wav"), Info("SE\\BIG.WAV"), Info("se\\c.wav"),
+              Info("se\\too_long.wav")});
     EXPECT_EQ(DS_LoadSounds(&sounds, &infos, 0), 1);
-    EXPECT_EQ(folder.ReportLogLineCount(), 1) << folder.ReportLogText();
+    EXPECT_EQ(folder.ReportLogLineCount(), 2) << folder.ReportLogText();
     EXPECT_EQ(folder.ReportLogLineCount("se\\big.wav : its sound takes 3 MB to play"), 1)
+        << folder.ReportLogText();
+    EXPECT_EQ(folder.ReportLogLineCount("se\\too_long.wav : its sound takes 129 MB to play, more "
+                                        "than one sound may take (128 MB)"),
+              1)
         << folder.ReportLogText();
     EXPECT_EQ(HeldNow(), 2 * nOne);
     for (SOUNDDATA& sd : sounds) DS_Play(sd, 0);
     EXPECT_EQ(GetAudioMixer().PlayingCount(), 2);  // a and c
     EXPECT_EQ(sounds[1].lpBuffers[0], nullptr);
     EXPECT_EQ(sounds[2].lpBuffers[0], nullptr);
+    EXPECT_EQ(sounds[4].lpBuffers[0], nullptr);
     SetTable({});
     Pull(48000);
   }
