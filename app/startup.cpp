@@ -41,7 +41,10 @@
 //   first frame meanwhile instead of waiting for that pump.
 // - The sound effects are read and converted on a thread of their own
 //   (DS_LoadSoundsInBackground) while the first frames are made: no frame
-//   before the first key press plays one.
+//   before the first key press plays one. A sound played meanwhile never
+//   waits for the load (the system sounds come first), and the close stops
+//   it where it stands (StopWorkers), so that a large Sound table holds up
+//   neither the title nor the close.
 
 #include "app/startup.h"
 
