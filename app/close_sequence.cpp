@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "platform/draw/present/sdl_presenter.h"
 #include "platform/sound/bgm_player.h"
+#include "platform/sound/sound_effects.h"
 #include "records/data_path.h"
 
 namespace {
@@ -37,8 +38,10 @@ void SavePlacement() {
 }
 
 // Asks every worker to stop and waits for each up to its grace; true when
-// none runs any more.
+// none runs any more. The sound effects' load goes first: a worker may be
+// waiting for it.
 bool StopWorkers() {
+  DS_StopLoad();
   bool bStopped = thLoad.Exit();
   bStopped = thPause.Exit() && bStopped;
   bStopped = thRanking.Exit() && bStopped;
@@ -76,7 +79,7 @@ void CloseSequence() {
 
 void EndProcessNow(int nStatus, const char* pszWhy) {
   SavePlacement();
-  ReportLog("%s: the program ends without releasing anything", pszWhy);
+  ReportLogEnd("%s: the program ends without releasing anything", pszWhy);
   if (g_bEditorLaunch) NotifyEditorEnd(1);
   std::_Exit(nStatus);
 }

@@ -46,7 +46,7 @@ int EndRun(int nStatus) {
 // (EndForLostDisplay).
 bool StartVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    ReportLog("SDL_Init: %s", SDL_GetError());
+    ReportLogEnd("SDL_Init: %s", SDL_GetError());
     ErrorBox("ウインドウが生成出来ません！");
     std::fprintf(stderr, "player: no display: %s\n", SDL_GetError());
     return false;
@@ -54,7 +54,7 @@ bool StartVideo() {
   if (IsDisplayMissing()) {
     // SDL fell back to a driver that shows nothing.
     const char* pszDriver = SDL_GetCurrentVideoDriver();
-    ReportLog("SDL: no display (the video driver %s shows nothing)", pszDriver);
+    ReportLogEnd("SDL: no display (the video driver %s shows nothing)", pszDriver);
     std::fprintf(stderr,
                  "player: no display can be reached (check DISPLAY); to run without one, set "
                  "SDL_VIDEODRIVER=%s\n",
@@ -133,7 +133,7 @@ int RunPlayer(int argc, char** argv) {
   if (!bStarted) return EndRun(1);
   g_bInitDone.store(1);
   if (!thGame.Start(GameLoop)) {
-    ReportLog("the game thread could not be started");
+    ReportLogEnd("the game thread could not be started");
     std::fprintf(stderr, "player: the game thread could not be started\n");
     return EndRun(1);
   }

@@ -41,7 +41,10 @@
 //   first frame meanwhile instead of waiting for that pump.
 // - The sound effects are read and converted on a thread of their own
 //   (DS_LoadSoundsInBackground) while the first frames are made: no frame
-//   before the first key press plays one.
+//   before the first key press plays one. A sound played meanwhile never
+//   waits for the load (the system sounds come first), and the close stops
+//   it where it stands (StopWorkers), so that a large Sound table holds up
+//   neither the title nor the close.
 
 #include "app/startup.h"
 
@@ -135,7 +138,8 @@ std::unique_ptr<cSdlPresenter> g_pPresenter;
 // told.
 enum class eReport { Log, LogAndBox };
 
-// Reports the step's failure; false.
+// Reports the step's failure; false. Its line says why the program ends: it
+// reaches even a report log that is full.
 bool Failed(eReport report, const char* pszFormat, ...) PLAYER_PRINTF(2, 3);
 bool Failed(eReport report, const char* pszFormat, ...) {
   va_list args;
@@ -144,8 +148,8 @@ bool Failed(eReport report, const char* pszFormat, ...) {
   va_end(args);
   if (report == eReport::LogAndBox)
     ReportLogBox("%s", strText.c_str());
-  else
-    ReportLogTrace("%s", strText.c_str());
+  else if (ReportLogEnd("%s", strText.c_str()))
+    TraceLogText(strText.c_str());
   SayStartFailure(strText, report == eReport::Log);
   return false;
 }

@@ -5,7 +5,9 @@
 // memcpy (the floor for moving the bytes at all) and each part alone. Each
 // iteration is one second of sound, so the time per iteration divided by one
 // second is the share of one core the sound takes. Converting one effect
-// when it is loaded is measured apart: it happens at start-up, not per block.
+// when it is loaded is measured apart: it happens at start-up, not per block;
+// so are loading one from its file, beside one read of the file, and a sound
+// list whose entries all name one file.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,13 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "app/base/file_system.h"
 #include "platform/sound/audio_mixer.h"
 #include "platform/sound/midi_file.h"
 #include "platform/sound/midi_out.h"
 #include "platform/sound/midi_stream.h"
 #include "platform/sound/ogg_player.h"
 #include "platform/sound/resampler.h"
+#include "platform/sound/sound_effects.h"
 #include "platform/sound/tests/ogg_fixture.h"
+#include "platform/sound/tests/sound_test_support.h"
 
 namespace {
 
@@ -176,6 +181,64 @@ void BM_ConvertEffectWhenLoaded(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ResampleSampleData(data, kRate));
 }
 BENCHMARK(BM_ConvertEffectWhenLoaded)->Unit(benchmark::kMicrosecond);
+
+// The sound layer on an output the benchmark does not pull, in the bench
+// folder, with a second-long 8-bit effect file at 22,050 Hz, as a game's
+// effects are.
+struct cEffectFolder {
+  cEffectFolder() {
+    UseBenchFolder(folder);
+    std::filesystem::create_directories(folder / "se");
+    std::string pcm(22050, '\0');
+    uint32_t x = 7;
+    for (char& c : pcm) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    std::ofstream(folder / "se" / "effect.wav", std::ios::binary)
+        << soundtest::PcmWav(22050, 1, 8, pcm);
+    if (!DS_Init(nullptr, 22050, 8, 1)) std::abort();
+  }
+  ~cEffectFolder() { DS_Release(); }
+  soundtest::cPulledOutput output;
+  std::filesystem::path folder;
+};
+
+// Loading that effect from its file as start-up does: read, converted to
+// the output rate, made a buffer. Beside it, one read of the file.
+void BM_LoadEffectFile(benchmark::State& state) {
+  cEffectFolder folder;
+  for (auto _ : state) {
+    SOUNDDATA sd;
+    if (!DS_CreateSound(sd, "se\\effect.wav", 1, 0)) std::abort();
+    DS_ReleaseSound(sd);
+  }
+}
+BENCHMARK(BM_LoadEffectFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadEffectFileOnce(benchmark::State& state) {
+  cEffectFolder folder;
+  for (auto _ : state) {
+    cFileBytes bytes;
+    if (!ReadWholeFile("se\\effect.wav", bytes)) std::abort();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_ReadEffectFileOnce)->Unit(benchmark::kMicrosecond);
+
+// A sound list of 40 entries that all name that file, loaded as start-up
+// loads the list.
+void BM_LoadFortyEntriesNamingOneFile(benchmark::State& state) {
+  cEffectFolder folder;
+  std::vector<SOUNDINFO> infos(40);
+  for (SOUNDINFO& info : infos) {
+    std::strcpy(info.szFileName, "se\\effect.wav");
+    info.nBuffers = 1;
+  }
+  std::vector<SOUNDDATA> sounds(infos.size());
+  for (auto _ : state) {
+    DS_LoadSounds(&sounds, &infos, 0);
+    for (SOUNDDATA& sd : sounds) DS_ReleaseSound(sd);
+  }
+}
+BENCHMARK(BM_LoadFortyEntriesNamingOneFile)->Unit(benchmark::kMillisecond);
 
 void BM_MidiTrackOnly(benchmark::State& state) {
   cScene scene(false, static_cast<int>(state.range(0)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/base/close_request.h"
+#include "app/base/damaged_files.h"
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
@@ -119,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* lpData, size_t nSize) {
   // At the end, not the start of the next input: the work of forgetting
   // depends on this input alone.
   RestoreRecordLayouts();
+  ForgetDamagedFiles();
   return 0;
 }
 

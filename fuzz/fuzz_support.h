@@ -12,7 +12,8 @@
 // Every input starts from the same state, so that afl++ sees one input take
 // one path: the target resets what it changed, and after it the record
 // layouts described for the input are forgotten (RestoreRecordLayouts), as
-// another version word in the next input would otherwise only look them up.
+// another version word in the next input would otherwise only look them up,
+// and so are the files it noted damaged (ForgetDamagedFiles).
 //
 // Before the first input, LLVMFuzzerInitialize (here) makes a throw-away game
 // folder the working folder, silences message boxes and close requests, leaves

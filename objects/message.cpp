@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "app/base/close_request.h"
-#include "app/base/report_log.h"
 #include "app/base/sjis.h"
 #include "app/core/surface_tables.h"
 #include "flow/runtime/flow_context.h"
 #include "flow/runtime/flow_units.h"
 #include "objects/draw_source.h"
+#include "objects/shot.h"
 #include "objects/variable_text.h"
 #include "objects/world.h"
 #include "platform/draw/dd_blit.h"
@@ -199,8 +199,11 @@ void cMessage::Init(const MESSAGESETUP& setup, int bReinit) {
 
 void cMessage::CreateSurface() {
   ReleaseSurface();
+  // A flow may make such a window in every frame, of sizes in turn that no
+  // folding of repeated lines catches.
   if (m_nWidth >= kMaxMessageSide || m_nHeight >= kMaxMessageSide)
-    ReportLog("メッセージが大きすぎるので %d x %d で表示します", m_nWidth, m_nHeight);
+    ReportShotFault(kShotReportMessageSize, "メッセージが大きすぎるので %d x %d で表示します",
+                    m_nWidth, m_nHeight);
   // The device places the surface in video memory while it has room for it.
   if (!DDCreateSurface(&m_Surface, m_nWidth, m_nHeight, 1, 0, 0, 0, 0)) {
     DDReleaseSurface(&m_Surface);

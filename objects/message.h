@@ -73,7 +73,8 @@ struct MESSAGESETUP {
   int nId = 0;
 };
 
-// The largest side of a text window; a text measured larger is cut to it.
+// The largest side of a text window; a text measured larger is cut to it
+// (one report-log line an attempt as its window is made).
 inline constexpr int kMaxMessageSide = 2048;
 
 class cMessage {

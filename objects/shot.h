@@ -73,21 +73,22 @@ enum : int {
 // Faults of shots, fire patterns and the objects they make, each reported
 // once an attempt (bits of the play scene's m_nShotReports).
 enum : uint32_t {
-  kShotReportCap = 1,             // the stage holds kMaxLiveShots shots
-  kShotReportSpawns = 2,          // a command run reached its limit of objects
-  kShotReportPattern = 4,         // a fire pattern number past the table
-  kShotReportCentre = 8,          // an aim object number past the list
-  kShotReportMove = 16,           // a movement type past the table
-  kShotReportSword = 32,          // a sword type without a frame
-  kShotReportCharaCap = 64,       // no room for another character
-  kShotReportItemCap = 128,       // no room for another summoned item
-  kShotReportOffMap = 256,        // a block summoned outside the map
-  kShotReportSummonBytes = 512,   // the summons hold their budget of the heap
-  kShotReportEffectCap = 1024,    // the stage shows kMaxLiveEffects effects
-  kShotReportPictureCap = 2048,   // no room for another picture
-  kShotReportFlowBytes = 4096,    // a character's flows hold their budget
-  kShotReportMessageCap = 8192,   // no room for another message
-  kShotReportAnimeBytes = 16384,  // the characters' animations hold their budget
+  kShotReportCap = 1,              // the stage holds kMaxLiveShots shots
+  kShotReportSpawns = 2,           // a command run reached its limit of objects
+  kShotReportPattern = 4,          // a fire pattern number past the table
+  kShotReportCentre = 8,           // an aim object number past the list
+  kShotReportMove = 16,            // a movement type past the table
+  kShotReportSword = 32,           // a sword type without a frame
+  kShotReportCharaCap = 64,        // no room for another character
+  kShotReportItemCap = 128,        // no room for another summoned item
+  kShotReportOffMap = 256,         // a block summoned outside the map
+  kShotReportSummonBytes = 512,    // the summons hold their budget of the heap
+  kShotReportEffectCap = 1024,     // the stage shows kMaxLiveEffects effects
+  kShotReportPictureCap = 2048,    // no room for another picture
+  kShotReportFlowBytes = 4096,     // a character's flows hold their budget
+  kShotReportMessageCap = 8192,    // no room for another message
+  kShotReportAnimeBytes = 16384,   // the characters' animations hold their budget
+  kShotReportMessageSize = 32768,  // a text window measured beyond kMaxMessageSide
 };
 
 // Command types that make shot objects.

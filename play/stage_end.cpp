@@ -193,7 +193,7 @@ int cPlayScene::FinishStage() {
       }
       if (data.m_nStageNo >= data.m_nChallengeOpen)
         data.m_nChallengeOpen = std::min(data.m_nStageNo + 1, g_System.m_nStageCount);
-      data.SaveToFile("user_data\\challenge\\Challenge.dat");
+      data.SaveChallenge();
       data.m_nPartNo = nPart;
       return SCENE_STAGESELECT;
     }

@@ -66,7 +66,7 @@ bool LoadDatabaseFile(cCheckedVector<Row>& table, const std::string& strPath) {
   const bool bLoaded = pFile != nullptr && LoadTableRows(table, *pFile);
   CloseFile(pFile);
   if (!bLoaded) {
-    ReportLog("%s のロードに失敗！", strPath.c_str());
+    ReportLogEnd("%s のロードに失敗！", strPath.c_str());
     ErrorBoxf("%s のロードに失敗！", strPath.c_str());
     return false;
   }

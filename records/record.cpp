@@ -9,6 +9,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "app/base/damaged_files.h"
 #include "app/base/report_log.h"
 #include "app/base/sjis.h"
 
@@ -607,9 +608,18 @@ void cRecord::StripListedStrings(uint32_t nFirst) {
 
 bool cRecord::LoadFromFile(const char* pszPath) {
   std::unique_ptr<cRecordReader> pFile = OpenLoadFile(pszPath);
-  if (pFile == nullptr) return false;
+  // A file that is there but does not load is kept before it is written
+  // over (damaged_files.h).
+  if (pFile == nullptr) {
+    if (pszPath != nullptr) NoteDamagedFile(pszPath);
+    return false;
+  }
   Load(*pFile);
   const bool bOk = !pFile->Failed();
+  if (bOk)
+    NoteLoadedFile(pFile->Name());
+  else
+    NoteDamagedFile(pFile->Name());
   CloseFile(pFile);
   return bOk;
 }

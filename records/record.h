@@ -165,7 +165,8 @@ class cRecord {
   void SaveStrings(cRecordWriter& file);
 
   // Reads the record from a record file. True only when the file was opened
-  // and read whole without a fault; a fault is in the report log.
+  // and read whole without a fault; a fault is in the report log, and a file
+  // that is there but failed is noted damaged (app/base/damaged_files.h).
   bool LoadFromFile(const char* pszPath);
   bool LoadFromFile(const std::string& strPath) { return LoadFromFile(strPath.c_str()); }
   // Writes the record as a record file (version word, then Save) atomically.

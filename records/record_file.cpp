@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/base/damaged_files.h"
 #include "app/base/report_log.h"
 
 int g_nDataVersion = DATA_VERSION;
@@ -114,6 +115,9 @@ std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* ps
     if (pstrReason != nullptr) *pstrReason = "no file name of at most 259 bytes";
     return nullptr;
   }
+  // A damaged file goes aside before anything is written over it; when it
+  // cannot, it is not written over (the line is in the log).
+  if (!KeepDamagedFile(pszPath, pstrReason)) return nullptr;
   auto pAtomic = std::make_unique<cAtomicFile>();
   if (!pAtomic->Open(pszPath)) {
     const std::string strReason = std::strerror(pAtomic->Error() != 0 ? pAtomic->Error() : EIO);

@@ -17,7 +17,8 @@
 //
 // A record file is written into memory and reaches the disk in one piece
 // through cAtomicFile when it is closed, so a failed save never leaves a
-// half-written file behind.
+// half-written file behind. A file that exists but failed to load is copied
+// aside before the first write over it (app/base/damaged_files.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -231,7 +232,8 @@ std::unique_ptr<cRecordReader> OpenLoadFile(const char* pszPath);
 
 // Opens a record file for writing and puts g_nDataVersion at its head. Null,
 // with a report-log line and the reason in pstrReason when given, when the
-// file cannot be created. The bytes reach the disk at CloseFile.
+// file cannot be created, or when it failed to load and cannot be kept first
+// (KeepDamagedFile). The bytes reach the disk at CloseFile.
 std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* pstrReason = nullptr);
 
 // Closes a reader (no effect on a null one).

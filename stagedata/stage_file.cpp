@@ -277,7 +277,7 @@ int CheckStageFile(const char* pszPath) {
   cFileBytes data;
   if (!ReadWholeFile(pszPath, data) || data.size() < 4) return 1;
   if (VersionWord(data) < kFirstCheckedEndMarkVersion || EndsWithMark(data)) return 1;
-  ReportLog("ステージファイル %s が破損しています！", pszPath);
+  ReportLogEnd("ステージファイル %s が破損しています！", pszPath);
   ErrorBoxf("ステージファイル %s が破損しています！", pszPath);
   RequestClose();
   return 0;
@@ -386,8 +386,9 @@ int LoadStageForPlay(const char* pszPath, int bVersioned, cEdStage* pOut, bool b
     return 0;
   }
   if (!stage.HasHero()) {
-    ReportLog("%s : 主人公が配置されていないのでプレイできません！", strPath.c_str());
-    ErrorBoxf("主人公が配置されていないのでプレイできません！");
+    ReportLogWithBox("主人公が配置されていないのでプレイできません！", kErrorBoxCaption,
+                     MsgBoxType{}, "%s : 主人公が配置されていないのでプレイできません！",
+                     strPath.c_str());
     if (bCloseWhenRefused) RequestClose();
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/base/close_request.h"
+#include "app/base/damaged_files.h"
 #include "app/base/file_system.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
@@ -27,9 +28,11 @@ cTestGameFolder::cTestGameFolder() {
   SetCloseRequestHandler(nullptr);
   SetMessageBoxProvider(nullptr);
   SetTraceLog(false, kTraceLogName);
+  ForgetDamagedFiles();
 }
 
 cTestGameFolder::~cTestGameFolder() {
+  ForgetDamagedFiles();
   CloseReportLog();
   SetTraceLog(false, kTraceLogName);
   SetMessageBoxProvider(nullptr);
@@ -58,6 +61,33 @@ std::string cTestGameFolder::ReportLogText() const {
   for (char c : strText)
     if (c != '\r') out.push_back(c);
   return out;
+}
+
+void cTestGameFolder::FillReportLog() const {
+  // Blocks of whole lines, each line different, enough to pass the bound.
+  constexpr size_t kBlockBytes = size_t{16} << 10;
+  int nLine = 0;
+  for (size_t nBytes = 0; nBytes < kLogMaxBytes + 2 * kBlockBytes;) {
+    std::string strBlock;
+    while (strBlock.size() < kBlockBytes)
+      strBlock += "line " + std::to_string(nLine++) + " of a game that writes a line every frame\n";
+    ReportLogRaw(strBlock);
+    nBytes += strBlock.size();
+  }
+}
+
+std::vector<std::string> cTestGameFolder::LogLinesPastBound(const char* pszLog) const {
+  const std::string strFull = "(the log has reached " + std::to_string(kLogMaxBytes) +
+                              " bytes: further lines are left out)\r";
+  FlushReportLog();
+  std::istringstream lines(ReadFile(pszLog));
+  std::vector<std::string> past;
+  bool bPast = false;
+  for (std::string strLine; std::getline(lines, strLine);) {
+    if (bPast) past.push_back(strLine.substr(0, strLine.find_last_not_of('\r') + 1));
+    if (strLine == strFull) bPast = true;
+  }
+  return past;
 }
 
 // Opened anew: the log starts as it does at the start of a run.

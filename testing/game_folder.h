@@ -1,13 +1,16 @@
 #pragma once
 // A throw-away game folder for tests: a fresh temporary folder that becomes
 // the working folder for the test's lifetime, with a report log opened in it
-// and the close-request count and message-box provider reset. Everything is
-// put back and removed when the object goes.
+// and the close-request count, message-box provider and damaged-file notes
+// reset. Everything is put back and removed when the object goes.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/base/report_log.h"
 
 class cTestGameFolder {
  public:
@@ -28,6 +31,13 @@ class cTestGameFolder {
   std::string ReportLogText() const;
   // Empties the report log, so that the lines of one load can be counted.
   void ClearReportLog() const;
+  // Fills the report log to its bound with different lines, as a game that
+  // writes a line every frame does: it ends in the line that says further
+  // lines are left out.
+  void FillReportLog() const;
+  // The lines of a log (the report log's pending count written) after the
+  // one that says further lines are left out; none while that has not come.
+  std::vector<std::string> LogLinesPastBound(const char* pszLog = kReportLogName) const;
   // Lines in the report log; with a text given, the lines that hold it. A
   // count of repeats stands for that many lines like the one above it.
   int ReportLogLineCount(std::string_view strPart = {}) const;

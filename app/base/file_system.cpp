@@ -294,7 +294,7 @@ mode_t ReadCreationMask() {
 }
 const mode_t s_nCreationMask = ReadCreationMask();
 
-std::atomic<bool> s_bDiskFull{false};  // SetAtomicFileDiskFull
+std::atomic<bool> s_bDiskFull{false};  // SetDiskFull
 
 }  // namespace
 
@@ -349,7 +349,7 @@ bool cAtomicFile::Commit() {
   return false;
 }
 
-void SetAtomicFileDiskFull(bool bFull) { s_bDiskFull.store(bFull); }
+void SetDiskFull(bool bFull) { s_bDiskFull.store(bFull); }
 
 void cAtomicFile::Discard() {
   if (m_fp != nullptr) {
@@ -368,4 +368,45 @@ bool WriteFileAtomically(std::string_view storedPath, std::string_view data) {
   if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file.File()) != data.size())
     return false;
   return file.Commit();
+}
+
+bool CopyFileToNew(std::string_view from, std::string_view to, int* pnError) {
+  const auto fail = [pnError](int nError) {
+    if (pnError != nullptr) *pnError = nError;
+    return false;
+  };
+  if (from.empty() || to.empty()) return fail(ENOENT);
+  const int in = ::open(MapPath(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(errno);
+  const std::string strTo = MapPath(to);
+  const int out = ::open(strTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    const int nError = errno;
+    ::close(in);
+    return fail(nError);
+  }
+  int nError = 0;
+  char buffer[65536];
+  while (nError == 0) {
+    const ssize_t nRead = ::read(in, buffer, sizeof buffer);
+    if (nRead == 0) break;
+    if (nRead < 0) {
+      if (errno != EINTR) nError = errno;
+      continue;
+    }
+    for (ssize_t nDone = 0; nDone < nRead && nError == 0;) {
+      const ssize_t nWritten = ::write(out, buffer + nDone, static_cast<size_t>(nRead - nDone));
+      if (nWritten >= 0)
+        nDone += nWritten;
+      else if (errno != EINTR)
+        nError = errno;
+    }
+  }
+  if (nError == 0 && s_bDiskFull.load()) nError = ENOSPC;
+  if (nError == 0 && ::fsync(out) != 0) nError = errno;
+  if (::close(out) != 0 && nError == 0) nError = errno;
+  ::close(in);
+  if (nError == 0) return true;
+  ::unlink(strTo.c_str());
+  return fail(nError);
 }

@@ -75,6 +75,10 @@ bool RemoveFile(std::string_view storedPath);
 bool RemoveTree(std::string_view storedPath);                 // a folder and all it holds
 bool RenamePath(std::string_view from, std::string_view to);  // replaces a file at `to`
 bool CopyTree(std::string_view from, std::string_view to);    // `to` must not exist
+// Copies a file to a new file, flushed to the disk. Never replaces what is at
+// `to` (fails with EEXIST then); on any failure nothing is left at `to`. The
+// errno value of a failure in *pnError when given.
+bool CopyFileToNew(std::string_view from, std::string_view to, int* pnError = nullptr);
 bool GetFileSize(std::string_view storedPath, uint64_t& nSize);
 
 // Names (stored form, no folder) of the entries of a folder, sorted. A name
@@ -146,9 +150,10 @@ class cAtomicFile {
   int m_nError = 0;
 };
 
-// Test seam: while on, every commit fails as on a full disk: the data goes to
-// the temporary file, then the flush reports ENOSPC.
-void SetAtomicFileDiskFull(bool bFull);
+// Test seam: while on, every commit and every CopyFileToNew fails as on a full
+// disk: the data goes to the temporary file or the copy, then the flush
+// reports ENOSPC.
+void SetDiskFull(bool bFull);
 
 // Convenience: writes all of data through cAtomicFile.
 bool WriteFileAtomically(std::string_view storedPath, std::string_view data);

@@ -94,7 +94,7 @@ int ShowMessageBox(const std::string& strText, const std::string& strCaption, Ms
 }
 
 int ErrorBox(const std::string& strText) {
-  return ShowMessageBox(strText, "エラー", MsgBoxType{MsgBoxButtons::Ok, MsgBoxIcon::None});
+  return ShowMessageBox(strText, kErrorBoxCaption, MsgBoxType{MsgBoxButtons::Ok, MsgBoxIcon::None});
 }
 
 int ErrorBoxf(const char* pszFormat, ...) {

@@ -38,6 +38,8 @@ int ShowMessageBox(const std::string& strText, const std::string& strCaption, Ms
 // What the default provider does: the box on stderr, the answer scripted.
 int ShowHeadlessMessageBox(const std::string& strText, const std::string& strCaption,
                            MsgBoxType type);
+// The caption of ErrorBox.
+inline constexpr const char* kErrorBoxCaption = "エラー";
 int ErrorBox(const std::string& strText);
 int ErrorBoxf(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 int DebugBoxf(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);

@@ -61,51 +61,61 @@ class cLogBound {
   using WriteFn = bool (*)(const std::string& strText);
   explicit cLogBound(WriteFn fnWrite) : m_fnWrite(fnWrite) {}
 
-  // False when the text did not reach the log.
-  bool Add(const std::string& strText) {
-    if (m_bFull) return true;
+  // False when the text did not reach the log. A text that passes the bound
+  // (bPast) is still written once the log is full, within
+  // kLogPastBoundBytes.
+  bool Add(const std::string& strText, bool bPast = false) {
+    if (m_bFull && !bPast) return true;
+    // Past the bound the line written last is one that passed it.
     if (!strText.empty() && strText.back() == '\n' && strText == m_strLast) {
       ++m_nRepeats;
       return true;
     }
     Flush();
-    if (!Put(strText)) {
+    const ePut put = Put(strText, bPast);
+    if (put == ePut::Written) {
+      m_strLast = strText;
+      m_bLastPast = bPast;
+    } else {
       m_strLast.clear();
-      return false;
     }
-    m_strLast = strText;
-    return true;
+    return put != ePut::Failed;
   }
   // Writes the count of the repeats not written yet; a repeat after it is
-  // written again, as "the line above" would be the count.
+  // written again, as "the line above" would be the count. The count of a
+  // line that passed the bound passes it too.
   void Flush() {
     if (m_nRepeats == 0) return;
     const int64_t n = std::exchange(m_nRepeats, 0);
     m_strLast.clear();
     Put("(the line above repeated " + std::to_string(n) +
-        (n == 1 ? " more time)\n" : " more times)\n"));
+            (n == 1 ? " more time)\n" : " more times)\n"),
+        m_bLastPast);
   }
   // A new file: nothing in it, nothing pending.
   void Restart() { *this = cLogBound(m_fnWrite); }
 
  private:
-  bool Put(const std::string& strText) {
-    if (m_bFull) return true;
+  enum class ePut { Written, LeftOut, Failed };
+
+  ePut Put(const std::string& strText, bool bPast) {
     const size_t nSize = DiskSize(strText);
-    if (m_nBytes + nSize + DiskSize(g_strFullLine) > kLogMaxBytes) {
+    if (!m_bFull && m_nBytes + nSize + DiskSize(g_strFullLine) > kLogMaxBytes) {
       m_bFull = true;
-      m_fnWrite(g_strFullLine);
-      return true;
+      if (m_fnWrite(g_strFullLine)) m_nBytes += DiskSize(g_strFullLine);
     }
-    if (!m_fnWrite(strText)) return false;
+    if (m_bFull && (!bPast || m_nBytes + nSize > kLogMaxBytes + kLogPastBoundBytes))
+      return ePut::LeftOut;
+    if (!m_fnWrite(strText)) return ePut::Failed;
     m_nBytes += nSize;
-    return true;
+    return ePut::Written;
   }
 
   WriteFn m_fnWrite;
-  std::string m_strLast;   // the text written last
-  int64_t m_nRepeats = 0;  // of it since, not written
-  size_t m_nBytes = 0;     // on disk in this file
+  std::string m_strLast;     // the text written last
+  bool m_bLastPast = false;  // it passes the bound
+  int64_t m_nRepeats = 0;    // of it since, not written
+  size_t m_nBytes = 0;       // on disk in this file
   bool m_bFull = false;
 };
 
@@ -185,6 +195,21 @@ int ReportLogRaw(const std::string& strText) {
   return g_ReportBound.Add(strText) ? 1 : 0;
 }
 
+namespace {
+
+// A line of ReportLogBox, ReportLogWithBox or ReportLogEnd.
+bool ReportPastBound(const std::string& strText) {
+  std::lock_guard lock(g_logMutex);
+  return g_ReportBound.Add(strText + "\n", true);
+}
+
+bool TracePastBound(const std::string& strText) {
+  std::lock_guard lock(g_logMutex);
+  return g_bTraceEnabled && g_TraceBound.Add(strText + "\n", true);
+}
+
+}  // namespace
+
 void SendReportLogToStderr(bool bOn) {
   std::lock_guard lock(g_logMutex);
   g_bStderrFallback = bOn;
@@ -205,9 +230,15 @@ int ReportLog(const char* pszFormat, ...) {
 namespace {
 
 // One line to the report log and the same text to the trace log; nothing to
-// either when the report log cannot be opened.
-bool ReportAndTrace(const std::string& strText) {
+// either when the report log cannot be opened. bPast: the line passes the
+// bound of both.
+bool ReportAndTrace(const std::string& strText, bool bPast = false) {
   std::lock_guard lock(g_logMutex);
+  if (bPast) {
+    if (!ReportPastBound(strText)) return false;
+    TracePastBound(strText);
+    return true;
+  }
   if (ReportLogRaw(strText + "\n") == 0) return false;
   TraceLog(strText.c_str());
   return true;
@@ -228,10 +259,28 @@ int ReportLogBox(const char* pszFormat, ...) {
   va_start(args, pszFormat);
   const std::string strText = FormatLimited(pszFormat, args);
   va_end(args);
-  if (!ReportAndTrace(strText)) return 0;
+  if (!ReportAndTrace(strText, true)) return 0;
   // The text is shown as it is; a '%' in it is not interpreted again.
   ErrorBox(strText);
   return 1;
+}
+
+int ReportLogWithBox(const std::string& strText, const std::string& strCaption, MsgBoxType type,
+                     const char* pszFormat, ...) {
+  va_list args;
+  va_start(args, pszFormat);
+  const std::string strLine = FormatLimited(pszFormat, args);
+  va_end(args);
+  ReportPastBound(strLine);
+  return ShowMessageBox(strText, strCaption, type);
+}
+
+int ReportLogEnd(const char* pszFormat, ...) {
+  va_list args;
+  va_start(args, pszFormat);
+  const std::string strLine = FormatLimited(pszFormat, args);
+  va_end(args);
+  return ReportPastBound(strLine) ? 1 : 0;
 }
 
 void SetTraceLog(bool bEnabled, const char* pszPath) {

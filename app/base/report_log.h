@@ -14,24 +14,39 @@
 //   or ends at once (_Exit) loses only that count; the line itself is on disk.
 // - Past kLogMaxBytes on disk in one run (each log starts afresh at every
 //   run), one last line says "(the log has reached ... bytes: further lines
-//   are left out)", and nothing more is written: the file never holds more
-//   than kLogMaxBytes.
+//   are left out)", and nothing more is written but the few lines below.
 // A text counted or left out so counts as written (the calls return 1, and
 // a box is still shown). Each log folds and bounds its own lines; the report
 // log's lines sent to the standard error are folded and bounded alike.
+//
+// A few lines pass the bound: the line of an error box shown with it
+// (ReportLogBox, ReportLogWithBox) and a line that says why the program ends
+// (ReportLogEnd). Once the log is full they still reach it, after the line
+// that says further lines are left out, so that what a user was told and why
+// the program ended are in the log however much a game wrote before. They are
+// few by their nature (a box waits for its answer; the program ends once),
+// they are folded like the others, and they fill the log only up to
+// kLogPastBoundBytes beyond kLogMaxBytes, so that not even a caller that
+// wrote them in a loop (boxes answer at once where none can be shown) could
+// flood it: the file never holds more than kLogMaxBytes + kLogPastBoundBytes.
 
 #include <cstdarg>
 #include <cstddef>
 #include <string>
 
 #include "app/base/format.h"
+#include "app/base/message_box.h"
 
 inline constexpr const char* kReportLogName = "Report_Game.txt";
 inline constexpr const char* kTraceLogName = "EC_Game.txt";
-// Longest text of ReportLogTrace, ReportLogBox, ErrorBoxf and DebugBoxf.
+// Longest text of ReportLogTrace, ReportLogBox, ReportLogWithBox,
+// ReportLogEnd, ErrorBoxf and DebugBoxf.
 inline constexpr int kLogTextMax = 1023;
-// The most either log holds on disk in one run, far above any real log.
+// The most either log holds on disk in one run, far above any real log (but
+// for the lines that pass it).
 inline constexpr size_t kLogMaxBytes = size_t{4} << 20;
+// How far beyond kLogMaxBytes the lines that pass the bound may fill a log.
+inline constexpr size_t kLogPastBoundBytes = size_t{64} << 10;
 
 // Creates or truncates the report log (a stored path) and remembers its
 // absolute native path, so that lines reach it from any working folder. A
@@ -52,7 +67,18 @@ int ReportLog(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 // ReportLog of a va_list, for other printf-style reporters.
 int ReportLogV(const char* pszFormat, va_list args);
 int ReportLogTrace(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
+// One line to both logs, then the error box with the same text (none when
+// the report log cannot be written). The line passes the bound.
 int ReportLogBox(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
+// The report-log line of a box that says it in words of its own: the line
+// (cut at kLogTextMax, passing the bound), then the box as ShowMessageBox
+// shows it, whether or not the line could be written; the box's answer.
+int ReportLogWithBox(const std::string& strText, const std::string& strCaption, MsgBoxType type,
+                     const char* pszFormat, ...) PLAYER_PRINTF(4, 5);
+// A report-log line that says why the program ends, or that it ends (a
+// failed start, a thread that cannot be stopped, an end without teardown):
+// cut at kLogTextMax, it passes the bound.
+int ReportLogEnd(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 // Appends text as written (its own line feeds included) to the report log.
 int ReportLogRaw(const std::string& strText);
 

@@ -87,7 +87,7 @@ void RunSceneStep(const char* pszWhat, const std::function<void()>& fn) {
     try {
       fn();
     } catch (const std::bad_alloc&) {
-      ReportLog("%s: out of memory", pszWhat);
+      ReportLogEnd("%s: out of memory", pszWhat);
       NoMemoryError();
     }
   });

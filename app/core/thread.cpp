@@ -106,8 +106,10 @@ bool cThread::Exit(int nGraceMs) {
     if (shared->bDone.load()) {
       thread.join();
     } else {
-      ReportLog("%s did not stop within %d ms; it is left to end on its own", m_strName.c_str(),
-                nGraceMs);
+      // Threads are stopped only as the program ends, and one that will not
+      // stop ends it at once (EndProcessNow): this line names the thread.
+      ReportLogEnd("%s did not stop within %d ms; it is left to end on its own", m_strName.c_str(),
+                   nGraceMs);
       thread.detach();
       bStopped = false;
     }
@@ -137,7 +139,7 @@ bool RunAtThreadBoundary(const char* pszThread, const std::function<void()>& fn)
   } catch (...) {
     strWhat = "an exception of unknown kind";
   }
-  ReportLog("%s: uncaught exception: %s", pszThread, strWhat.c_str());
+  ReportLogEnd("%s: uncaught exception: %s", pszThread, strWhat.c_str());
   ErrorBoxf("予期しないエラーが発生したため終了します。\n%s", strWhat.c_str());
   RequestClose();
   return false;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/base/close_request.h"
 #include "app/base/message_box.h"
@@ -119,4 +121,41 @@ TEST(CloseDeathTest, NothingIsTornDownWhileAThreadLetGoStillRuns) {
       },
       testing::ExitedWithCode(1), "");
   EXPECT_EQ(guard.m_folder.ReportLogLineCount("a thread still runs at the teardown"), 1);
+}
+
+// A game that filled the report log with a line in every frame still leaves
+// in it why the program ended: the line of the box that says so, the thread
+// that would not stop and the end without teardown come after the line that
+// says further lines are left out.
+TEST(CloseDeathTest, AFullReportLogStillSaysWhyTheProgramEnded) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  cShellGuard guard;
+  std::vector<std::string> boxes;
+  SetMessageBoxProvider([&](const std::string& strText, const std::string&, MsgBoxType) {
+    boxes.push_back(strText);
+    return static_cast<int>(kMsgBoxOk);
+  });
+  guard.m_folder.FillReportLog();
+  RunAtThreadBoundary("game thread", [] { throw std::runtime_error("broken"); });
+  EXPECT_EXIT(
+      {
+        static cThread stubborn("stubborn");
+        std::promise<void> never;
+        const std::shared_future<void> wait = never.get_future().share();
+        stubborn.Start([wait] {
+          wait.wait();
+          return 0;
+        });
+        stubborn.Exit(1);
+        UnInitGame();
+        std::exit(3);
+      },
+      testing::ExitedWithCode(1), "");
+  const std::vector<std::string> past = {
+      "game thread: uncaught exception: broken",
+      "stubborn did not stop within 1 ms; it is left to end on its own",
+      "a thread still runs at the teardown: the program ends without releasing anything",
+  };
+  EXPECT_EQ(guard.m_folder.LogLinesPastBound(), past);
+  EXPECT_EQ(boxes, std::vector<std::string>{"予期しないエラーが発生したため終了します。\nbroken"});
 }

@@ -12,31 +12,35 @@
 
 class cSoundBuffer {
  public:
-  std::shared_ptr<const cSampleData> data;  // as loaded
-  std::shared_ptr<const cSampleData> mix;   // at the output rate (data, when it has it)
-  uint32_t nPos = 0;                        // in frames of mix
+  std::shared_ptr<const cSampleData> mix;  // at the output rate, shared by duplicates
+  uint32_t nPos = 0;                       // in frames of mix
   int nVolume = 0;
   float fGain = 1.0f;
   bool bPlaying = false;
   bool bLoop = false;
 };
 
+void WidenPcm(const uint8_t* lpData, size_t nSamples, int nBits, int16_t* lpOut) {
+  if (nBits == 8) {
+    for (size_t i = 0; i < nSamples; ++i)
+      lpOut[i] = static_cast<int16_t>((static_cast<int>(lpData[i]) - 128) * 256);
+  } else {
+    for (size_t i = 0; i < nSamples; ++i)
+      lpOut[i] = static_cast<int16_t>(lpData[2 * i] | (lpData[2 * i + 1] << 8));
+  }
+}
+
 std::shared_ptr<const cSampleData> MakeSampleData(const uint8_t* lpData, uint32_t nBytes, int nRate,
                                                   int nChannels, int nBits) {
   auto data = std::make_shared<cSampleData>();
   data->nRate = nRate;
   data->nChannels = nChannels;
-  if (nBits == 8) {
-    data->vSamples.resize(nBytes);
-    for (uint32_t i = 0; i < nBytes; ++i)
-      data->vSamples[i] = static_cast<int16_t>((static_cast<int>(lpData[i]) - 128) * 256);
-  } else {
-    data->vSamples.resize(nBytes / 2);
-    for (uint32_t i = 0; i < nBytes / 2; ++i)
-      data->vSamples[i] = static_cast<int16_t>(lpData[2 * i] | (lpData[2 * i + 1] << 8));
-  }
+  data->nFileRate = nRate;
+  data->vSamples.resize(nBits == 8 ? nBytes : nBytes / 2);
+  WidenPcm(lpData, data->vSamples.size(), nBits, data->vSamples.data());
   // Whole frames only.
   data->vSamples.resize(data->vSamples.size() - data->vSamples.size() % nChannels);
+  data->nFileFrames = data->Frames();
   return data;
 }
 
@@ -49,30 +53,54 @@ float VolumeToGain(int nVolume) {
 cAudioMixer::cAudioMixer(int nRate) : m_nRate(nRate) {}
 cAudioMixer::~cAudioMixer() = default;
 
+namespace {
+
+// The data at nRate, converted from the form it is held in and counted as
+// it was; null when it cannot be.
+std::shared_ptr<const cSampleData> ConvertHeld(const cSampleData& held, int nRate) {
+  auto data = std::make_shared<cSampleData>();
+  if (!ResampleInto(held, nRate, *data)) return nullptr;
+  if (held.holding.Bytes() > 0)
+    data->holding.Set(static_cast<int64_t>(data->vSamples.capacity() * sizeof(int16_t)));
+  return data;
+}
+
+// No samples, as long as the file: what a buffer plays when its data could
+// not be converted.
+std::shared_ptr<const cSampleData> Silence(const cSampleData& held, int nRate) {
+  auto data = std::make_shared<cSampleData>();
+  data->nRate = nRate;
+  data->nChannels = held.nChannels;
+  data->nFileRate = held.FileRate();
+  data->nFileFrames = held.FileFrames();
+  return data;
+}
+
+}  // namespace
+
 void cAudioMixer::SetRate(int nRate) {
   std::lock_guard lock(m_Lock);
   if (nRate == m_nRate) return;
+  const int nOldRate = m_nRate;
   m_nRate = nRate;
-  // Duplicates share their converted data as they share the loaded one.
+  // Duplicates share their converted data as they shared the old one.
   std::map<const cSampleData*, std::shared_ptr<const cSampleData>> converted;
   for (auto& b : m_vBuffers) {
-    auto& mix = converted[b->data.get()];
-    if (!mix) mix = ResampleSampleData(b->data, nRate);
-    if (!mix) mix = std::make_shared<cSampleData>(cSampleData{nRate, b->data->nChannels, {}});
-    b->nPos = static_cast<uint32_t>(std::min<uint64_t>(
-        static_cast<uint64_t>(b->nPos) * mix->nRate / b->mix->nRate, mix->Frames()));
+    auto& mix = converted[b->mix.get()];
+    if (!mix) mix = ConvertHeld(*b->mix, nRate);
+    if (!mix) mix = Silence(*b->mix, nRate);
+    b->nPos = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(b->nPos) * nRate / nOldRate, mix->Frames()));
     b->mix = mix;
   }
 }
 
-cSoundBuffer* cAudioMixer::AddBuffer(std::shared_ptr<const cSampleData> data,
-                                     std::shared_ptr<const cSampleData> mix) {
+cSoundBuffer* cAudioMixer::AddBuffer(std::shared_ptr<const cSampleData> mix) {
   auto b = std::make_unique<cSoundBuffer>();
-  b->data = std::move(data);
   b->mix = std::move(mix);
   std::lock_guard lock(m_Lock);
   // The rate changed while the data was converted: convert it again.
-  if (b->mix->nRate != m_nRate) b->mix = ResampleSampleData(b->data, m_nRate);
+  if (b->mix->nRate != m_nRate) b->mix = ConvertHeld(*b->mix, m_nRate);
   if (!b->mix) return nullptr;
   m_vBuffers.push_back(std::move(b));
   return m_vBuffers.back().get();
@@ -81,20 +109,19 @@ cSoundBuffer* cAudioMixer::AddBuffer(std::shared_ptr<const cSampleData> data,
 cSoundBuffer* cAudioMixer::CreateBuffer(std::shared_ptr<const cSampleData> data) {
   if (!data || data->nChannels < 1 || data->nChannels > 2) return nullptr;
   // Converted before the lock is taken: the audio callback never waits for it.
-  std::shared_ptr<const cSampleData> mix = ResampleSampleData(data, m_nRate);
+  std::shared_ptr<const cSampleData> mix = ResampleSampleData(std::move(data), m_nRate);
   if (!mix) return nullptr;
-  return AddBuffer(std::move(data), std::move(mix));
+  return AddBuffer(std::move(mix));
 }
 
 cSoundBuffer* cAudioMixer::DuplicateBuffer(const cSoundBuffer* lpSource) {
   if (lpSource == nullptr) return nullptr;
-  std::shared_ptr<const cSampleData> data, mix;
+  std::shared_ptr<const cSampleData> mix;
   {
     std::lock_guard lock(m_Lock);
-    data = lpSource->data;
     mix = lpSource->mix;
   }
-  return AddBuffer(std::move(data), std::move(mix));
+  return AddBuffer(std::move(mix));
 }
 
 void cAudioMixer::DestroyBuffer(cSoundBuffer* lpBuffer) {
@@ -137,9 +164,9 @@ bool cAudioMixer::IsPlaying(const cSoundBuffer* lpBuffer) const {
 uint32_t cAudioMixer::GetPosition(const cSoundBuffer* lpBuffer) const {
   std::lock_guard lock(m_Lock);
   if (lpBuffer == nullptr) return 0;
-  const uint64_t nPos =
-      static_cast<uint64_t>(lpBuffer->nPos) * lpBuffer->data->nRate / lpBuffer->mix->nRate;
-  return static_cast<uint32_t>(std::min<uint64_t>(nPos, lpBuffer->data->Frames()));
+  const cSampleData& mix = *lpBuffer->mix;
+  const uint64_t nPos = static_cast<uint64_t>(lpBuffer->nPos) * mix.FileRate() / mix.nRate;
+  return static_cast<uint32_t>(std::min<uint64_t>(nPos, mix.FileFrames()));
 }
 
 void cAudioMixer::SetVolume(cSoundBuffer* lpBuffer, int nVolume) {

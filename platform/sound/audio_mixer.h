@@ -18,15 +18,33 @@
 #include <mutex>
 #include <vector>
 
-// Decoded PCM of one sound file: 16-bit samples, interleaved when stereo.
+#include "app/base/hold_account.h"
+
+// PCM of one sound: 16-bit samples, interleaved when stereo. A buffer holds
+// it at the output's rate, the form the mixer plays.
 struct cSampleData {
   int nRate = 22050;
   int nChannels = 1;  // 1 or 2
   std::vector<int16_t> vSamples;
+  // The file's rate and length in frames, which positions are given in
+  // (GetPosition); 0: those of the samples.
+  int nFileRate = 0;
+  uint32_t nFileFrames = 0;
+  // What the samples take of the hold account, for a sound the sound layer
+  // loaded (sound_effects.h); given back with the data.
+  cHolding holding{eHold::kSounds};
+
   uint32_t Frames() const { return static_cast<uint32_t>(vSamples.size() / nChannels); }
+  int FileRate() const { return nFileRate != 0 ? nFileRate : nRate; }
+  uint32_t FileFrames() const { return nFileRate != 0 ? nFileFrames : Frames(); }
 };
 
-// Converts a WAV's PCM bytes (8-bit unsigned or 16-bit signed) to sample data.
+// The samples of a WAV's PCM bytes, 8-bit unsigned or 16-bit signed
+// little-endian: nSamples of them to lpOut.
+void WidenPcm(const uint8_t* lpData, size_t nSamples, int nBits, int16_t* lpOut);
+
+// Converts a WAV's PCM bytes to sample data at the file's rate (tests and
+// benchmarks; the sound layer loads a file straight into the mixer's form).
 std::shared_ptr<const cSampleData> MakeSampleData(const uint8_t* lpData, uint32_t nBytes, int nRate,
                                                   int nChannels, int nBits);
 
@@ -60,11 +78,15 @@ class cAudioMixer {
 
   int Rate() const { return m_nRate; }
   // Changes the output rate; only while nothing plays (the device is closed):
-  // every buffer's data is converted again, with the mixer locked.
+  // every buffer's data is converted again from the form it is held in, with
+  // the mixer locked.
   void SetRate(int nRate);
 
   // Buffers belong to the mixer until DestroyBuffer. Null data gives null,
-  // and so does data the mixer cannot convert (see resampler.h).
+  // and so does data the mixer cannot convert (see resampler.h). Data at
+  // another rate than the output's is converted, and only the converted data
+  // is kept; data at the output's rate is kept as it is, shared with whoever
+  // else holds it.
   cSoundBuffer* CreateBuffer(std::shared_ptr<const cSampleData> data);
   // A new buffer over the same sample data, with its own cursor and volume.
   cSoundBuffer* DuplicateBuffer(const cSoundBuffer* lpSource);
@@ -90,8 +112,7 @@ class cAudioMixer {
 
  private:
   void MixVoices(float* lpStereo, int nFrames);
-  cSoundBuffer* AddBuffer(std::shared_ptr<const cSampleData> data,
-                          std::shared_ptr<const cSampleData> mix);
+  cSoundBuffer* AddBuffer(std::shared_ptr<const cSampleData> data);
 
   mutable std::mutex m_Lock;
   std::atomic<int> m_nRate;

@@ -6,8 +6,12 @@
 // folding it back into the audible band, as interpolating between samples
 // would.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/sound/audio_mixer.h"
 
@@ -23,6 +27,31 @@ inline bool IsPlayableRate(int nRate) { return nRate >= kMinSourceRate && nRate 
 // The largest converted sound, in samples (about 23 minutes of mono at
 // 48,000 Hz); a larger one is refused.
 inline constexpr size_t kMaxConvertedSamples = size_t{1} << 26;
+
+// The frames a sound of nFrames frames at nInRate has at nOutRate, rounded
+// up: the room its conversion is given (which may make a frame less).
+size_t ConvertedFrames(size_t nFrames, int nInRate, int nOutRate);
+
+// Where a conversion takes its frames from: writes up to nFrames frames of
+// interleaved 16-bit samples to lpOut and returns how many it wrote, fewer
+// only at the end of the sound or when it could not be read.
+using cFrameSource = std::function<size_t(int16_t* lpOut, size_t nFrames)>;
+
+// Converts a sound of nFrames frames from nInRate to nOutRate straight into
+// out, whose size the caller gave it (ConvertedFrames x nChannels samples)
+// and which is cut to what the conversion made. The frames are taken from
+// the source a block at a time, so that nothing but out holds the sound;
+// the result is the same, sample for sample, as converting it in one call.
+// False when *pStop turned true between two blocks, the source gave fewer
+// frames than nFrames, or the converter failed; out is then undefined.
+bool ConvertFrames(const cFrameSource& source, size_t nFrames, int nChannels, int nInRate,
+                   int nOutRate, std::vector<int16_t>& out,
+                   const std::atomic<bool>* pStop = nullptr);
+
+// Converts the samples of data to nRate into out, whose rate, channels and
+// file they become; false when either rate is not playable, the result would
+// be too large or the conversion failed.
+bool ResampleInto(const cSampleData& data, int nRate, cSampleData& out);
 
 // The data at nRate: the same data when it already is at that rate, null
 // when either rate is not playable or the result would be too large.

@@ -4,6 +4,13 @@
 // overlaps itself as many times as it has buffers. Without a running output
 // (DS_Init failed or was never called) every function is a harmless no-op.
 // Safe from any thread: the mixer guards its buffers.
+//
+// A sound is held once, in the form the mixer plays (effect_file.h): the
+// entries of a table that name one file (as the file system finds it) share
+// its sound, each with buffers of its own. What the sounds hold is counted
+// in the hold account (eHold::kSounds); a sound that would take more than is
+// left there is left out with one report-log line naming its file and size,
+// and its entries play nothing.
 
 #include <cstdint>
 #include <vector>
@@ -33,14 +40,20 @@ bool DS_Init(void* hWnd, int nSamplesPerSec, int nBitsPerSample, int nChannels);
 void DS_Release();
 bool DS_IsRunning();
 
+// Makes the sounds of the entries that have none yet, in table order.
 int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos, int nVolume);
 // DS_LoadSounds on a thread of its own (here, when no thread can be
-// started): the start-up goes on to its first frames meanwhile. Every other
-// DS_ function waits for the load to end first, and so must a caller that
-// reads the tables' entries itself (DS_WaitForLoad).
+// started): the start-up goes on to its first frames meanwhile. DS_Play
+// never waits for it: an entry the load has not made yet plays nothing.
+// Every other DS_ function waits for the load to end first, and so must a
+// caller that reads the tables' entries itself (DS_WaitForLoad).
 void DS_LoadSoundsInBackground(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos,
                                int nVolume);
 void DS_WaitForLoad();
+// Ends a load in progress where it stands, within a few milliseconds, and
+// waits for it: the sounds made so far stay, the one being made is given
+// back. The close does this before it stops the threads; DS_Release too.
+void DS_StopLoad();
 bool DS_CreateSound(SOUNDDATA& sd, const char* pszFileName, int nBuffers, int nVolume);
 void DS_ReleaseSound(SOUNDDATA& sd);
 bool DS_LoadWave(cSoundBuffer** lplpBuffer, const char* pszFileName);

@@ -22,12 +22,17 @@ bool RunFileBrowser(cFileBrowser& browser) {
   // The run's context is the browser's own.
   ImGui::GetStyle().WindowPadding = ImVec2(8, 8);
   bool bResult = false;
-  // The name field has the focus at first and after every change of folder
-  // (a place, a folder double-clicked or entered by its typed name), so that
-  // typing goes on there; it is given in the frame that shows the new
-  // folder (strFocusFolder). A folder entered by its typed name empties the
-  // field. ImGui keeps its own copy of the text of the field being edited:
-  // an emptied field is a new one (nNameField).
+  // The name field has the focus at first, after every change of folder (a
+  // place, a folder double-clicked or entered by its typed name) and after
+  // every click elsewhere in the browser (a place, a file, a button), so
+  // that typing goes on there and Return chooses what it holds. After a
+  // change of folder it is given in the frame that shows the new folder
+  // (strFocusFolder). A folder entered by its typed name empties the field;
+  // a file clicked puts its name in. ImGui keeps its own copy of the text of
+  // the field being edited: an emptied field is a new one (nNameField).
+  // ImGui selects the whole text of a new field it gives the focus: after a
+  // click or a name refused the field is given anew, its text selected, so
+  // that typing replaces it.
   bool bFocusName = true;
   std::string strFocusFolder = browser.m_strFolder;
   int nNameField = 0;
@@ -93,6 +98,7 @@ bool RunFileBrowser(cFileBrowser& browser) {
     if (bFocusName) ImGui::SetKeyboardFocusHere();
     bFocusName = false;
     const bool bTyped = ImGui::InputText("##name", &strTyped);
+    const bool bNameActive = ImGui::IsItemActive();
     ImGui::PopID();
     if (bTyped) {
       // Only what CP932 holds stays in the name.
@@ -129,14 +135,21 @@ bool RunFileBrowser(cFileBrowser& browser) {
       } else if (!names.empty() && browser.Choose(names)) {
         bResult = bDone = true;
       } else if (!names.empty()) {
-        // A name refused stays in the field, selected for typing over it:
-        // ImGui selects the whole text of a field it gives the focus anew.
+        // A name refused stays in the field, selected for typing over it.
         ++nNameField;
         bFocusName = true;
       }
     }
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(80, 0))) bDone = true;
+    // A click elsewhere took the focus from the field; it is given back
+    // once the button is let go, when a button or a row has done its work,
+    // but not while the filter's list is open.
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && !bNameActive &&
+        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+      ++nNameField;
+      bFocusName = true;
+    }
     ImGui::End();
     run.EndFrame();
   }

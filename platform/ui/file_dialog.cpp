@@ -86,6 +86,18 @@ std::string StartFolder(const std::string& strInitialDir) {
   return ShownFolderOf(NativeOf(strInitialDir), strFolder) ? strFolder : std::string();
 }
 
+// The folder part of a name given to the browser (CP932), as it was given:
+// what comes before its last separator; for a plain name, the folder it
+// lies in (native), in full.
+std::string GivenFolder(const std::string& strGiven, const std::string& strNativeFolder) {
+  // Decoded first: the second byte of a double-byte character may be 0x5C.
+  std::string strUtf8 = Cp932ToUtf8(strGiven);
+  while (!strUtf8.empty() && (strUtf8.back() == '\\' || strUtf8.back() == '/')) strUtf8.pop_back();
+  const size_t nSeparator = strUtf8.find_last_of("\\/");
+  if (nSeparator == std::string::npos) return ToStoredPath(strNativeFolder);
+  return Utf8ToCp932(strUtf8.substr(0, nSeparator == 0 ? 1 : nSeparator));
+}
+
 bool RunBrowser(cFileBrowser& browser) {
   FileDialogHost host;
   {
@@ -198,17 +210,27 @@ bool cFileBrowser::Choose(const std::vector<std::string>& names) {
     // Paths are kept in buffers of kMaxPath bytes: a longer one is refused,
     // never cut.
     if (strPath.size() > kMaxPath) {
-      ReportLog("%s: the path is longer than %d bytes: %s", m_strTitle.c_str(),
-                static_cast<int>(kMaxPath), strPath.c_str());
-      ShowMessageBox("パスが長すぎます。\n" + strPath, m_strTitle,
-                     {MsgBoxButtons::Ok, MsgBoxIcon::Error});
+      ReportLogWithBox("パスが長すぎます。\n" + strPath, m_strTitle,
+                       {MsgBoxButtons::Ok, MsgBoxIcon::Error},
+                       "%s: the path is longer than %d bytes: %s", m_strTitle.c_str(),
+                       static_cast<int>(kMaxPath), strPath.c_str());
       return false;
     }
     if (IsDirectory(strPath)) return false;
     if (m_bSave) {
-      // The folder of a typed path must be there to write in.
+      // The folder of a typed path must be there to write in; one that is
+      // not is told as it was given.
+      const std::string strNativeFolder = native.parent_path().string();
       std::string strFolder;
-      if (!ShownFolderOf(native.parent_path().string(), strFolder)) return false;
+      if (!BrowserPathOf(strNativeFolder, strFolder)) return false;
+      if (strFolder.empty()) strFolder = ".";
+      if (!IsDirectory(strFolder)) {
+        ShowMessageBox(GivenFolder(strGiven, strNativeFolder) +
+                           " が見つかりません。\nフォルダ名を確認してください。",
+                       m_strTitle, {MsgBoxButtons::Ok, MsgBoxIcon::Warning});
+        return false;
+      }
+      if (!IsReadableDirectory(strFolder)) return false;
       if (FileExists(strPath)) {
         const std::string strName = ToStoredPath(native.filename().string());
         std::string strText = strName + " は既に存在します。\n上書きしますか？";

@@ -5,12 +5,12 @@
 // filter lets through of any folder the program can read, reached by going
 // up from the game folder, by a place (the game folder, home, the root, a
 // removable drive) or by a path typed in; the default extension added to a
-// name typed without one, on opening a word when a name names no file, and
-// on saving a question before a file is replaced. Paths are stored paths
-// (CP932, backslashes): relative to the game folder inside it, absolute
-// elsewhere. A folder or file whose name CP932 cannot hold, or whose path is
-// longer than kMaxPath, is not offered or is refused, as the program could
-// not name it again.
+// name typed without one, a word when a name names no file to open or no
+// folder to save in, and on saving a question before a file is replaced.
+// Paths are stored paths (CP932, backslashes): relative to the game folder
+// inside it, absolute elsewhere. A folder or file whose name CP932 cannot
+// hold, or whose path is longer than kMaxPath, is not offered or is refused,
+// as the program could not name it again.
 //
 // The browser is run by the file-dialog host: the real one draws it over the
 // game (dialog_host.h); tests install one that chooses by script. Without a
@@ -81,9 +81,10 @@ class cFileBrowser {
   // absolute); several when multi-select is on, else the first only.
   // Opening: every name must be an existing file; one that names none is
   // told in a message box. Saving: the default extension is added to a name
-  // without one, the folder must exist, and an existing file is replaced
-  // only when the user agrees (a yes-no message box). False, and nothing
-  // chosen, when a name is refused.
+  // without one, the folder must exist (one that does not is told in a
+  // message box), and an existing file is replaced only when the user agrees
+  // (a yes-no message box). False, and nothing chosen, when a name is
+  // refused.
   bool Choose(const std::vector<std::string>& names);
 };
 

@@ -575,6 +575,35 @@ TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
   }
 }
 
+// A flow that shows its window in every frame with two texts too large for
+// it in turn (2,048 x 18, then 2,048 x 34: each makes a new window, and no
+// folding of repeated lines catches them) has each cut to the bound with one
+// report-log line an attempt, not two a frame.
+TEST(MessageCommandTest, AWindowTooLargeIsReportedOnceAnAttempt) {
+  cMessageWorld w;
+  ASSERT_TRUE(w.m_bReady);
+  const std::string strWide(3000, 'A');
+  const auto window = [](const std::string& strText) {
+    return Message(strText, {{kDisplay, MSGDISPLAY_STAGE}, {kHasId, 1}, {kId, 1}});
+  };
+  const auto install = [&] {
+    InstallFlows(w.Hero(), {MakeFlow(0, {window(strWide), window(strWide + "\nA")})});
+  };
+  install();
+  cTestGameFolder& folder = w.m_world.Folder();
+  folder.ClearReportLog();
+  for (int i = 0; i < 600; ++i) w.m_world.Frame(0, 0);
+  ASSERT_EQ(w.Scene().m_MessageList.size(), 1u);
+  EXPECT_EQ(w.Scene().m_MessageList.front().m_nHeight, 34);
+  EXPECT_EQ(folder.ReportLogLineCount("メッセージが大きすぎるので 2048 x "), 1)
+      << folder.ReportLogText();
+  EXPECT_EQ(folder.ReportLogLineCount(), 1);
+  w.Scene().SetStage(1, 0);
+  install();
+  for (int i = 0; i < 10; ++i) w.m_world.Frame(0, 0);
+  EXPECT_EQ(folder.ReportLogLineCount("メッセージが大きすぎるので 2048 x "), 2);
+}
+
 TEST(MessageCommandTest, AnItemsSecondMessageChainsToItsFirst) {
   cMessageWorld w;
   ASSERT_TRUE(w.m_bReady);

@@ -114,6 +114,9 @@ class cPlayData : public cRecord {
   bool SaveSlot(int n, std::string* pstrReason = nullptr);
   int LoadSlot(int n);
   int LoadChallenge();
+  // Saves the challenge progress ("user_data\challenge\Challenge.dat"); a
+  // failure is reported by the record layer.
+  bool SaveChallenge();
   // The lives rule after loading a slot (mode 0) or the challenge (mode 1).
   void ApplyLivesRule(int nMode);
 

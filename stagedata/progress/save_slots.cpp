@@ -94,3 +94,5 @@ int cPlayData::LoadChallenge() {
   ApplyLivesRule(PLAYMODE_CHALLENGE);
   return 1;
 }
+
+bool cPlayData::SaveChallenge() { return SaveToFile(g_DataPath[DATAPATH_CHALLENGE_PROGRESS]); }

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "testing/disk_full.h"
 #include "testing/game_folder.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +153,32 @@ TEST(FileSystem, AtomicWriteFailsCleanlyOnAFullDisk) {
 // A whole-file read takes the size from the file, then whatever follows: a
 // file whose size is not known beforehand (a /proc file reports 0) comes in
 // whole through the appends, and an empty file reads as no bytes.
+// A copy never replaces a file, and one that fails leaves nothing behind.
+TEST(FileSystem, CopiesToANewFileOnlyAndLeavesNothingWhenTheCopyFails) {
+  cTestGameFolder folder;
+  folder.WriteFile("a.dat", std::string("ab\0c", 4));
+  folder.WriteFile("b.dat", "older");
+  EXPECT_TRUE(CopyFileToNew("a.dat", "a.dat.copy"));
+  EXPECT_EQ(folder.ReadFile("a.dat.copy"), std::string("ab\0c", 4));
+
+  int nError = 0;
+  EXPECT_FALSE(CopyFileToNew("a.dat", "b.dat", &nError));
+  EXPECT_EQ(nError, EEXIST);
+  EXPECT_EQ(folder.ReadFile("b.dat"), "older");
+
+  EXPECT_FALSE(CopyFileToNew("missing.dat", "c.dat", &nError));
+  EXPECT_EQ(nError, ENOENT);
+  EXPECT_EQ(folder.ReadFile("c.dat"), "<missing>");
+
+  {
+    const cDiskFull full;
+    EXPECT_FALSE(CopyFileToNew("a.dat", "d.dat", &nError));
+  }
+  EXPECT_EQ(nError, ENOSPC);
+  EXPECT_EQ(folder.ReadFile("d.dat"), "<missing>");
+  EXPECT_EQ(folder.ReadFile("a.dat"), std::string("ab\0c", 4));
+}
+
 TEST(FileSystem, WholeFileReadsTakeWhatFollowsTheStatedSize) {
   cTestGameFolder folder;
   { std::ofstream("empty.dat"); }

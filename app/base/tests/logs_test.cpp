@@ -171,6 +171,76 @@ TEST(ReportLog, ALogStopsAtItsLimitWithOneLastLine) {
   EXPECT_EQ(folder.ReadFile(kReportLogName), strFull);
 }
 
+// A game that filled the log (a line in every frame) still leaves in it what
+// its error boxes said and why the program ended: those lines come after the
+// one that says further lines are left out, and no other line does. A box's
+// line repeated is folded as before, and the trace log takes its copy of a
+// box's line the same way.
+TEST(ReportLog, TheLinesOfBoxesAndOfTheEndStillReachAFullLog) {
+  cTestGameFolder folder;
+  auto& boxes = RecordBoxes();
+  SetTraceLog(true, kTraceLogName);
+  folder.FillReportLog();
+  for (size_t nBytes = 0, nLine = 0; nBytes <= kLogMaxBytes;) {
+    std::string strBlock;
+    while (strBlock.size() < 16000)
+      strBlock += "trace line " + std::to_string(nLine++) + " of a game\n";
+    strBlock.pop_back();
+    TraceLogText(strBlock.c_str());
+    nBytes += strBlock.size();
+  }
+  ReportLogTrace("an ordinary line");
+  ReportLogBox("%s の読み込みに失敗しました", "bmp\\a.bmp");
+  ReportLogBox("%s の読み込みに失敗しました", "bmp\\a.bmp");
+  ReportLog("another ordinary line");
+  ReportLogWithBox("パスが長すぎます。", "save", {MsgBoxButtons::Ok, MsgBoxIcon::Error},
+                   "save: the path is longer than %d bytes", 259);
+  ReportLogEnd("a thread did not stop: the program ends without releasing anything");
+  TraceLogText("an ordinary trace line");
+  SetTraceLog(false, kTraceLogName);
+  const std::vector<std::string> report = {
+      "bmp\\a.bmp の読み込みに失敗しました",
+      "(the line above repeated 1 more time)",
+      "save: the path is longer than 259 bytes",
+      "a thread did not stop: the program ends without releasing anything",
+  };
+  EXPECT_EQ(folder.LogLinesPastBound(), report);
+  const std::vector<std::string> trace = {report[0], report[1]};
+  EXPECT_EQ(folder.LogLinesPastBound(kTraceLogName), trace);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text, "パスが長すぎます。");
+  EXPECT_EQ(boxes[2].caption, "save");
+}
+
+// The lines that pass the bound cannot flood the log in their turn: where
+// boxes answer at once (no display), a box shown in every frame with two
+// texts in turn, and an end line with a new text every time, fill the log
+// only to kLogPastBoundBytes beyond the bound, in whole lines and in order.
+TEST(ReportLog, TheLinesThatPassTheBoundAddAtMostTheirShare) {
+  cTestGameFolder folder;
+  RecordBoxes();
+  folder.FillReportLog();
+  constexpr int kFrames = 20000;
+  for (int i = 0; i < kFrames; ++i) {
+    ReportLogBox("box %d", i % 2);
+    ReportLogEnd("end %d", i);
+  }
+  const size_t nSize = folder.ReadFile(kReportLogName).size();
+  EXPECT_LE(nSize, kLogMaxBytes + kLogPastBoundBytes);
+  EXPECT_GT(nSize, kLogMaxBytes + kLogPastBoundBytes - 100);
+  const std::vector<std::string> past = folder.LogLinesPastBound();
+  ASSERT_GT(past.size(), 1000u);
+  ASSERT_LT(past.size(), static_cast<size_t>(kFrames));
+  for (size_t i = 0; i < past.size(); ++i) {
+    const std::string strWant =
+        i % 2 == 0 ? "box " + std::to_string(i / 2 % 2) : "end " + std::to_string(i / 2);
+    if (past[i] != strWant) {
+      ADD_FAILURE() << "line " << i << " past the bound: " << past[i];
+      break;
+    }
+  }
+}
+
 TEST(TraceLog, DisabledWritesNothingButTraceFatalStillCloses) {
   cTestGameFolder folder;
   auto& boxes = RecordBoxes();

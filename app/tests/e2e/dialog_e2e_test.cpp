@@ -27,6 +27,8 @@ namespace {
 constexpr uint32_t kDialogFace = 0xF0F0F0;
 // Selected text's background in an edit box of that style.
 constexpr uint32_t kSelectedText = 0xBDDAFD;
+// A button of that style while the mouse button holds it.
+constexpr uint32_t kActiveButton = 0x0F87FA;
 
 class DialogE2E : public testing::Test {
  protected:
@@ -74,11 +76,38 @@ class DialogE2E : public testing::Test {
     return WaitUntil([&] { return BrowserShown(player, nWindow); }, 60000) ? nWindow : 0;
   }
 
+  // Cancels the browser with Escape, then leaves the title with Escape: the
+  // player has ended.
+  static bool CancelBrowserAndQuit(cPlayerSession& player, uint64_t nWindow) {
+    return player.SendKeys(nWindow, "Escape") &&
+           WaitUntil([&] { return !BrowserShown(player, nWindow); }, 60000) &&
+           player.TapKeys(nWindow, {"Escape"}) && player.WaitForExit(60000);
+  }
+
   // Clicks the left button nClicks times at a point of the window.
   bool Click(uint64_t nWindow, int x, int y, int nClicks = 1) const {
     return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
                         std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
                         std::to_string(nClicks) + " 1");
+  }
+
+  // Presses (bDown) or lets go the left button at a point of the window.
+  bool MouseButton(uint64_t nWindow, int x, int y, bool bDown) const {
+    return m_server.Run("xdotool mousemove --window " + std::to_string(nWindow) + " " +
+                        std::to_string(x) + " " + std::to_string(y) +
+                        (bDown ? " mousedown 1" : " mouseup 1"));
+  }
+
+  // Whether the browser's name field, at (88, 332) to (386, 348), shows text
+  // selected: it has the focus, typing replaces the text.
+  static bool NameSelected(const cPlayerSession& player, uint64_t nWindow) {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    if (shot.empty()) return false;
+    int nSelected = 0;
+    for (int y = 332; y < 348; ++y)
+      for (int x = 88; x < 386; ++x)
+        nSelected += cPlayerSession::PixelAt(shot, 640, x, y) == kSelectedText;
+    return nSelected > 100;
   }
 
   // Does what changes the browser's folder, then waits until the browser
@@ -297,6 +326,62 @@ TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAPlaceOrAFolderIsChosen) {
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
+// Typing goes to the browser's name field after a click on the place that is
+// shown, which changes nothing: the button, held, takes the focus from the
+// field; let go, the field has it again with its text selected, and a
+// folder's name typed over it and Return enter the folder.
+TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAClickOnThePlaceShown) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToStageBrowser(player);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  // "Game", at (88, 86) to (128, 99), leads to the game folder.
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] { return Click(nWindow, 108, 92); }));
+  ASSERT_TRUE(player.TypeText(nWindow, "data"));
+  // Held, the button shows ImGui's colour of an active button.
+  auto gameHeld = [&] {
+    const std::vector<uint8_t> shot = player.Screenshot(nWindow);
+    int nHeld = 0;
+    for (int y = 86; y < 100; ++y)
+      for (int x = 88; x < 128; ++x)
+        nHeld += !shot.empty() && cPlayerSession::PixelAt(shot, 640, x, y) == kActiveButton;
+    return nHeld > 100;
+  };
+  ASSERT_TRUE(MouseButton(nWindow, 108, 92, true));
+  ASSERT_TRUE(WaitUntil(gameHeld, 60000));
+  ASSERT_TRUE(MouseButton(nWindow, 108, 92, false));
+  ASSERT_TRUE(WaitUntil([&] { return !gameHeld() && NameSelected(player, nWindow); }, 60000))
+      << "the name field has no focus after the click";
+  ASSERT_TRUE(ChangesFolder(player, nWindow, [&] {
+    return player.TypeText(nWindow, "data") && player.SendKeys(nWindow, "Return");
+  })) << "the folder's name typed after the click enters it";
+  ASSERT_TRUE(CancelBrowserAndQuit(player, nWindow));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
+// A click on a file puts its name in the name field, selected, which takes
+// what is typed next: Return chooses the name typed over it, not the file
+// clicked (here a name that names no file, which a box tells).
+TEST_F(DialogE2E, ANameTypedAfterAClickOnAFileIsTheOneChosen) {
+  cPlayerSession player(m_server, m_strFolder);
+  const uint64_t nWindow = StartToStageBrowser(player);
+  ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
+  // The list's fourth row, w01-1.stg4_695, is at (88, 177).
+  ASSERT_TRUE(Click(nWindow, 150, 182));
+  ASSERT_TRUE(WaitUntil([&] { return NameSelected(player, nWindow); }, 60000))
+      << "the clicked file's name is not selected in the name field";
+  ASSERT_TRUE(player.TypeText(nWindow, "w09-9.stg4_695"));
+  ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
+  const std::string strCaption = Utf8(u8"ステージファイルの読み込み");
+  const uint64_t nBox = player.WaitForWindow(strCaption, 60000);
+  ASSERT_NE(nBox, 0u) << "the clicked file was chosen\n"
+                      << player.DescribeWindows() << "\n"
+                      << player.ErrorOutput();
+  ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, 60000));
+  ASSERT_TRUE(CancelBrowserAndQuit(player, nWindow));
+  EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
+}
+
 // A stage name that names no file is answered with a box that says so, over
 // the browser, which stays with the name selected: the right name typed
 // replaces it and opens.
@@ -312,17 +397,7 @@ TEST_F(DialogE2E, AMissingStageNameIsToldAndTheRightNameTypedOverItOpens) {
   ASSERT_NE(nBox, 0u) << player.DescribeWindows() << "\n" << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nBox, "Return"));
   ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, 60000));
-  // The name field, at (88, 332) to (386, 348), shows its text selected.
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::vector<uint8_t> shot = player.Screenshot(nWindow);
-        int nSelected = 0;
-        for (int y = 332; y < 348; ++y)
-          for (int x = 88; x < 386; ++x)
-            nSelected += cPlayerSession::PixelAt(shot, 640, x, y) == kSelectedText;
-        return nSelected > 100;
-      },
-      60000))
+  ASSERT_TRUE(WaitUntil([&] { return NameSelected(player, nWindow); }, 60000))
       << "the name is not selected";
   ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));

@@ -191,12 +191,6 @@ TEST_F(ShellE2E, ACloseSignalEndsTheErrorBoxOfADamagedProjectAndTheProgram) {
   const std::vector<pid_t> children = player.Children();
 
   ASSERT_TRUE(player.Signal(SIGTERM));
-#if defined(PLAYER_E2E_SLOW_BUILD)
-  // Under the sanitizers the leak check at the exit alone takes longer.
-  constexpr int kExitWithinMs = 5000;
-#else
-  constexpr int kExitWithinMs = 1000;
-#endif
   EXPECT_TRUE(player.WaitForExit(kExitWithinMs)) << "still running after the signal";
   ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.FindWindow(kErrorCaption), 0u);

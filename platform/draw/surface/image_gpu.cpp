@@ -128,7 +128,7 @@ GPURESULT MakeTexture(DTDATA* lpDT, const char* szFile, int nTexWidth, int nTexH
         nTexWidth, nTexHeight, 1, GPUUSAGE_DYNAMIC, g_DDState.lpDTCon->fmtTexture,
         GPUPOOL_SYSTEMMEM, &lpTexture);
     if (GpuFailed(hr)) {
-      ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), szFile);
+      ReportLogEnd("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), szFile);
       if (!g_DDState.lpDTCon->strAdvice.empty()) ErrorBox(g_DDState.lpDTCon->strAdvice);
       RequestClose();
       return hr;

@@ -44,13 +44,26 @@ TEST(WaveFile, ReadsPcmAndRefusesWhatItCannotPlay) {
       {"short fmt", Riff(Chunk("fmt ", "\x01\0")), eWaveError::kTruncated, 0},
       {"chunk size past the end", Riff(fmt8 + "JUNK\xff\xff\xff\x7f"), eWaveError::kNoData, 0},
   };
+  cTestGameFolder folder;
   for (const Case& c : cases) {
     WAVEDATA wave;
     EXPECT_EQ(ParseWave(c.bytes, wave), c.result) << c.name;
     EXPECT_EQ(wave.dwSize, c.nSize) << c.name;
     EXPECT_EQ(wave.lpData != nullptr, c.result == eWaveError::kOk) << c.name;
+    // The reader of a file decides the same, and reads the same data.
+    folder.WriteFile("se\\w.wav", c.bytes);
+    cWaveReader reader;
+    EXPECT_EQ(reader.Open("se\\w.wav"), c.result) << c.name;
+    EXPECT_EQ(reader.DataBytes(), c.nSize) << c.name;
+    uint8_t aData[16] = {};
+    EXPECT_EQ(reader.Read(aData, sizeof aData), c.nSize) << c.name;
+    if (c.nSize > 0) {
+      EXPECT_EQ(std::memcmp(aData, wave.lpData, c.nSize), 0) << c.name;
+    }
     FreeWaveFile(wave);
   }
+  cWaveReader reader;
+  EXPECT_EQ(reader.Open("se\\missing.wav"), eWaveError::kOpen);
 }
 
 TEST(WaveFile, ReadsFromAStoredPath) {
@@ -362,8 +375,8 @@ TEST_F(SoundEffects, LoadsEachSoundOnceAndKeepsGoingPastBadFiles) {
   EXPECT_EQ(GetAudioMixer().BufferCount(), 0);
 }
 
-// A load in the background: whatever is asked of the sound layer meanwhile
-// is answered as if the load had been made at once.
+// A load in the background: whatever is asked of the sound layer meanwhile,
+// but to play a sound, is answered as if the load had been made at once.
 TEST_F(SoundEffects, CallsMadeDuringABackgroundLoadWaitForIt) {
   std::vector<SOUNDINFO> infos(40);
   std::vector<SOUNDDATA> sounds(40);

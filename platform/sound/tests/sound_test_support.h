@@ -56,10 +56,15 @@ inline std::string Riff(const std::string& chunks) {
   return s + "WAVE" + chunks;
 }
 
+// A PCM file holding the sample data as given.
+inline std::string PcmWav(uint32_t rate, uint16_t channels, uint16_t bits,
+                          const std::string& data) {
+  return Riff(Chunk("fmt ", FmtBody(1, channels, rate, bits)) + Chunk("data", data));
+}
+
 // An 8-bit mono PCM file of n samples, all of one value.
 inline std::string ConstantWav8(uint32_t rate, size_t n, uint8_t value) {
-  return Riff(Chunk("fmt ", FmtBody(1, 1, rate, 8)) +
-              Chunk("data", std::string(n, static_cast<char>(value))));
+  return PcmWav(rate, 1, 8, std::string(n, static_cast<char>(value)));
 }
 
 // Standard MIDI file: header chunk and tracks.

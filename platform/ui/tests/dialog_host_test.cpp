@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "testing/game_folder.h"
+#include "testing/message_box_log.h"
 
 namespace {
 
@@ -82,14 +83,28 @@ class cNameDialog : public cDialog {
 constexpr int kFirstStep = 40;
 struct USERSTEP {
   int nFrame;
-  const char* pszText;  // typed text (UTF-8), or null for a key
+  const char* pszText;  // typed text (UTF-8), or null for a key or a click
   SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
   bool bDown = true;
+  SDL_Point click = {-1, -1};  // where the left button is clicked, if anywhere
 };
 
-void PushStep(const USERSTEP& step) {
+// A click of the left button at a point of the window.
+USERSTEP ClickAt(int nFrame, int x, int y) { return {nFrame, nullptr, {}, true, {x, y}}; }
+
+void PushStep(const USERSTEP& step, SDL_Window* pWindow) {
   SDL_Event e{};
-  if (step.pszText != nullptr) {
+  if (step.click.x >= 0) {
+    // The pointer moves there; the button goes down in one frame and, no
+    // button being held, up in the next.
+    SDL_WarpMouseInWindow(pWindow, step.click.x, step.click.y);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = step.click.x;
+    e.button.y = step.click.y;
+  } else if (step.pszText != nullptr) {
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, step.pszText, sizeof e.text.text);
   } else {
@@ -140,7 +155,7 @@ class RealDialogHost : public testing::Test {
     setup.drawBackdrop = [this] {
       ++m_nFrame;
       for (const USERSTEP& step : m_steps)
-        if (step.nFrame == m_nFrame) PushStep(step);
+        if (step.nFrame == m_nFrame) PushStep(step, m_pWindow);
       // A dialog that missed its steps ends as its close box would.
       if (m_nFrame > kFirstStep + 100) NoteCloseSignal();
     };
@@ -255,5 +270,61 @@ TEST_F(RealDialogHost, EveryFileBrowserOfARunTakesTheTypedName) {
     if (round.pszChosen != nullptr) {
       EXPECT_EQ(strPath, round.pszChosen);
     }
+  }
+}
+
+// Typing goes to the browser's name field after any click, and Return
+// chooses what the field holds: after a click on the place shown (the game
+// folder), after a click on a file, which puts the file's name in the field
+// selected, and after a name to save in a folder that is not there was
+// refused with a box, which leaves the name selected.
+TEST_F(RealDialogHost, TypingAfterAClickOrARefusedNameGoesToTheBrowsersNameField) {
+  InstallScriptedHost();
+  cMessageBoxLog boxes;
+  m_folder.WriteFile("a.stg4_695", "s");
+  m_folder.WriteFile("data\\stg4\\a.stg4_695", "s");
+  m_folder.WriteFile("data\\stg4\\b.stg4_695", "s");
+  const SDL_Scancode kReturn = SDL_SCANCODE_RETURN;
+  const int n = kFirstStep;
+  // The places' first button, "Game", is at (88, 87); the list's rows, ".."
+  // first, begin at (88, 129), 17 pixels apart.
+  struct Round {
+    const char* pszFolder;  // where the browser starts
+    bool bSave;
+    std::vector<USERSTEP> steps;
+    const char* pszChosen;
+    std::vector<std::string> boxes;
+  } const rounds[] = {
+      {"",
+       false,
+       {ClickAt(n, 100, 93), {n + 6, "a.stg4_695"}, {n + 9, nullptr, kReturn}},
+       "a.stg4_695",
+       {}},
+      {"data\\stg4",
+       false,
+       {ClickAt(n, 120, 152), {n + 6, "b.stg4_695"}, {n + 9, nullptr, kReturn}},
+       "data\\stg4\\b.stg4_695",
+       {}},
+      {"data\\stg4",
+       true,
+       {{n, "nowhere\\mine"},
+        {n + 3, nullptr, kReturn},
+        {n + 8, "mine"},
+        {n + 11, nullptr, kReturn}},
+       "data\\stg4\\mine.rpl4_695",
+       {"nowhere が見つかりません。\nフォルダ名を確認してください。"}},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.pszChosen);
+    ResetCloseSignal();  // that ended a round which missed its steps
+    Script(round.steps);
+    boxes.m_Texts.clear();
+    std::string strPath;
+    const int bChosen =
+        round.bSave ? SaveFileDialog(nullptr, strPath, round.pszFolder, "save", "", "rpl4_695", 0)
+                    : OpenFileDialog(nullptr, strPath, round.pszFolder, "open", "", "", 0, nullptr);
+    EXPECT_EQ(bChosen, 1);
+    EXPECT_EQ(strPath, round.pszChosen);
+    EXPECT_EQ(boxes.m_Texts, round.boxes);
   }
 }

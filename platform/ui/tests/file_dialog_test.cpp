@@ -268,17 +268,41 @@ TEST_F(FileDialogTest, PlacesLeadToTheGameFolderHomeAndTheRootFromAnywhere) {
 }
 
 // A path the program could not keep whole is refused with a reason, never
-// cut; a save into a folder that is not there is refused.
+// cut; a save into a folder that is not there is refused with a word that
+// names the folder as it was typed.
 TEST_F(FileDialogTest, PathsThatCannotBeKeptOrWrittenAreRefused) {
-  int nBoxes = 0;
-  SetMessageBoxProvider([&](const std::string&, const std::string&, MsgBoxType type) {
-    EXPECT_EQ(type.buttons, MsgBoxButtons::Ok);
-    ++nBoxes;
-    return static_cast<int>(kMsgBoxOk);
-  });
+  std::vector<std::string> texts;
+  std::vector<MsgBoxIcon> icons;
+  SetMessageBoxProvider(
+      [&](const std::string& strText, const std::string& strCaption, MsgBoxType type) {
+        EXPECT_EQ(type.buttons, MsgBoxButtons::Ok);
+        EXPECT_EQ(strCaption, "save");
+        texts.push_back(strText);
+        icons.push_back(type.icon);
+        return static_cast<int>(kMsgBoxOk);
+      });
+  // Names typed in user_data\rpl4, where old.rpl4_695 is a file, and the
+  // folder told of each. ソ ends in the byte of a backslash, which is no
+  // separator.
+  const std::string strAbsolute = Stored(m_elsewhere.string()) + "\\nowhere";
+  struct CASE {
+    std::string strTyped, strFolder;
+  } const kMissing[] = {
+      {"missing\\new.rpl4_695", "missing"},
+      {"missing\\deeper\\new", "missing\\deeper"},
+      {"missing/new", "missing"},
+      {"ソフト\\ソード", "ソフト"},
+      {"old.rpl4_695\\new", "old.rpl4_695"},
+      {strAbsolute + "\\new", strAbsolute},
+  };
   SetFileDialogHost([&](cFileBrowser& browser) {
     EXPECT_FALSE(browser.Choose({std::string(300, 'x')}));
-    EXPECT_FALSE(browser.Choose({"missing\\new.rpl4_695"}));
+    for (const CASE& c : kMissing) EXPECT_FALSE(browser.Choose({c.strTyped})) << c.strTyped;
+    // A plain name in the folder shown, gone since: the folder is told whole.
+    fs::create_directory(m_elsewhere / "gone");
+    EXPECT_TRUE(browser.EnterFolder(Stored((m_elsewhere / "gone").string())));
+    fs::remove(m_elsewhere / "gone");
+    EXPECT_FALSE(browser.Choose({"new"}));
     if (::geteuid() != 0) {  // root reads every folder
       fs::permissions(m_elsewhere, fs::perms::none);
       EXPECT_FALSE(browser.EnterFolder(Stored(m_elsewhere.string())));
@@ -290,7 +314,18 @@ TEST_F(FileDialogTest, PathsThatCannotBeKeptOrWrittenAreRefused) {
   EXPECT_EQ(
       SaveFileDialog(nullptr, strPath, "user_data\\rpl4\\", "save", kReplayFilter, "rpl4_695", 0),
       0);
-  EXPECT_EQ(nBoxes, 1);
+  std::vector<std::string> expectedTexts = {"パスが長すぎます。\nuser_data\\rpl4\\" +
+                                            std::string(300, 'x') + ".rpl4_695"};
+  std::vector<MsgBoxIcon> expectedIcons = {MsgBoxIcon::Error};
+  for (const CASE& c : kMissing) {
+    expectedTexts.push_back(c.strFolder + " が見つかりません。\nフォルダ名を確認してください。");
+    expectedIcons.push_back(MsgBoxIcon::Warning);
+  }
+  expectedTexts.push_back(Stored((m_elsewhere / "gone").string()) +
+                          " が見つかりません。\nフォルダ名を確認してください。");
+  expectedIcons.push_back(MsgBoxIcon::Warning);
+  EXPECT_EQ(texts, expectedTexts);
+  EXPECT_EQ(icons, expectedIcons);
   EXPECT_EQ(m_folder.ReportLogLineCount("save: the path is longer than 259 bytes"), 1);
 }
 
