@@ -138,12 +138,13 @@ int RunPlayer(int argc, char** argv) {
     return EndRun(1);
   }
   cStatsFile stats;
+  stats.Start();
   while (PumpMainThread()) {
-    stats.Update();
     instance.TakeWhenFree();
     // Wakes at once for a request or a finished frame.
     WaitForRequests(g_bActive.load() ? 1 : 10);
   }
+  stats.Stop();
   UnInitGame();
   TraceLogText("UnInitGame後");
   CloseInputDevices();

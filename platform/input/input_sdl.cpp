@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 #include "app/base/report_log.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
@@ -141,6 +143,7 @@ int CurrentLayout(int nScancode) {
 // that one whatever changed meanwhile (NumLock, the layout); 0 when up.
 // Written on the thread that pumps events only.
 int g_anPressedKey[SDL_NUM_SCANCODES] = {};
+std::atomic<unsigned long long> g_nKeyChanges{0};
 
 // Shift, Control and Alt also have one key number for either side.
 void UpdateSideless(cInputDevices& dev) {
@@ -169,6 +172,8 @@ int ScancodeToVirtualKey(int nScancode) {
     if (k.scancode == nScancode) return k.nKey;
   return 0;
 }
+
+unsigned long long KeyChangesTaken() { return g_nKeyChanges.load(std::memory_order_acquire); }
 
 void ForgetPressedKeys() {
   for (int& n : g_anPressedKey) n = 0;
@@ -243,6 +248,8 @@ void HandleInputEvent(const SDL_Event& event) {
         if (!bHeld) dev.SetKey(nKey, false);
       }
       UpdateSideless(dev);
+      // Counted once the table shows it.
+      if (bPress || event.type == SDL_KEYUP) g_nKeyChanges.fetch_add(1, std::memory_order_release);
       break;
     }
     case SDL_WINDOWEVENT:

@@ -21,6 +21,10 @@ void HandleInputEvent(const SDL_Event& event);
 // scancode, as SDL_GetKeyFromScancode gives it for the layout in use.
 using KeyLayoutFn = int (*)(int nScancode);
 
+// The presses and releases of keys taken so far (a held key's repeats are
+// none): the stats file gives it, so that a test knows when its key arrived.
+unsigned long long KeyChangesTaken();
+
 // Forgets which virtual key each held key pressed (tests, with the device
 // table's reset).
 void ForgetPressedKeys();

@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/file_system.h"
 #include "app/tests/e2e/player_session.h"
-#include "records/data_path.h"
-#include "stagedata/stage_file.h"
-#include "stagedata/stage_globals.h"
-#include "testing/stage_guard.h"
+#include "stagedata/stage.h"
 
 namespace {
 
@@ -34,14 +30,7 @@ const std::string kErrorCaption = Utf8(u8"エラー");
 // out of view right of the pit, up to kPlaced in all, each with nCopies
 // further copies.
 bool WriteCrowdedStage(const std::string& strFolder, int nCopies = 0) {
-  const cStageGlobalsGuard guard;
-  return InFolder(strFolder, [nCopies] {
-    if (!CopyTree("default", "data") || g_Database.LoadAll() != 1) return false;
-    BuildDatabaseTables();
-    if (!g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE]) ||
-        LoadStageForPlay("data\\stg4\\w01-1.stg4", 1, nullptr) != 1)
-      return false;
-    cEdStage& stage = g_Stage;
+  return WriteStageVariant(strFolder, "crowd", [nCopies](cEdStage& stage) {
     const cEdChara* lpSlime = nullptr;
     for (const cEdChara& c : stage.m_vPlacedChara)
       if (c.m_nTileX == 14 && c.m_nTileY == 12) lpSlime = &c;
@@ -57,8 +46,7 @@ bool WriteCrowdedStage(const std::string& strFolder, int nCopies = 0) {
     }
     for (const cEdChara& c : stage.m_vPlacedChara) placed.push_back(c);
     stage.m_vPlacedChara.assign(placed.begin(), placed.end());
-    stage.m_strName = "crowd";
-    return WriteStageFile(stage, "data\\stg4\\crowd.stg4_695", MakeProjectRefs().WithStage(&stage));
+    return true;
   });
 }
 
@@ -70,21 +58,19 @@ TEST(CrowdedStageE2E, AThousandPlacedCharactersAllPlay) {
   ASSERT_TRUE(WriteCrowdedStage(strFolder));
   {
     cPlayerSession player(server, strFolder, {}, {"data\\stg4\\crowd.stg4"});
-    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << player.ErrorOutput();
     // Past the fade-in and the start banner, then 40 frames of play: the
     // stage's own slime, placed after the crowd, paces.
-    ASSERT_TRUE(player.WaitForFrames(150, 60000));
-    const std::vector<uint8_t> before = player.Screenshot(nWindow);
-    ASSERT_TRUE(player.WaitForFrames(40, 60000));
-    const std::vector<uint8_t> after = player.Screenshot(nWindow);
+    const std::vector<uint8_t> before = player.ScreenshotAfter(nWindow, 150);
+    const std::vector<uint8_t> after = player.ScreenshotAfter(nWindow, 40);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     EXPECT_GT(DifferingPixels(before, after, kSlimeRowX, kHeroY, 640 - kSlimeRowX, 32), 32 * 8)
         << "the slime moved";
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
   const std::string strLog = ReadFolderFile(strFolder, "Report_Game.txt");
@@ -102,11 +88,11 @@ TEST(CrowdedStageE2E, AThousandPlacementsOf128CopiesAreRefusedWithTheirBox) {
   ASSERT_TRUE(WriteCrowdedStage(strFolder, 127));
   {
     cPlayerSession player(server, strFolder, {}, {"data\\stg4\\crowd.stg4"});
-    const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+    const uint64_t nBox = player.WaitForWindow(kErrorCaption, kStateWaitMs);
     ASSERT_NE(nBox, 0u) << player.ErrorOutput();
     EXPECT_LT(player.PeakResidentKb(), 200 * 1024);
     ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
     EXPECT_EQ(player.FindWindow(kSampleGameTitle), 0u);
   }

@@ -47,7 +47,7 @@ class DialogE2E : public testing::Test {
   // First start with the start-up choice asked: the default data made and
   // the choice shown in the game's window, whose id it returns (0 when not).
   uint64_t StartToChoice(const cPlayerSession& player) const {
-    const uint64_t nWindow = player.AnswerFirstStart(60000);
+    const uint64_t nWindow = player.AnswerFirstStart(kStateWaitMs);
     if (nWindow == 0) return 0;
     // The dialog is drawn in the main window: its face below the buttons.
     const bool bShown = WaitUntil(
@@ -55,7 +55,7 @@ class DialogE2E : public testing::Test {
           const std::vector<uint8_t> shot = player.Screenshot(nWindow);
           return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 150, 360) == kDialogFace;
         },
-        20000);
+        kStateWaitMs);
     return bShown ? nWindow : 0;
   }
 
@@ -68,20 +68,21 @@ class DialogE2E : public testing::Test {
   // First start to free play's stage browser, opened in data\stg4 with the
   // name field taking typing; the game's window, 0 when it did not show.
   static uint64_t StartToStageBrowser(const cPlayerSession& player) {
-    const uint64_t nWindow = player.AnswerFirstStart(60000);
-    if (nWindow == 0 || !player.WaitForScene(0, 60000) || !player.WaitForFrames(60, 60000))
+    const uint64_t nWindow = player.AnswerFirstStart(kStateWaitMs);
+    if (nWindow == 0 || !player.WaitForScene(0, kStateWaitMs) ||
+        !player.WaitForFrames(60, kStateWaitMs))
       return 0;
     // The fourth row of the title is free play.
     if (!player.TapKeys(nWindow, {"Down", "Down", "Down", "z"})) return 0;
-    return WaitUntil([&] { return BrowserShown(player, nWindow); }, 60000) ? nWindow : 0;
+    return WaitUntil([&] { return BrowserShown(player, nWindow); }, kStateWaitMs) ? nWindow : 0;
   }
 
   // Cancels the browser with Escape, then leaves the title with Escape: the
   // player has ended.
   static bool CancelBrowserAndQuit(cPlayerSession& player, uint64_t nWindow) {
     return player.SendKeys(nWindow, "Escape") &&
-           WaitUntil([&] { return !BrowserShown(player, nWindow); }, 60000) &&
-           player.TapKeys(nWindow, {"Escape"}) && player.WaitForExit(60000);
+           WaitUntil([&] { return !BrowserShown(player, nWindow); }, kStateWaitMs) &&
+           player.TapKeys(nWindow, {"Escape"}) && player.WaitForExit(kStateWaitMs);
   }
 
   // Clicks the left button nClicks times at a point of the window.
@@ -122,7 +123,7 @@ class DialogE2E : public testing::Test {
                  const std::vector<uint8_t> now = player.Screenshot(nWindow);
                  return !now.empty() && DifferingPixels(before, now, 88, 102, 470, 14) > 0;
                },
-               60000);
+               kStateWaitMs);
   }
 
   cXServer m_server;
@@ -177,25 +178,26 @@ TEST_F(DialogE2E, StartupChoiceIsAskedInTheMainWindowAndKept) {
   ASSERT_TRUE(Click(nWindow, 133 + 120 + 6, 104 + 20 + 45 + 7));  // DirectDraw
   ASSERT_TRUE(Click(nWindow, 133 + 75 + 6, 104 + 20 + 127 + 7));  // do not ask again
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-  ASSERT_TRUE(player.WaitForScene(0, 20000)) << player.ErrorOutput();
-  EXPECT_TRUE(WaitUntil(
-      [&] { return ReadFolderFile(m_strFolder, "user_data/Boot.dat").size() == 20; }, 5000));
+  ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
+  EXPECT_TRUE(
+      WaitUntil([&] { return ReadFolderFile(m_strFolder, "user_data/Boot.dat").size() == 20; },
+                kStateWaitMs));
   const std::string strBoot = ReadFolderFile(m_strFolder, "user_data/Boot.dat");
   const int32_t* words = reinterpret_cast<const int32_t*>(strBoot.data());
   ASSERT_EQ(strBoot.size(), 20u);
   EXPECT_EQ(words[2], 0);  // DirectDraw
   EXPECT_EQ(words[3], 1);  // do not ask again
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(20000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 
   // The next start asks nothing.
   cPlayerSession again(m_server, m_strFolder);
-  EXPECT_TRUE(again.WaitForScene(0, 20000)) << again.ErrorOutput();
-  const uint64_t nAgain = again.WaitForWindow(kSampleGameTitle, 20000);
+  EXPECT_TRUE(again.WaitForScene(0, kStateWaitMs)) << again.ErrorOutput();
+  const uint64_t nAgain = again.WaitForWindow(kSampleGameTitle, kStateWaitMs);
   ASSERT_NE(nAgain, 0u);
   ASSERT_TRUE(again.SendKeys(nAgain, "Escape"));
-  ASSERT_TRUE(again.WaitForExit(20000));
+  ASSERT_TRUE(again.WaitForExit(kStateWaitMs));
 }
 
 TEST_F(DialogE2E, StoppingTheStartupChoiceEndsTheProgram) {
@@ -205,7 +207,7 @@ TEST_F(DialogE2E, StoppingTheStartupChoiceEndsTheProgram) {
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
   // "ゲーム中止" is the button below "ゲーム開始".
   ASSERT_TRUE(Click(nWindow, 133 + 120 + 37, 104 + 20 + 210 + 13));
-  ASSERT_TRUE(player.WaitForExit(20000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(ReadFolderFile(m_strFolder, "user_data/Boot.dat"), "");
 }
 
@@ -223,19 +225,19 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
     SCOPED_TRACE(i);
     cPlayerSession player(m_server, m_strFolder);
     // The first start makes the game's data.
-    const uint64_t nWindow =
-        i == 0 ? player.AnswerFirstStart(60000) : player.WaitForWindow(kSampleGameTitle, 20000);
+    const uint64_t nWindow = i == 0 ? player.AnswerFirstStart(kStateWaitMs)
+                                    : player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForScene(0, 20000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
     // Keys count once a scene's fade-in is over.
     auto settle = [&] {
-      EXPECT_TRUE(player.WaitForFrames(60, 60000)) << "the scene did not settle";
+      EXPECT_TRUE(player.WaitForFrames(60, kStateWaitMs)) << "the scene did not settle";
     };
     settle();
     // The sixth row of the title is the options; their fourth shown row (the
     // sample hides the palette) the ranking name.
     ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "Down", "Down", "z"}));
-    ASSERT_TRUE(player.WaitForScene(5, 20000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(5, kStateWaitMs)) << player.ErrorOutput();
     settle();
     ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
     // The dialog sits at (240, 220), 165 x 97 pixels.
@@ -243,13 +245,13 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
       const std::vector<uint8_t> shot = player.Screenshot(nWindow);
       return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 390, 305) == kDialogFace;
     };
-    ASSERT_TRUE(WaitUntil(dialogShown, 20000)) << player.ErrorOutput();
+    ASSERT_TRUE(WaitUntil(dialogShown, kStateWaitMs)) << player.ErrorOutput();
     ASSERT_TRUE(player.TypeText(nWindow, rounds[i].strTyped));
     ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-    ASSERT_TRUE(WaitUntil([&] { return !dialogShown(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !dialogShown(); }, kStateWaitMs));
     // Cancel leaves the options, which saves them.
     ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
-    ASSERT_TRUE(player.WaitForScene(0, 20000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
     cOptionData options;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -257,10 +259,10 @@ TEST_F(DialogE2E, NameEntryTakesTypedTextIntoTheRankingName) {
                           [&] { return options.LoadFromFile(g_DataPath[DATAPATH_OPTION]); }) &&
                  options.m_strRankName == rounds[i].strName;
         },
-        20000))
+        kStateWaitMs))
         << "stored: " << options.m_strRankName;
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(20000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
 }
@@ -276,29 +278,31 @@ TEST_F(DialogE2E, EveryFileDialogOfARunTakesTypedText) {
   auto browserShown = [&] { return BrowserShown(player, nWindow); };
   ASSERT_TRUE(player.TypeText(nWindow, "abc"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(WaitUntil([&] { return !browserShown(); }, 60000));
-  ASSERT_TRUE(player.WaitForFrames(30, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return !browserShown(); }, kStateWaitMs));
+  ASSERT_TRUE(player.WaitForFrames(30, kStateWaitMs));
 
   // The title's cursor stays on free play.
   ASSERT_TRUE(player.TapKeys(nWindow, {"z"}));
-  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(WaitUntil(browserShown, kStateWaitMs)) << player.ErrorOutput();
   ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the typed stage plays\n" << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << "the typed stage plays\n"
+                                                    << player.ErrorOutput();
 
   // Paused once the stage's banners are over, F1 asks where to save the
   // replay of the play so far.
-  ASSERT_TRUE(player.WaitForFrames(200, 60000));
+  ASSERT_TRUE(player.WaitForFrames(200, kStateWaitMs));
   ASSERT_TRUE(player.TapKeys(nWindow, {"space", "F1"}));
-  ASSERT_TRUE(WaitUntil(browserShown, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(WaitUntil(browserShown, kStateWaitMs)) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "ctrl+a BackSpace"));
   ASSERT_TRUE(player.TypeText(nWindow, "mine"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-  EXPECT_TRUE(WaitUntil(
-      [&] { return fs::exists(fs::path(m_strFolder) / "user_data/rpl4/mine.rpl4_695"); }, 60000))
+  EXPECT_TRUE(
+      WaitUntil([&] { return fs::exists(fs::path(m_strFolder) / "user_data/rpl4/mine.rpl4_695"); },
+                kStateWaitMs))
       << "the typed name is saved";
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
@@ -319,10 +323,10 @@ TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAPlaceOrAFolderIsChosen) {
   ASSERT_TRUE(ChangesFolder(player, nWindow, [&] { return Click(nWindow, 150, 134, 2); }));
   ASSERT_TRUE(player.TypeText(nWindow, "data\\stg4\\w01-1.stg4_695"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the path typed after the double-click\n"
-                                             << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << "the path typed after the double-click\n"
+                                                    << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
@@ -347,9 +351,9 @@ TEST_F(DialogE2E, TypingGoesToTheNameFieldAfterAClickOnThePlaceShown) {
     return nHeld > 100;
   };
   ASSERT_TRUE(MouseButton(nWindow, 108, 92, true));
-  ASSERT_TRUE(WaitUntil(gameHeld, 60000));
+  ASSERT_TRUE(WaitUntil(gameHeld, kStateWaitMs));
   ASSERT_TRUE(MouseButton(nWindow, 108, 92, false));
-  ASSERT_TRUE(WaitUntil([&] { return !gameHeld() && NameSelected(player, nWindow); }, 60000))
+  ASSERT_TRUE(WaitUntil([&] { return !gameHeld() && NameSelected(player, nWindow); }, kStateWaitMs))
       << "the name field has no focus after the click";
   ASSERT_TRUE(ChangesFolder(player, nWindow, [&] {
     return player.TypeText(nWindow, "data") && player.SendKeys(nWindow, "Return");
@@ -367,17 +371,17 @@ TEST_F(DialogE2E, ANameTypedAfterAClickOnAFileIsTheOneChosen) {
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
   // The list's fourth row, w01-1.stg4_695, is at (88, 177).
   ASSERT_TRUE(Click(nWindow, 150, 182));
-  ASSERT_TRUE(WaitUntil([&] { return NameSelected(player, nWindow); }, 60000))
+  ASSERT_TRUE(WaitUntil([&] { return NameSelected(player, nWindow); }, kStateWaitMs))
       << "the clicked file's name is not selected in the name field";
   ASSERT_TRUE(player.TypeText(nWindow, "w09-9.stg4_695"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
   const std::string strCaption = Utf8(u8"ステージファイルの読み込み");
-  const uint64_t nBox = player.WaitForWindow(strCaption, 60000);
+  const uint64_t nBox = player.WaitForWindow(strCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << "the clicked file was chosen\n"
                       << player.DescribeWindows() << "\n"
                       << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, kStateWaitMs));
   ASSERT_TRUE(CancelBrowserAndQuit(player, nWindow));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
@@ -393,17 +397,18 @@ TEST_F(DialogE2E, AMissingStageNameIsToldAndTheRightNameTypedOverItOpens) {
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
   // The box's caption is the browser's title.
   const std::string strCaption = Utf8(u8"ステージファイルの読み込み");
-  const uint64_t nBox = player.WaitForWindow(strCaption, 60000);
+  const uint64_t nBox = player.WaitForWindow(strCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << player.DescribeWindows() << "\n" << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, 60000));
-  ASSERT_TRUE(WaitUntil([&] { return NameSelected(player, nWindow); }, 60000))
+  ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(strCaption) == 0; }, kStateWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return NameSelected(player, nWindow); }, kStateWaitMs))
       << "the name is not selected";
   ASSERT_TRUE(player.TypeText(nWindow, "w01-1.stg4_695"));
   ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-  ASSERT_TRUE(player.WaitForScene(4, 60000)) << "the right name opens\n" << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << "the right name opens\n"
+                                                    << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
@@ -416,9 +421,9 @@ TEST_F(DialogE2E, TwoRankingRegistrationsInOneRunStoreTheTwoNamesTyped) {
   fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
   ASSERT_TRUE(WriteQuickStage(m_strFolder));
   cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/quick.stg4_695"});
-  const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+  const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << player.ErrorOutput();
   // The name entry sits at (240, 220), 165 x 97 pixels.
   auto entryShown = [&] {
     const std::vector<uint8_t> shot = player.Screenshot(nWindow);
@@ -433,7 +438,7 @@ TEST_F(DialogE2E, TwoRankingRegistrationsInOneRunStoreTheTwoNamesTyped) {
     // F3 held registers once the stage is cleared (the first clear's
     // screen, registered already, ignores it).
     ASSERT_TRUE(player.PressKeys(nWindow, {"F3"}));
-    const bool bShown = WaitUntil(entryShown, 60000);
+    const bool bShown = WaitUntil(entryShown, kStateWaitMs);
     ASSERT_TRUE(player.ReleaseKeys({"F3"}));
     ASSERT_TRUE(bShown) << player.ErrorOutput();
     if (round.bEscapeFirst) {
@@ -441,12 +446,13 @@ TEST_F(DialogE2E, TwoRankingRegistrationsInOneRunStoreTheTwoNamesTyped) {
     }
     ASSERT_TRUE(player.TypeText(nWindow, round.pszName));
     ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-    ASSERT_TRUE(WaitUntil([&] { return !entryShown(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !entryShown(); }, kStateWaitMs));
     // The ranking shows until Z (no game frame runs meanwhile); then, once
     // the clear's banner is over, Z plays the stage again.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return player.TapKeys(nWindow, {"z"}) && player.WaitForFrames(1, 2000); }, 60000));
-    ASSERT_TRUE(player.WaitForFrames(60, 60000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return player.TapKeys(nWindow, {"z"}) && player.WaitForFrames(1, 10000); },
+                  kStateWaitMs));
+    ASSERT_TRUE(player.WaitForFrames(60, kStateWaitMs));
     ASSERT_TRUE(player.TapKeys(nWindow, {"z"}));
   }
 
@@ -463,11 +469,11 @@ TEST_F(DialogE2E, TwoRankingRegistrationsInOneRunStoreTheTwoNamesTyped) {
           return names.size() == 2;
         });
       },
-      60000))
+      kStateWaitMs))
       << names.size() << " results registered";
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob"}));
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }

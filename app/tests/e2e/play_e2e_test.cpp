@@ -12,6 +12,7 @@
 
 #include "app/tests/e2e/player_session.h"
 #include "sample/sample_game.h"
+#include "stagedata/stage.h"
 
 namespace {
 
@@ -40,16 +41,30 @@ constexpr int kJumpHeight = 160;
 // command line, its fade-in and start banner over.
 class PlayE2E : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(false); }
+  // bCalm: the stage without its slime, which paces towards the hero and,
+  // on a busy machine where more frames pass between the steps of a test,
+  // may reach it.
+  void Start(bool bCalm) {
     if (!m_server.IsRunning()) GTEST_SKIP() << "no Xvfb";
     m_strFolder = MakeSampleGameFolder();
     ASSERT_FALSE(m_strFolder.empty());
-    m_player.emplace(m_server, m_strFolder, std::vector<std::string>{},
-                     std::vector<std::string>{"data\\stg4\\w01-1.stg4"});
-    m_nWindow = m_player->AnswerFirstStart(60000);
+    if (bCalm) {
+      ASSERT_TRUE(WriteStageVariant(m_strFolder, "calm", [](cEdStage& stage) {
+        return std::erase_if(stage.m_vPlacedChara, [](const cEdChara& c) {
+                 return c.m_nTileX == 14 && c.m_nTileY == 12;
+               }) == 1;
+      }));
+    }
+    m_player.emplace(
+        m_server, m_strFolder, std::vector<std::string>{},
+        std::vector<std::string>{bCalm ? "data\\stg4\\calm.stg4" : "data\\stg4\\w01-1.stg4"});
+    // The first start makes the game's data, unless the calm stage made it.
+    m_nWindow = bCalm ? m_player->WaitForWindow(kSampleGameTitle, kStateWaitMs)
+                      : m_player->AnswerFirstStart(kStateWaitMs);
     ASSERT_NE(m_nWindow, 0u) << m_player->ErrorOutput();
-    ASSERT_TRUE(m_player->WaitForScene(4, 60000)) << "the stage opens at once\n"
-                                                  << m_player->ErrorOutput();
+    ASSERT_TRUE(m_player->WaitForScene(4, kStateWaitMs)) << "the stage opens at once\n"
+                                                         << m_player->ErrorOutput();
     m_before = ShotAfter(150);
     ASSERT_FALSE(m_before.empty());
   }
@@ -60,8 +75,7 @@ class PlayE2E : public testing::Test {
 
   // A screenshot after the given number of further frames.
   std::vector<uint8_t> ShotAfter(int nFrames) {
-    m_player->WaitForFrames(nFrames, 60000);
-    return m_player->Screenshot(m_nWindow);
+    return m_player->ScreenshotAfter(m_nWindow, nFrames);
   }
 
   cXServer m_server;
@@ -69,6 +83,11 @@ class PlayE2E : public testing::Test {
   std::optional<cPlayerSession> m_player;
   uint64_t m_nWindow = 0;
   std::vector<uint8_t> m_before;  // the stage as it starts
+};
+
+class CalmPlayE2E : public PlayE2E {
+ protected:
+  void SetUp() override { Start(true); }
 };
 
 TEST_F(PlayE2E, ACommandLineStagePlaysWithTheKeyboardAndItsPauseMenuQuits) {
@@ -109,15 +128,15 @@ TEST_F(PlayE2E, ACommandLineStagePlaysWithTheKeyboardAndItsPauseMenuQuits) {
     for (int x = 224; x < 416; x += 32) nMenu += DifferingPixels(back, paused, x, y, 32);
   EXPECT_GT(nMenu, 500) << "the pause menu shows";
   ASSERT_TRUE(player.TapKeys(nWindow, {"Up", "z"}));
-  ASSERT_TRUE(player.WaitForExit(60000)) << "quitting the menu ends the program\n"
-                                         << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs)) << "quitting the menu ends the program\n"
+                                                << player.ErrorOutput();
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
 // Right and Z held jump the hero forward. The window loses the focus in
 // mid-air, the keys are let go where the player cannot see it, and the
 // focus comes back: the hero lands and stands, as no key is held.
-TEST_F(PlayE2E, KeysHeldWhenTheFocusGoesCountAsLetGo) {
+TEST_F(CalmPlayE2E, KeysHeldWhenTheFocusGoesCountAsLetGo) {
   cPlayerSession& player = *m_player;
   const uint64_t nRoot = player.RootWindow();
   ASSERT_NE(nRoot, 0u);
@@ -125,10 +144,12 @@ TEST_F(PlayE2E, KeysHeldWhenTheFocusGoesCountAsLetGo) {
   // The focus goes once the jump has begun: it lasts over half a second,
   // and the player sees the focus go within a few frames.
   ASSERT_TRUE(player.PressKeys(m_nWindow, keys));
-  ASSERT_TRUE(player.WaitForFrames(1, 60000));
+  ASSERT_TRUE(player.WaitForFrames(1, kStateWaitMs));
   ASSERT_TRUE(player.Focus(nRoot));
-  ASSERT_TRUE(player.WaitForActive(false, 60000)) << "the player saw the focus go";
-  // Without the focus no frame runs: this one shows the hero in mid-air.
+  ASSERT_TRUE(player.WaitForActive(false, kStateWaitMs)) << "the player saw the focus go";
+  // Without the focus no frame runs: the last one, once shown, has the hero
+  // in mid-air.
+  ASSERT_TRUE(player.WaitForShown(kStateWaitMs));
   const std::vector<uint8_t> jumping = player.Screenshot(m_nWindow);
   ASSERT_FALSE(jumping.empty());
   EXPECT_GT(DifferingPixels(m_before, jumping, kHeroX, kHeroY, 32), 32 * 32 / 4)
@@ -139,7 +160,7 @@ TEST_F(PlayE2E, KeysHeldWhenTheFocusGoesCountAsLetGo) {
       << "the hero is in the air";
   ASSERT_TRUE(player.ReleaseKeys(keys));
   ASSERT_TRUE(player.Focus(m_nWindow));
-  ASSERT_TRUE(player.WaitForActive(true, 60000)) << "the player saw the focus come back";
+  ASSERT_TRUE(player.WaitForActive(true, kStateWaitMs)) << "the player saw the focus come back";
 
   // Landed within 60 frames, it stands: 40 frames on nothing has changed
   // between the wall and the coin, where a held Right would walk it on.
@@ -169,13 +190,13 @@ TEST(StagePathE2E, EveryFormOfACommandLineStagePlays) {
     std::filesystem::remove(std::filesystem::path(strFolder) / "stats.txt");
     cPlayerSession player(server, strFolder, {}, {strForm});
     // The first start makes the game's data.
-    const uint64_t nWindow =
-        bFirst ? player.AnswerFirstStart(60000) : player.WaitForWindow(kSampleGameTitle, 60000);
+    const uint64_t nWindow = bFirst ? player.AnswerFirstStart(kStateWaitMs)
+                                    : player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     bFirst = false;
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    EXPECT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+    EXPECT_TRUE(player.WaitForScene(4, kStateWaitMs)) << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
   RemoveFolder(strFolder);
@@ -197,12 +218,12 @@ TEST(StagePathE2E, AStageBelowAFolderCP932CannotHoldPlaysAndOneNoPathReachesIsRe
   fs::rename(strMade, strGame);
   {
     cPlayerSession player(server, strGame, {}, {strGame + "/data/stg4/w01-1.stg4"});
-    const uint64_t nWindow = player.AnswerFirstStart(60000);
+    const uint64_t nWindow = player.AnswerFirstStart(kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    EXPECT_TRUE(player.WaitForScene(4, 60000)) << "the stage opens at once\n"
-                                               << player.ErrorOutput();
+    EXPECT_TRUE(player.WaitForScene(4, kStateWaitMs)) << "the stage opens at once\n"
+                                                      << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
     const std::string strLog = ReadFolderFile(strGame, "Report_Game.txt");
     EXPECT_EQ(strLog.find("の読み込みに失敗しました"), std::string::npos) << strLog;
@@ -214,10 +235,10 @@ TEST(StagePathE2E, AStageBelowAFolderCP932CannotHoldPlaysAndOneNoPathReachesIsRe
       fs::copy_file(entry.path(), fs::path(strBeyond) / entry.path().filename());
   {
     cPlayerSession player(server, strGame, {}, {strBeyond + "/w01-1.stg4"});
-    const uint64_t nBox = player.WaitForWindow(Utf8(u8"エラー"), 60000);
+    const uint64_t nBox = player.WaitForWindow(Utf8(u8"エラー"), kStateWaitMs);
     ASSERT_NE(nBox, 0u) << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
     const std::string strLog = ReadFolderFile(strGame, "Report_Game.txt");
     EXPECT_NE(strLog.find("w01-1.stg4 の読み込みに失敗しました！"), std::string::npos) << strLog;
@@ -254,27 +275,24 @@ TEST(LongStageE2E, LongAndTallStagesPlayWhole) {
     std::filesystem::remove(folder / "Report_Game.txt");
 
     cPlayerSession player(server, strFolder, {}, {"data\\stg4\\" + strName + ".stg4"});
-    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << player.ErrorOutput();
     // The view shows the map's last 15 rows from its left end: the hero
     // in the screen cell at (96, 384), as on the sample's own stages.
-    ASSERT_TRUE(player.WaitForFrames(150, 60000));
-    const std::vector<uint8_t> standing = player.Screenshot(nWindow);
-    ASSERT_TRUE(player.WaitForFrames(60, 60000));
-    const std::vector<uint8_t> later = player.Screenshot(nWindow);
+    const std::vector<uint8_t> standing = player.ScreenshotAfter(nWindow, 150);
+    const std::vector<uint8_t> later = player.ScreenshotAfter(nWindow, 60);
     ASSERT_FALSE(standing.empty());
     ASSERT_FALSE(later.empty());
     EXPECT_EQ(DifferingPixels(standing, later, 0, kTimeBottom, 640, 480 - kTimeBottom), 0)
         << "the hero stands";
     ASSERT_TRUE(player.HoldKey(nWindow, "Right", 40));
-    ASSERT_TRUE(player.WaitForFrames(10, 60000));
-    const std::vector<uint8_t> walked = player.Screenshot(nWindow);
+    const std::vector<uint8_t> walked = player.ScreenshotAfter(nWindow, 10);
     ASSERT_FALSE(walked.empty());
     EXPECT_GT(DifferingPixels(later, walked, kHeroX, kHeroY, 32), 32 * 32 / 4) << "it walks on";
 
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
     const std::string strLog = ReadFolderFile(strFolder, "Report_Game.txt");
     for (const char* pszWord : {"map", "block"})

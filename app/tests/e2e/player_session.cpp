@@ -16,8 +16,13 @@
 #include <sstream>
 
 #include "app/base/clock.h"
+#include "app/base/file_system.h"
+#include "records/data_path.h"
 #include "sample/sample_game.h"
+#include "stagedata/stage_file.h"
+#include "stagedata/stage_globals.h"
 #include "testing/ci.h"
+#include "testing/stage_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +80,10 @@ std::string cXServer::Start() {
   std::string strNumber;
   pollfd pfd{fds[0], POLLIN, 0};
   const uint32_t dwStart = GetTimeMs();
-  while (strNumber.find('\n') == std::string::npos && GetTimeMs() - dwStart < 10000) {
+  // A busy machine may take long to start a server (it runs the keyboard
+  // compiler as it starts): wait as long as a test may wait for a state.
+  while (strNumber.find('\n') == std::string::npos &&
+         GetTimeMs() - dwStart < static_cast<uint32_t>(kStateWaitMs)) {
     if (::poll(&pfd, 1, 100) <= 0) continue;
     char buf[16];
     const ssize_t n = ::read(fds[0], buf, sizeof buf);
@@ -92,7 +100,7 @@ std::string cXServer::Start() {
   int nStatus = 0;
   const pid_t pid = m_pid;
   if (!WaitUntil([&] { return ::waitpid(pid, &nStatus, WNOHANG) == pid; }, 1000))
-    return "no display number within 10 s";
+    return "no display number within " + std::to_string(kStateWaitMs / 1000) + " s";
   m_pid = -1;  // reaped: its number may go to another process
   const int nExit = ExitStatusOf(nStatus);
   return nExit == 127 ? "no program Xvfb" : "it ended with status " + std::to_string(nExit);
@@ -113,7 +121,11 @@ void cXServer::Kill() {
 }
 
 bool cXServer::Run(const std::string& strCommand, std::string* pOutput) const {
-  const std::string strLine = "DISPLAY=" + Display() + " " + strCommand + " 2>/dev/null";
+  // A tool that waits on a window gone (xdotool's --sync, import) would wait
+  // for ever: each command has the deadline of a state.
+  const std::string strLine = "DISPLAY=" + Display() + " timeout -k 5 " +
+                              std::to_string(kStateWaitMs / 1000) + " " + strCommand +
+                              " 2>/dev/null";
   FILE* fp = ::popen(strLine.c_str(), "r");
   if (fp == nullptr) return false;
   std::string strOut;
@@ -157,6 +169,21 @@ std::vector<std::string> ReadOnlyLauncher(const std::string& strFolder) {
   for (const std::string& s : probe) strLine += "'" + s + "' ";
   return std::system((strLine + ">/dev/null 2>&1").c_str()) == 0 ? launcher
                                                                  : std::vector<std::string>{};
+}
+
+bool WriteStageVariant(const std::string& strFolder, const std::string& strName,
+                       const std::function<bool(cEdStage&)>& edit) {
+  const cStageGlobalsGuard guard;
+  return InFolder(strFolder, [&] {
+    if (!CopyTree("default", "data") || g_Database.LoadAll() != 1) return false;
+    BuildDatabaseTables();
+    if (!g_CommonPalette.LoadFromFile(g_DataPath[DATAPATH_COMMON_PALETTE]) ||
+        LoadStageForPlay("data\\stg4\\w01-1.stg4", 1, nullptr) != 1 || !edit(g_Stage))
+      return false;
+    g_Stage.m_strName = strName;
+    return WriteStageFile(g_Stage, "data\\stg4\\" + strName + ".stg4_695",
+                          MakeProjectRefs().WithStage(&g_Stage));
+  });
 }
 
 std::string ReadFolderFile(const std::string& strFolder, const std::string& strName) {
@@ -294,10 +321,29 @@ bool cPlayerSession::SendKeys(uint64_t nWindow, const std::string& strKeys) cons
 }
 
 bool cPlayerSession::TapKeys(uint64_t nWindow, const std::vector<std::string>& keys) const {
-  std::string strCommand = "xdotool windowfocus --sync " + std::to_string(nWindow);
-  for (const std::string& strKey : keys)
-    strCommand += " keydown " + strKey + " sleep 0.12 keyup " + strKey + " sleep 0.12";
-  return m_server.Run(strCommand);
+  // The player latches a press for the next frame, so a key may go up as
+  // soon as the player has taken its press and release from the window. The
+  // next key waits until a frame has taken the press (the second frame
+  // begun after the release: the first may have been begun already), so
+  // that two presses of one key are two. A key that ends the program ends
+  // the taps; one that stops the frames (a dialog) must be the last.
+  if (!Focus(nWindow)) return false;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    PLAYERSTATS before, taken, now;
+    if (!ReadStats(before)) return HasEnded();
+    if (!PressKeys(nWindow, {keys[i]}) || !ReleaseKeys({keys[i]})) return HasEnded();
+    const auto Taken = [&] {
+      return HasEnded() || (ReadStats(taken) && taken.nKeys >= before.nKeys + 2);
+    };
+    if (!WaitUntil(Taken, kStateWaitMs)) return false;
+    if (HasEnded() || i + 1 == keys.size()) return true;
+    const auto Read = [&] {
+      return HasEnded() || (ReadStats(now) && now.nFrames >= taken.nFrames + 2);
+    };
+    if (!WaitUntil(Read, kStateWaitMs)) return false;
+    if (HasEnded()) return true;
+  }
+  return true;
 }
 
 bool cPlayerSession::TypeText(uint64_t nWindow, const std::string& strUtf8) const {
@@ -308,7 +354,7 @@ bool cPlayerSession::TypeText(uint64_t nWindow, const std::string& strUtf8) cons
 
 bool cPlayerSession::HoldKey(uint64_t nWindow, const std::string& strKey, int nFrames) const {
   if (!PressKeys(nWindow, {strKey})) return false;
-  const bool bRan = WaitForFrames(nFrames, 60000);
+  const bool bRan = WaitForFrames(nFrames, kStateWaitMs);
   return ReleaseKeys({strKey}) && bRan;
 }
 
@@ -345,9 +391,10 @@ bool cPlayerSession::WaitForFrames(int nFrames, int nTimeoutMs) const {
   // line written after it.
   PLAYERSTATS before, start, now;
   if (!ReadStats(before)) return false;
-  bool bStarted = false;
-  return WaitUntil(
+  bool bStarted = false, bEnded = false;
+  const bool bHeld = WaitUntil(
       [&] {
+        if ((bEnded = HasEnded())) return true;
         if (!ReadStats(now)) return false;
         if (!bStarted) {
           if (now.dwMs == before.dwMs) return false;
@@ -357,15 +404,49 @@ bool cPlayerSession::WaitForFrames(int nFrames, int nTimeoutMs) const {
         return now.nFrames - start.nFrames >= nFrames;
       },
       nTimeoutMs);
+  return bHeld && !bEnded;
+}
+
+bool cPlayerSession::WaitForShown(int nTimeoutMs) const {
+  // Counted from the first line written after the call, as WaitForFrames.
+  PLAYERSTATS before, now;
+  if (!ReadStats(before)) return false;
+  uint64_t nHanded = 0;
+  bool bStarted = false, bEnded = false;
+  const bool bHeld = WaitUntil(
+      [&] {
+        if ((bEnded = HasEnded())) return true;
+        if (!ReadStats(now)) return false;
+        if (!bStarted) {
+          if (now.dwMs == before.dwMs) return false;
+          nHanded = now.nHanded;
+          bStarted = true;
+        }
+        return now.nShowing >= nHanded;
+      },
+      nTimeoutMs);
+  return bHeld && !bEnded;
+}
+
+std::vector<uint8_t> cPlayerSession::ScreenshotAfter(uint64_t nWindow, int nFrames) const {
+  if (!WaitForFrames(nFrames, kStateWaitMs) || !WaitForShown(kStateWaitMs)) return {};
+  return Screenshot(nWindow);
 }
 
 bool cPlayerSession::ReadStats(PLAYERSTATS& stats) const {
   const std::string strLine = ReadFolderFile("/", m_strStats);
-  unsigned int dwMs = 0;
-  if (std::sscanf(strLine.c_str(), "ms=%u frames=%d shown=%d scene=%d active=%d", &dwMs,
-                  &stats.nFrames, &stats.nShown, &stats.nScene, &stats.bActive) != 5)
+  unsigned int dwMs = 0, dwTitle = 0;
+  unsigned long long nHanded = 0, nShowing = 0, nKeys = 0;
+  if (std::sscanf(strLine.c_str(),
+                  "ms=%u frames=%d shown=%d scene=%d active=%d title=%u handed=%llu showing=%llu "
+                  "keys=%llu",
+                  &dwMs, &stats.nFrames, &stats.nShown, &stats.nScene, &stats.bActive, &dwTitle,
+                  &nHanded, &nShowing, &nKeys) != 9)
     return false;
   stats.dwMs = dwMs;
+  stats.nHanded = nHanded;
+  stats.nShowing = nShowing;
+  stats.nKeys = nKeys;
   return true;
 }
 
@@ -424,6 +505,14 @@ long cPlayerSession::PeakResidentKb() const {
 }
 
 bool cPlayerSession::Signal(int nSignal) const { return m_pid > 0 && ::kill(m_pid, nSignal) == 0; }
+
+bool cPlayerSession::HasEnded() const {
+  if (m_pid <= 0 || m_nExitStatus >= 0) return true;
+  // Looked at, not reaped: IsRunning takes its status.
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == m_pid;
+}
 
 bool cPlayerSession::IsRunning() {
   if (m_pid <= 0 || m_nExitStatus >= 0) return false;

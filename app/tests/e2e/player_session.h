@@ -58,6 +58,10 @@ class cXServer {
   int m_nDisplay = -1;
 };
 
+// How long a test waits for a state the player reports: what a slow build
+// on a busy machine needs, with room to spare. Only a failure waits it out.
+inline constexpr int kStateWaitMs = 120000;
+
 // Polls cond every 20 ms until it holds or nTimeoutMs passed.
 bool WaitUntil(const std::function<bool()>& cond, int nTimeoutMs);
 
@@ -81,6 +85,9 @@ struct PLAYERSTATS {
   int nShown = 0;
   int nScene = -1;
   int bActive = 0;
+  uint64_t nHanded = 0;   // frames handed over to be shown, numbered from 1
+  uint64_t nShowing = 0;  // the number of the last one that reached the window
+  uint64_t nKeys = 0;     // presses and releases of keys the player has taken
 };
 
 class cPlayerSession {
@@ -110,8 +117,10 @@ class cPlayerSession {
   // Focuses the window and types the keys (xdotool key names, e.g. "Return",
   // "Escape", "Down", "z").
   bool SendKeys(uint64_t nWindow, const std::string& strKeys) const;
-  // Holds each key for about 120 ms, long enough for frames that read the
-  // keyboard's state (the scenes), then waits as long before the next.
+  // Taps each key in turn, a frame of the game reading each (the scenes
+  // read the keyboard's state once a frame; a tap is latched for the next).
+  // A key that ends the program ends them; one that stops the frames (a
+  // dialog) must be the last.
   bool TapKeys(uint64_t nWindow, const std::vector<std::string>& keys) const;
   // Focuses the window and types UTF-8 text (xdotool type), characters that
   // no key of the keyboard map has included. No single quotes.
@@ -132,8 +141,13 @@ class cPlayerSession {
   // on another program would.
   uint64_t RootWindow() const;
   // Waits until the game has run nFrames more frames than it had run when
-  // called.
+  // called; false at once when the player ended.
   bool WaitForFrames(int nFrames, int nTimeoutMs) const;
+  // Waits until every frame handed over to be shown when called has reached
+  // the window: a screenshot then shows at least what was drawn by then,
+  // however far the main thread of a busy machine lags behind; false at
+  // once when the player ended.
+  bool WaitForShown(int nTimeoutMs) const;
 
   bool ReadStats(PLAYERSTATS& stats) const;
   bool WaitForScene(int nScene, int nTimeoutMs) const;
@@ -142,6 +156,9 @@ class cPlayerSession {
 
   // A 640 x 480 screenshot of the window as RGB bytes, empty on failure.
   std::vector<uint8_t> Screenshot(uint64_t nWindow) const;
+  // A screenshot once the game has run nFrames further frames and they
+  // reached the window; empty on failure.
+  std::vector<uint8_t> ScreenshotAfter(uint64_t nWindow, int nFrames) const;
   static uint32_t PixelAt(const std::vector<uint8_t>& rgb, int nWidth, int x, int y);
 
   // The processes the player has started (its children now).
@@ -161,6 +178,9 @@ class cPlayerSession {
   const std::string& Folder() const { return m_strFolder; }
 
  private:
+  // Whether the player has ended (its status not yet taken).
+  bool HasEnded() const;
+
   const cXServer& m_server;
   std::string m_strFolder;
   std::string m_strStats;
@@ -188,6 +208,13 @@ auto InFolder(const std::string& strFolder, Fn fn) {
   std::filesystem::current_path(previous);
   return result;
 }
+
+class cEdStage;
+// Makes the game's data from default\ as a first start does (so no question
+// comes), loads the sample's first stage, lets edit change it and writes it
+// as data\stg4\<strName>.stg4_695. False when a step or edit failed.
+bool WriteStageVariant(const std::string& strFolder, const std::string& strName,
+                       const std::function<bool(cEdStage&)>& edit);
 
 // Reads a file of the folder (native path relative to it), "" when missing.
 std::string ReadFolderFile(const std::string& strFolder, const std::string& strName);

@@ -35,10 +35,10 @@ class ShellE2E : public testing::Test {
 
   // First start: the default-data question answered yes, the title shown.
   uint64_t StartToTitle(cPlayerSession& player) {
-    const uint64_t nWindow = player.AnswerFirstStart(60000);
+    const uint64_t nWindow = player.AnswerFirstStart(kStateWaitMs);
     EXPECT_NE(nWindow, 0u) << player.ErrorOutput();
     if (nWindow == 0) return 0;
-    EXPECT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+    EXPECT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
     return nWindow;
   }
 
@@ -75,7 +75,7 @@ TEST_F(ShellE2E, FirstStartReachesTheTitleAndQuitsCleanly) {
             return false;
         return true;
       },
-      60000);
+      kStateWaitMs);
   EXPECT_TRUE(bShown);
 
   // The window carries the program's icon, 32 x 32 pixels.
@@ -103,7 +103,7 @@ TEST_F(ShellE2E, FirstStartReachesTheTitleAndQuitsCleanly) {
 
   // Escape closes the program through its close sequence.
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 
   const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
@@ -120,25 +120,25 @@ TEST_F(ShellE2E, ASecondCopyAsksAndLeavesTheFirstRunningOnNo) {
   ASSERT_NE(nWindow, 0u);
 
   cPlayerSession second(m_server, m_strFolder);
-  const uint64_t nBox = second.WaitForWindow(kSecondCopyCaption, 60000);
+  const uint64_t nBox = second.WaitForWindow(kSecondCopyCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << second.ErrorOutput();
   ASSERT_TRUE(second.SendKeys(nBox, "Escape"));  // No
-  ASSERT_TRUE(second.WaitForExit(60000));
+  ASSERT_TRUE(second.WaitForExit(kStateWaitMs));
   EXPECT_EQ(second.ExitStatus(), 0);
   EXPECT_TRUE(first.IsRunning());
 
   // Yes ends the first copy and the second one starts.
   cPlayerSession third(m_server, m_strFolder);
-  const uint64_t nBox2 = third.WaitForWindow(kSecondCopyCaption, 60000);
+  const uint64_t nBox2 = third.WaitForWindow(kSecondCopyCaption, kStateWaitMs);
   ASSERT_NE(nBox2, 0u) << third.ErrorOutput();
   ASSERT_TRUE(third.SendKeys(nBox2, "Return"));  // Yes
-  ASSERT_TRUE(first.WaitForExit(60000));
+  ASSERT_TRUE(first.WaitForExit(kStateWaitMs));
   EXPECT_EQ(first.ExitStatus(), 0) << first.ErrorOutput();
-  EXPECT_TRUE(third.WaitForScene(0, 60000)) << third.ErrorOutput();
-  const uint64_t nThird = third.WaitForWindow(kSampleGameTitle, 60000);
+  EXPECT_TRUE(third.WaitForScene(0, kStateWaitMs)) << third.ErrorOutput();
+  const uint64_t nThird = third.WaitForWindow(kSampleGameTitle, kStateWaitMs);
   ASSERT_NE(nThird, 0u);
   ASSERT_TRUE(third.SendKeys(nThird, "Escape"));
-  ASSERT_TRUE(third.WaitForExit(60000));
+  ASSERT_TRUE(third.WaitForExit(kStateWaitMs));
   EXPECT_EQ(third.ExitStatus(), 0) << third.ErrorOutput();
 }
 
@@ -157,23 +157,23 @@ TEST_F(ShellE2E, AQuestionsButtonsAreChosenWithTheArrowsAndTab) {
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.pszKeys);
     cPlayerSession player(m_server, m_strFolder);
-    const uint64_t nBox = player.WaitForWindow(kCreateDataCaption, 60000);
+    const uint64_t nBox = player.WaitForWindow(kCreateDataCaption, kStateWaitMs);
     ASSERT_NE(nBox, 0u) << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nBox, round.pszKeys));
     if (!round.bYes) {
       // The start fails with its box.
-      const uint64_t nError = player.WaitForWindow(kErrorCaption, 60000);
+      const uint64_t nError = player.WaitForWindow(kErrorCaption, kStateWaitMs);
       ASSERT_NE(nError, 0u) << player.DescribeWindows() << "\n" << player.ErrorOutput();
       ASSERT_TRUE(player.SendKeys(nError, "Return"));
-      ASSERT_TRUE(player.WaitForExit(60000));
+      ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
       EXPECT_FALSE(fs::exists(fs::path(m_strFolder) / "data"));
       continue;
     }
-    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
     EXPECT_TRUE(fs::is_directory(fs::path(m_strFolder) / "data"));
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
 }
@@ -186,13 +186,13 @@ TEST_F(ShellE2E, ACloseSignalEndsTheErrorBoxOfADamagedProjectAndTheProgram) {
   fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
   fs::resize_file(folder / "data" / "database" / "Bgm.dat", 3);
   cPlayerSession player(m_server, m_strFolder);
-  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << player.ErrorOutput();
   const std::vector<pid_t> children = player.Children();
 
   ASSERT_TRUE(player.Signal(SIGTERM));
   EXPECT_TRUE(player.WaitForExit(kExitWithinMs)) << "still running after the signal";
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.FindWindow(kErrorCaption), 0u);
   for (pid_t pid : children) EXPECT_NE(::kill(pid, 0), 0) << "process " << pid << " outlived it";
 }
@@ -205,10 +205,10 @@ TEST_F(ShellE2E, AnInvalidDisplayModeIsShownAndLoggedAndEndsTheStart) {
   ASSERT_TRUE(SetSystemIniKey(m_strFolder, "WindowMode", "1"));
   ASSERT_TRUE(SetSystemIniKey(m_strFolder, "Bpp", "16"));
   cPlayerSession player(m_server, m_strFolder);
-  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
   const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
   EXPECT_NE(strLog.find("画面モードが不正です！\r\nウインドウモードでは"), std::string::npos)
@@ -228,7 +228,7 @@ TEST_F(ShellE2E, AStartFailureWithoutABoxIsSaidOnStderrWithTheReportLog) {
   fs::copy(folder / "default", folder / "data", fs::copy_options::recursive);
   fs::remove(folder / "bmp" / "plt" / "Palette.bmp");
   cPlayerSession player(m_server, m_strFolder);
-  ASSERT_TRUE(player.WaitForExit(60000)) << player.DescribeWindows();
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs)) << player.DescribeWindows();
   EXPECT_EQ(player.ExitStatus(), 1);
   const std::string strExpected =
       Utf8(u8"player: DDLoadPaletteFromFile失敗 (bmp\\plt\\Palette.bmp) (more in ") +
@@ -241,7 +241,7 @@ TEST_F(ShellE2E, AStartFailureWithoutABoxIsSaidOnStderrWithTheReportLog) {
 TEST_F(ShellE2E, WithoutADisplayThePlayerSaysSoUnlessRunOffScreenOnPurpose) {
   {
     cPlayerSession player(m_server, m_strFolder, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
-    ASSERT_TRUE(player.WaitForExit(60000)) << "it runs unseen\n" << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs)) << "it runs unseen\n" << player.ErrorOutput();
     EXPECT_EQ(player.ExitStatus(), 1);
     EXPECT_NE(player.ErrorOutput().find("player: no display can be reached"), std::string::npos)
         << player.ErrorOutput();
@@ -250,9 +250,9 @@ TEST_F(ShellE2E, WithoutADisplayThePlayerSaysSoUnlessRunOffScreenOnPurpose) {
   // Asked for, the off-screen driver runs the game (its boxes on stderr).
   cPlayerSession player(m_server, m_strFolder,
                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"});
-  EXPECT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+  EXPECT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
   ASSERT_TRUE(player.Signal(SIGTERM));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
@@ -265,18 +265,18 @@ TEST_F(ShellE2E, ADisplayThatGoesAwayDuringPlayEndsTheProgramCleanly) {
     const uint64_t nWindow = StartToTitle(first);
     ASSERT_NE(nWindow, 0u);
     ASSERT_TRUE(first.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(first.WaitForExit(60000));
+    ASSERT_TRUE(first.WaitForExit(kStateWaitMs));
   }
   const std::string strUserFile = "user_data/Window.dat";
   const std::string strBefore = ReadFolderFile(m_strFolder, strUserFile);
   ASSERT_FALSE(strBefore.empty());
   cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/w01-1.stg4"});
-  ASSERT_TRUE(player.WaitForScene(4, 60000)) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForFrames(30, 60000));
+  ASSERT_TRUE(player.WaitForScene(4, kStateWaitMs)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForFrames(30, kStateWaitMs));
   const std::string strLogBefore = ReadFolderFile(m_strFolder, "Report_Game.txt");
 
   m_server.Kill();
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
   const std::string strLog = ReadFolderFile(m_strFolder, "Report_Game.txt");
   ASSERT_EQ(strLog.rfind(strLogBefore, 0), 0u);
@@ -303,24 +303,21 @@ TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
     return nDiffering;
   };
   // A screenshot once the scene has settled (its fade-in is over).
-  auto settledShot = [&] {
-    EXPECT_TRUE(player.WaitForFrames(60, 60000)) << "the scene did not settle";
-    return player.Screenshot(nWindow);
-  };
+  auto settledShot = [&] { return player.ScreenshotAfter(nWindow, 60); };
 
   // Title: the sixth row is the options; cancel comes back to the title.
   settledShot();
   ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "Down", "Down", "z"}));
-  ASSERT_TRUE(player.WaitForScene(5, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(5, kStateWaitMs)) << player.ErrorOutput();
   settledShot();
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
-  ASSERT_TRUE(player.WaitForScene(0, 60000));
+  ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs));
   settledShot();
 
   // Five rows up (past the top row the cursor wraps) is the new story: the
   // world map, where the hero walks a cell right and back.
   ASSERT_TRUE(player.TapKeys(nWindow, {"Up", "Up", "Up", "Up", "Up", "z"}));
-  ASSERT_TRUE(player.WaitForScene(1, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(1, kStateWaitMs)) << player.ErrorOutput();
   const std::vector<uint8_t> atStart = settledShot();
   ASSERT_TRUE(player.TapKeys(nWindow, {"Right"}));
   const std::vector<uint8_t> moved = settledShot();
@@ -331,13 +328,13 @@ TEST_F(ShellE2E, TheKeyboardWalksTheFrontEnd) {
 
   // Cancel opens the game menu; cancel there returns to the map.
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
-  ASSERT_TRUE(player.WaitForScene(2, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(2, kStateWaitMs)) << player.ErrorOutput();
   settledShot();
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
-  ASSERT_TRUE(player.WaitForScene(1, 60000));
+  ASSERT_TRUE(player.WaitForScene(1, kStateWaitMs));
 
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
@@ -348,11 +345,12 @@ TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
   cPlayerSession player(m_server, m_strFolder);
   const uint64_t nWindow = StartToTitle(player);
   ASSERT_NE(nWindow, 0u);
-  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  ASSERT_TRUE(player.WaitForFrames(60, kStateWaitMs));
   const uint64_t nRoot = player.RootWindow();
   ASSERT_NE(nRoot, 0u);
   ASSERT_TRUE(player.Focus(nRoot));
-  ASSERT_TRUE(player.WaitForActive(false, 60000));
+  ASSERT_TRUE(player.WaitForActive(false, kStateWaitMs));
+  ASSERT_TRUE(player.WaitForShown(kStateWaitMs));
   const std::vector<uint8_t> before = player.Screenshot(nWindow);
   ASSERT_EQ(before.size(), 640u * 480u * 3u);
   PLAYERSTATS idle;
@@ -385,7 +383,7 @@ TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
         std::string strPixel;
         return m_server.Run(strCentre, &strPixel) && strPixel.find("#FF0000") != std::string::npos;
       },
-      60000);
+      kStateWaitMs);
   ::kill(nCover, SIGTERM);
   ASSERT_TRUE(bCovered) << "the cover did not show";
 
@@ -401,7 +399,7 @@ TEST_F(ShellE2E, AnUncoveredWindowShowsItsLastFrameWithoutTheFocus) {
   EXPECT_EQ(after.nFrames, idle.nFrames) << "the frame came back without a new one run";
 
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 }
 
@@ -418,10 +416,10 @@ TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
 
   {
     cPlayerSession player(m_server, m_strFolder);
-    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForFrames(60, 60000));
+    ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForFrames(60, kStateWaitMs));
     // The fourth row of the title is free play; its file dialog opens in
     // data\stg4 with the name field focused.
     ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "z"}));
@@ -431,34 +429,34 @@ TEST_F(ShellE2E, ADamagedFreePlayStageKeepsTheTitleButEndsACommandLineStart) {
           const std::vector<uint8_t> shot = player.Screenshot(nWindow);
           return !shot.empty() && cPlayerSession::PixelAt(shot, 640, 550, 410) == kDialogFace;
         },
-        60000))
+        kStateWaitMs))
         << player.ErrorOutput();
     ASSERT_TRUE(player.TypeText(nWindow, "broken.stg4_695"));
     ASSERT_TRUE(player.SendKeys(nWindow, "Return"));
-    const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+    const uint64_t nBox = player.WaitForWindow(kErrorCaption, kStateWaitMs);
     ASSERT_NE(nBox, 0u) << player.ErrorOutput();
     ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-    ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(kErrorCaption) == 0; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return player.FindWindow(kErrorCaption) == 0; }, kStateWaitMs));
     // The game's window takes the focus back from the box (there is no
     // window manager to give it) and the title runs on, with no click.
     ASSERT_TRUE(player.IsRunning()) << player.ErrorOutput();
-    EXPECT_TRUE(WaitUntil([&] { return player.FocusedWindow() == nWindow; }, 60000))
+    EXPECT_TRUE(WaitUntil([&] { return player.FocusedWindow() == nWindow; }, kStateWaitMs))
         << "the focus is on window " << player.FocusedWindow();
-    ASSERT_TRUE(player.WaitForActive(true, 60000)) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForFrames(60, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForActive(true, kStateWaitMs)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForFrames(60, kStateWaitMs)) << player.ErrorOutput();
     PLAYERSTATS stats;
     ASSERT_TRUE(player.ReadStats(stats));
     EXPECT_EQ(stats.nScene, 0);
     ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(player.WaitForExit(60000));
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
   }
 
   cPlayerSession player(m_server, m_strFolder, {}, {"data/stg4/broken.stg4_695"});
-  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.FindWindow(kSampleGameTitle), 0u);
 }
 
@@ -472,7 +470,7 @@ TEST_F(ShellE2E, AReadOnlyGameFolderPlaysAndSaysWhatItCannotWrite) {
     const uint64_t nWindow = StartToTitle(first);
     ASSERT_NE(nWindow, 0u);
     ASSERT_TRUE(first.SendKeys(nWindow, "Escape"));
-    ASSERT_TRUE(first.WaitForExit(60000));
+    ASSERT_TRUE(first.WaitForExit(kStateWaitMs));
   }
   const std::vector<std::string> launcher = ReadOnlyLauncher(m_strFolder);
   if (launcher.empty()) GTEST_SKIP() << "no private read-only mount on this machine";
@@ -494,22 +492,22 @@ TEST_F(ShellE2E, AReadOnlyGameFolderPlaysAndSaysWhatItCannotWrite) {
       m_server, m_strFolder,
       {"PLAYER_STATS_FILE=" + strOutside + "/stats.txt", "PLAYER_LOCK_DIR=" + strOutside}, {},
       launcher);
-  const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+  const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
   ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
   // Into the options (the sixth row of the title) and out, which saves them.
-  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  ASSERT_TRUE(player.WaitForFrames(60, kStateWaitMs));
   ASSERT_TRUE(player.TapKeys(nWindow, {"Down", "Down", "Down", "Down", "Down", "z"}));
-  ASSERT_TRUE(player.WaitForScene(5, 60000)) << player.ErrorOutput();
-  ASSERT_TRUE(player.WaitForFrames(60, 60000));
+  ASSERT_TRUE(player.WaitForScene(5, kStateWaitMs)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForFrames(60, kStateWaitMs));
   ASSERT_TRUE(player.TapKeys(nWindow, {"x"}));
-  const uint64_t nBox = player.WaitForWindow(kErrorCaption, 60000);
+  const uint64_t nBox = player.WaitForWindow(kErrorCaption, kStateWaitMs);
   ASSERT_NE(nBox, 0u) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nBox, "Return"));
   ASSERT_TRUE(player.Focus(nWindow));
-  ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+  ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
   ASSERT_TRUE(player.SendKeys(nWindow, "Escape"));
-  ASSERT_TRUE(player.WaitForExit(60000));
+  ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
   EXPECT_EQ(player.ExitStatus(), 0) << player.ErrorOutput();
 
   const std::string strErr = player.ErrorOutput();

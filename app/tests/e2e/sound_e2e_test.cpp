@@ -63,9 +63,9 @@ TEST(SoundE2E, ACloseWhileSoundsLoadEndsTheProgramAtOnce) {
   ASSERT_TRUE(WriteLongSoundTable(strFolder));
   {
     cPlayerSession player(server, strFolder);
-    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, 60000);
+    const uint64_t nWindow = player.WaitForWindow(kSampleGameTitle, kStateWaitMs);
     ASSERT_NE(nWindow, 0u) << player.ErrorOutput();
-    ASSERT_TRUE(player.WaitForScene(0, 60000)) << player.ErrorOutput();
+    ASSERT_TRUE(player.WaitForScene(0, kStateWaitMs)) << player.ErrorOutput();
     // The cursor's sound is made first: it plays without waiting for the
     // rest, and the title goes on.
     ASSERT_TRUE(player.TapKeys(nWindow, {"Down"}));
