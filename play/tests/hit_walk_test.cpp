@@ -318,4 +318,47 @@ TEST(HitWalkTest, AFightPlaysAlikeWithTheGridAndWithEveryPairTried) {
   }
 }
 
+// The walk's work (objects listed and pairs found) under piercing shots on
+// a crowd grows with the pairs, not with the pairs times the rows that hit:
+// 20 characters on one spot under 200 shots of the hero that pierce them,
+// and a hit leaves no invincibility, so that every row hits every character
+// still alive, and 16 of them die in the middle of rows.
+TEST(HitWalkTest, PiercingShotsOnACrowdCostTheWalkAboutTheirPairs) {
+  constexpr int kCharas = 20, kShots = 200;
+  cFlowFixture fixture;
+  const cRequestLog sounds;
+  g_Stage.m_nComInvincible = 0;
+  cTestPlayScene& scene = fixture.Scene();
+  const cPlayer& hero = fixture.AddHero(100, 100);
+  scene.ListHero();
+  std::vector<cChara*> crowd;
+  for (int i = 0; i < kCharas; ++i) {
+    cTestChara& c = fixture.AddChara(400, 400);
+    c.m_nHp = c.m_Def.m_nMaxHp = 50 + 10 * i;
+    c.m_bAppeared = c.m_bOnScreen = 1;
+    c.m_BoxB.nWidth = 16;
+    c.m_BoxB.nHeight = 24;
+    c.UpdateBoxX();
+    c.UpdateBoxY();
+    crowd.push_back(&c);
+  }
+  cEdShotPtr lpSettings;
+  CreateShot(lpSettings);
+  lpSettings->m_nPower = 1;
+  lpSettings->m_bPierceChara = 1;
+  for (int i = 0; i < kShots; ++i) {
+    SHOTSPAWN spawn;
+    spawn.nX = 400 + i % 8;
+    spawn.nY = 400 + i / 8 % 16;
+    cShot shot;
+    shot.Init(scene.NextShotId(), hero, kShotCommand, *lpSettings, spawn);
+    cShot& listed = *scene.AddShot(shot);
+    listed.m_bAppeared = listed.m_bOnScreen = 1;
+  }
+  const int64_t nBefore = scene.m_HitWalk.nWork;
+  ASSERT_EQ(scene.HitGroups(), 0);
+  EXPECT_EQ(std::ranges::count_if(crowd, [](const cChara* c) { return c->m_bDead != 0; }), 16);
+  EXPECT_LT(scene.m_HitWalk.nWork - nBefore, 4 * kCharas * kShots);
+}
+
 }  // namespace
