@@ -21,13 +21,16 @@
 // node after it; a character that dies stays listed, dead.
 //
 // Trying every pair costs shots x characters, characters squared and shots
-// squared a sub-step, so play walks only the pairs that a grid of the boxes
-// finds (HITWALK in play/play_scene.h, over cBoxGrid of play/box_grid.h);
-// see cHitWalk::Paired for how that keeps the order and the outcome of the
-// plain rows. The plain walk stays as the reference (m_bPlainHits).
+// squared a sub-step, so play walks each row over the inner objects that a
+// grid of their boxes finds near the outer one (HITWALK in
+// play/play_scene.h, over cBoxGrid of play/box_grid.h); see cHitWalk for
+// how that keeps the order and the outcome of the plain rows. The plain walk
+// stays as the reference (m_bPlainHits).
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "app/core/game_requests.h"
@@ -77,9 +80,9 @@ int Durability(const cShot& s) { return static_cast<int8_t>(s.m_Settings.m_nShot
 // A meeting of two objects gives 0, or the non-zero result of a death or an
 // item, which ends the hits; and it notes here what else it did.
 struct MET {
-  bool bActed = false;      // more than triggers: anything may have changed
-  bool bOuterGoes = false;  // the outer object leaves once its row is done
-  bool bInnerGoes = false;  // the inner object leaves now
+  bool bRanCommands = false;  // a death's flows or an item ran: anything may have changed
+  bool bOuterGoes = false;    // the outer object leaves once its row is done
+  bool bInnerGoes = false;    // the inner object leaves now
 };
 
 // A death in the hits: sound 9 for a computer character, and the kill
@@ -96,8 +99,8 @@ int CharaKilled(cPlayScene& scene, cChara& c) {
 int ShotHits(cPlayScene& scene, cShot& shot, cChara& k, MET& met) {
   k.RaiseTrigger(TRIGGER_SHOT);
   if (!ShotHasEffect(shot) || k.IsInvincible()) return 0;
-  met.bActed = true;
   if (k.DamageFromShot(shot)) {
+    met.bRanCommands = true;
     if (const int r = CharaKilled(scene, k)) return r;
   } else {
     PlaySE(SE_HIT);
@@ -114,6 +117,7 @@ int ShotHits(cPlayScene& scene, cShot& shot, cChara& k, MET& met) {
   if (s.m_nItemSrc == 0) return 0;
   const cEdItem* lpDef = GetItemDef(s.m_nItemSrc, s.m_nItemNo);
   if (lpDef == nullptr) return 0;
+  met.bRanCommands = true;
   cItem item;
   item.Init(0, *lpDef, 0);
   item.m_bAppeared = 1;
@@ -137,9 +141,9 @@ int TouchCharas(cPlayScene& scene, cChara& o, cChara& q, MET& met) {
   const bool bHitO = HasForce(q) && !o.IsImmuneTo(q.m_nId);
   const bool bHitQ = HasForce(o) && !q.IsImmuneTo(o.m_nId);
   if (!bHitO && !bHitQ) return 0;
-  met.bActed = true;
   const int bDiedO = bHitO ? o.DamageFromChara(q) : 0;
   const int bDiedQ = bHitQ ? q.DamageFromChara(o) : 0;
+  if (bDiedO || bDiedQ) met.bRanCommands = true;
   PlaySE(SE_HIT);
   if (bHitO)
     if (const int r = AfterCharaHit(scene, o, bDiedO, q.m_nId)) return r;
@@ -156,7 +160,7 @@ int TouchCharas(cPlayScene& scene, cChara& o, cChara& q, MET& met) {
 // Shots against the characters of every other faction, by the shot's hit
 // area and the character's damage area.
 struct SHOTS_AT_CHARAS {
-  static bool Against(int a, int b) { return a != b; }
+  static constexpr bool Against(int a, int b) { return a != b; }
   static bool TakesPart(const cShot& s) { return ShotTakesPart(s); }
   static bool TakesPart(const cChara& c) { return Shootable(c); }
   static DRECT Box(const cShot& s) { return s.Hit(); }
@@ -172,7 +176,7 @@ struct SHOTS_AT_CHARAS {
 
 // Characters against those of the higher factions, by their contact areas.
 struct CHARAS_AT_CHARAS {
-  static bool Against(int a, int b) { return b > a; }
+  static constexpr bool Against(int a, int b) { return b > a; }
   static bool TakesPart(const cChara& c) { return Touches(c); }
   static DRECT Box(const cChara& c) { return c.m_BoxA.rc; }
   static bool MayMeet(const cChara&, const cChara&) { return true; }
@@ -187,7 +191,7 @@ struct CHARAS_AT_CHARAS {
 // Shots against those of the higher factions, by their object boxes, when
 // at least one of the two can be shot down; appearance plays no part.
 struct SHOTS_AT_SHOTS {
-  static bool Against(int a, int b) { return b > a; }
+  static constexpr bool Against(int a, int b) { return b > a; }
   static bool TakesPart(const cShot&) { return true; }
   static DRECT Box(const cShot& s) { return s.Box(); }
   static bool MayMeet(const cShot& u, const cShot& s) { return Breakable(u) || Breakable(s); }
@@ -207,30 +211,46 @@ struct SHOTS_AT_SHOTS {
 
 // ---- The walk ----
 
-// A pair of the paired walk: the factions of the two objects (3 bits each)
-// and their places in the listing (29 bits each; HitGroups walks more
-// objects than that plainly), so that the pairs sort into the order of the
-// rows.
-constexpr int kPlaceBits = 29;
-constexpr uint64_t kPlaceMask = (uint64_t{1} << kPlaceBits) - 1;
-constexpr size_t kMaxPlaces = size_t{1} << kPlaceBits;
+// A pair of the rows of one outer faction against one inner faction: the
+// places of the two objects in their listings (HitGroups walks more objects
+// than 32 bits number plainly), so that the pairs sort into the order of
+// the rows.
+constexpr size_t kMaxPlaces = size_t{1} << 32;
 
-uint64_t PairKey(int a, int b, size_t nA, size_t nB) {
-  return uint64_t(a) << 61 | uint64_t(b) << 58 | uint64_t(nA) << kPlaceBits | nB;
-}
-int FactionA(uint64_t nKey) { return static_cast<int>(nKey >> 61); }
-int FactionB(uint64_t nKey) { return static_cast<int>(nKey >> 58 & 7); }
-size_t PlaceA(uint64_t nKey) { return static_cast<size_t>(nKey >> kPlaceBits & kPlaceMask); }
-size_t PlaceB(uint64_t nKey) { return static_cast<size_t>(nKey & kPlaceMask); }
-// The pairs of one row share their key's upper bits.
-uint64_t Row(uint64_t nKey) { return nKey >> kPlaceBits; }
+uint64_t PairKey(size_t nA, size_t nB) { return uint64_t(nA) << 32 | nB; }
+size_t PlaceA(uint64_t nKey) { return static_cast<size_t>(nKey >> 32); }
+uint32_t PlaceB(uint64_t nKey) { return static_cast<uint32_t>(nKey); }
 
 // The listing of one kind of object in HITWALK.
 HITLISTING<cShotPtrList>& ListingOf(HITWALK& w, const cShot*) { return w.shots; }
 HITLISTING<cCharaPtrList>& ListingOf(HITWALK& w, const cChara*) { return w.charas; }
 
 // One phase's walk over the faction lists of the outer and the inner kind
-// (the same lists when a kind meets itself).
+// (the same lists when a kind meets itself), through the rows of the plain
+// loops in their order.
+//
+// Plainly, a row meets its outer object with every inner object of list b.
+// Paired, a listing holds the inner objects that take part, in faction and
+// list order, with their boxes in a grid, which never misses an overlap: the
+// objects the grid finds near the outer one, in the order of their places,
+// hold the plain row's meetings in its order. The listing holds while the
+// meetings change nothing that decides a part, a box or the lists: raising
+// triggers, dealing damage, starting invincibility or immunity and noting a
+// shot's hit do not, and a shot that leaves is marked gone. A death or an
+// item runs flows or commands, after which anything may have changed
+// (objects made, moved, resized, able to be hit or not): the inner objects
+// are listed anew, and the row goes on over what the grid finds then from
+// the node after the one just met (nodes stay in place, new ones come at
+// the end), which is where the plain row goes on.
+//
+// The rows of one outer faction are first walked over the pairs of all of
+// them (ListPairs, ListedRows): one question to the grid for each outer
+// object, the places it finds sorted and kept by inner faction. These hold
+// until a death or an item; the rest of that faction's rows then each ask
+// the grid for their own (FoundRow), from the node after the last row
+// walked, where the plain walk goes on. So a death or an item costs a
+// listing of the inner objects, not a listing and sorting of every pair
+// still to come.
 template <class Phase, class OuterLists, class InnerLists>
 class cHitWalk {
   using OuterList = typename OuterLists::value_type;
@@ -241,6 +261,18 @@ class cHitWalk {
   using Inner = std::remove_pointer_t<typename InnerList::value_type>;
   static constexpr bool kOneKind = std::is_same_v<Outer, Inner>;
 
+  // Within one kind a faction meets only higher ones, so an outer object
+  // that leaves after its row is never met as an inner one afterwards: the
+  // rows after it look for the factions above its own. (Its place in a
+  // listing made before it left is never read again.)
+  static constexpr bool MeetsHigherOnly() {
+    for (int a = 0; a < kFactions; ++a)
+      for (int b = 0; b <= a; ++b)
+        if (Phase::Against(a, b)) return false;
+    return true;
+  }
+  static_assert(!kOneKind || MeetsHigherOnly());
+
  public:
   cHitWalk(cPlayScene& scene, HITWALK& w, OuterLists& outer, InnerLists& inner)
       : m_Scene(scene),
@@ -250,67 +282,33 @@ class cHitWalk {
         m_Outer(ListingOf(w, static_cast<const Outer*>(nullptr))),
         m_Inner(ListingOf(w, static_cast<const Inner*>(nullptr))) {}
 
-  // Every row, each walked plainly from its start.
-  int Plain() {
+  // Every row, walked plainly, or with bPaired over what the grid finds.
+  //
+  // Kept out of line: inlined into HitGroups beside the other phases, the
+  // grid's query loop takes more instructions a candidate.
+  [[gnu::noinline]] int Walk(bool bPaired) {
+    if (bPaired) List(-1, InnerIt{});
     for (int a = 0; a < kFactions; ++a) {
       OuterList& listA = m_OuterLists[static_cast<size_t>(a)];
+      m_bPairsHold = bPaired;
+      if (bPaired) ListPairs(a);
       for (int b = 0; b < kFactions; ++b) {
         if (!Phase::Against(a, b)) continue;
+        // Nothing of faction b takes part: no row meets anyone.
+        if (bPaired && Listed(b) == 0) continue;
+        OuterIt itA = listA.begin();
+        if (m_bPairsHold)
+          if (const int r = ListedRows(listA, b, itA)) return r;
         InnerList& listB = m_InnerLists[static_cast<size_t>(b)];
-        for (OuterIt itA = listA.begin(); itA != listA.end();) {
+        while (itA != listA.end()) {
           ROW row{itA, **itA};
-          if (const int r = WalkRow(row, listB, listB.begin())) return r;
+          const int r = bPaired ? FoundRow(row, b, 0) : WalkRow(row, listB, listB.begin());
+          if (r != 0) return r;
           itA = After(itA, row.bOuterGoes);
         }
       }
     }
     return 0;
-  }
-
-  // The rows as the plain walk meets them, each pair a grid finds.
-  //
-  // A listing takes the objects that take part in faction and list order,
-  // puts the inner ones' boxes in the grid by faction (which never misses
-  // an overlap) and asks it, for each outer object, for the inner ones of
-  // the factions it meets; those pairs, sorted, hold the plain walk's
-  // meetings in its order. A meeting that only raised triggers changes nothing a test
-  // reads, and a shot worn down by another is marked gone, so the listing
-  // holds until a meeting acts.
-  //
-  // Then anything may have changed, and the walk resumes: it walks the rest
-  // of that row plainly (list b from the node after B: nodes stay in place,
-  // new ones come at the end), ends the row, lists everything anew and goes
-  // on from the first pair at or after the next row, that of the node after
-  // A in list a against list b. When A was the last, no pair of faction a
-  // against b lies at or after that place, and the walk goes on with the
-  // rows of a against the next faction, as the plain walk does. Rows before
-  // it are done: the plain walk does not come back to them either.
-  //
-  // Kept out of line: inlined into HitGroups beside the other phases, the
-  // grid's query loop takes more instructions a candidate.
-  [[gnu::noinline]] int Paired() {
-    std::optional<RESUME> from;
-    for (;;) {
-      size_t p = List(from ? &*from : nullptr);
-      from.reset();
-      while (p < m_w.pairs.size() && !from) {
-        const uint64_t nKey = m_w.pairs[p];
-        const size_t q = RowEnd(p);
-        const size_t nA = PlaceA(nKey);
-        if (m_Outer.gone[nA] != 0) {
-          p = q;
-          continue;
-        }
-        ROW row{m_Outer.its[nA], **m_Outer.its[nA]};
-        bool bActed = false;
-        if (const int r = WalkPairs(row, p, q, bActed)) return r;
-        p = q;
-        const OuterIt itNextA = After(row.itA, row.bOuterGoes);
-        if (row.bOuterGoes) m_Outer.gone[nA] = 1;
-        if (bActed) from = RESUME{FactionA(nKey), FactionB(nKey), itNextA};
-      }
-      if (!from) return 0;
-    }
   }
 
  private:
@@ -319,13 +317,6 @@ class cHitWalk {
     OuterIt itA;
     Outer& a;
     bool bOuterGoes = false;
-  };
-
-  // Where the paired walk goes on: the row of itA in list a against list b.
-  struct RESUME {
-    int a = 0;
-    int b = 0;
-    OuterIt itA;
   };
 
   // The row from itB on, as the plain walk meets it. A row whose outer
@@ -341,33 +332,58 @@ class cHitWalk {
     return 0;
   }
 
-  // A row of the paired walk, its pairs p to q: each met in turn until a
-  // meeting acts (bActed), then the rest of the row plainly.
-  int WalkPairs(ROW& row, size_t p, size_t q, bool& bActed) {
-    InnerList& listB = m_InnerLists[static_cast<size_t>(FactionB(m_w.pairs[p]))];
-    for (; p < q && Phase::TakesPart(row.a); ++p) {
-      const size_t nB = PlaceB(m_w.pairs[p]);
-      if (m_Inner.gone[nB] != 0) continue;
-      const InnerIt itB = m_Inner.its[nB];
-      MET met;
-      if (const int r = MeetPair(row, **itB, met)) return r;
-      if (!met.bActed && !met.bInnerGoes) continue;
-      const InnerIt itNext = After(itB, met.bInnerGoes);
-      if (met.bInnerGoes) m_Inner.gone[nB] = 1;
-      if (met.bActed) {
-        bActed = true;
-        return WalkRow(row, listB, itNext);
+  // The rows of faction a against list b over the listed pairs, while they
+  // hold; itA is then the node whose row comes next (list a's end when they
+  // held to the last).
+  int ListedRows(OuterList& listA, int b, OuterIt& itA) {
+    const std::vector<uint64_t>& pairs = m_w.pairs[static_cast<size_t>(b)];
+    for (size_t p = 0; p < pairs.size();) {
+      const size_t nA = PlaceA(pairs[p]);
+      m_w.row.clear();
+      for (; p < pairs.size() && PlaceA(pairs[p]) == nA; ++p) m_w.row.push_back(PlaceB(pairs[p]));
+      if (m_Outer.gone[nA] != 0) continue;
+      ROW row{m_Outer.its[nA], **m_Outer.its[nA]};
+      if (const int r = RowOver(row, b, false, 0)) return r;
+      const OuterIt itNext = After(row.itA, row.bOuterGoes);
+      if (!m_bPairsHold) {
+        itA = itNext;
+        return 0;
       }
+      if (row.bOuterGoes) m_Outer.gone[nA] = 1;
     }
+    itA = listA.end();
     return 0;
   }
 
-  // The end of the row whose first pair is p.
-  size_t RowEnd(size_t p) const {
-    const uint64_t nRow = Row(m_w.pairs[p]);
-    size_t q = p + 1;
-    while (q < m_w.pairs.size() && Row(m_w.pairs[q]) == nRow) ++q;
-    return q;
+  // A row against list b over what the grid finds from place nFrom on.
+  int FoundRow(ROW& row, int b, size_t nFrom) { return RowOver(row, b, true, nFrom); }
+
+  // A row against list b over the places in m_w.row, or with bFind over
+  // those the grid finds from place nFrom on; after a death or an item over
+  // those it finds in the new listing from the node after the one just met.
+  int RowOver(ROW& row, int b, bool bFind, size_t nFrom) {
+    for (;;) {
+      if (!Phase::TakesPart(row.a)) return 0;
+      if (bFind) Find(row.a, b, nFrom);
+      bool bListed = false;
+      for (const uint32_t nB : m_w.row) {
+        if (!Phase::TakesPart(row.a)) return 0;
+        if (m_Inner.gone[nB] != 0) continue;
+        const InnerIt itB = m_Inner.its[nB];
+        MET met;
+        if (const int r = MeetPair(row, **itB, met)) return r;
+        if (!met.bRanCommands && !met.bInnerGoes) continue;
+        const InnerIt itNext = After(itB, met.bInnerGoes);
+        if (met.bInnerGoes) m_Inner.gone[nB] = 1;
+        if (met.bRanCommands) {
+          m_bPairsHold = false;
+          nFrom = List(b, itNext);
+          bFind = bListed = true;
+          break;
+        }
+      }
+      if (!bListed) return 0;
+    }
   }
 
   // The row's outer object meets b, when b takes part and the two meet.
@@ -388,72 +404,98 @@ class cHitWalk {
     return std::next(it);
   }
 
-  // Lists the objects that take part and pairs those that may meet, from
-  // the factions of `from` on; the first pair at or after its row.
-  size_t List(const RESUME* from) {
-    const int aFrom = from != nullptr ? from->a : 0;
-    const HITLISTING<InnerList>& inner = m_Inner;
-    std::vector<uint64_t>& pairs = m_w.pairs;
-    pairs.clear();
-    // The factions each faction meets, as the grid's groups.
+  // The factions that faction a meets and of which the listing holds
+  // objects, as the grid's groups.
+  uint32_t MeetsOf(int a) const {
     static_assert(kFactions <= cBoxGrid::kGroups);
-    uint32_t anMeets[kFactions] = {};
-    for (int a = 0; a < kFactions; ++a)
-      for (int b = 0; b < kFactions; ++b)
-        if (Phase::Against(a, b)) anMeets[a] |= 1u << b;
-    // An outer object asks the grid, which holds the inner objects, for its
-    // pairs among the factions it meets.
-    const auto pair = [&](size_t nA, const Outer& objA, int a) {
-      if (a < aFrom) return;
-      m_w.grid.Query(Phase::Box(objA), anMeets[a], [&inner, &pairs, &objA, a, nA](uint32_t nB) {
-        if (Phase::MayMeet(objA, **inner.its[nB]))
-          pairs.push_back(PairKey(a, inner.factions[nB], nA, nB));
-      });
-    };
-    const int aMark = from != nullptr ? from->a : -1;
-    const OuterIt itMark = from != nullptr ? from->itA : OuterIt{};
-    size_t nFrom = 0;
-    m_w.grid.Clear();
-    // Objects of one kind meeting each other are all in the grid before any
-    // asks; an outer kind of its own asks as it is listed.
-    if constexpr (kOneKind) {
-      nFrom =
-          ListKind(m_OuterLists, m_Outer, true, aMark, itMark, [](size_t, const Outer&, int) {});
-      m_w.grid.Build();
-      for (size_t nA = 0; nA < m_Outer.its.size(); ++nA)
-        pair(nA, **m_Outer.its[nA], m_Outer.factions[nA]);
-    } else {
-      ListKind(m_InnerLists, m_Inner, true, -1, InnerIt{}, [](size_t, const Inner&, int) {});
-      m_w.grid.Build();
-      nFrom = ListKind(m_OuterLists, m_Outer, false, aMark, itMark, pair);
-    }
-    std::ranges::sort(pairs);
-    const uint64_t nFirst = from != nullptr ? PairKey(from->a, from->b, nFrom, 0) : 0;
-    return static_cast<size_t>(std::ranges::lower_bound(pairs, nFirst) - pairs.begin());
+    uint32_t nMeets = 0;
+    for (int b = 0; b < kFactions; ++b)
+      if (Phase::Against(a, b) && Listed(b) != 0) nMeets |= 1u << b;
+    return nMeets;
   }
 
-  // Lists the objects of one kind that take part, with their boxes in the
-  // grid when bGrid; visit(place, object, faction) sees each as it is
-  // listed. The place of the first one listed at or after node itMark of
-  // list aMark (its end included), or 0.
-  template <class Lists, class Listing, class It, class Visit>
-  size_t ListKind(Lists& lists, Listing& l, bool bGrid, int aMark, It itMark, Visit visit) {
+  // How many objects of faction b the listing holds.
+  size_t Listed(int b) const {
+    return m_Inner.starts[static_cast<size_t>(b) + 1] - m_Inner.starts[static_cast<size_t>(b)];
+  }
+
+  // Lists the outer objects of faction a that take part (those of the
+  // listing, for one kind) with the inner ones the grid finds near each, by
+  // inner faction in the order of the rows: the outer objects in turn, the
+  // places each one's question finds sorted, which sorts them by faction
+  // too.
+  void ListPairs(int a) {
+    for (std::vector<uint64_t>& pairs : m_w.pairs) pairs.clear();
+    const uint32_t nMeets = MeetsOf(a);
+    if (nMeets == 0) return;
+    const HITLISTING<InnerList>& inner = m_Inner;
+    std::vector<uint32_t>& found = m_w.row;
+    const auto pair = [&](size_t nA, const Outer& objA) {
+      found.clear();
+      m_w.grid.Query(Phase::Box(objA), nMeets, [&](uint32_t nB) {
+        if (inner.gone[nB] == 0 && Phase::MayMeet(objA, **inner.its[nB])) found.push_back(nB);
+      });
+      // A crowd in one cell comes sorted already.
+      if (!std::ranges::is_sorted(found)) std::ranges::sort(found);
+      for (const uint32_t nB : found) m_w.pairs[inner.factions[nB]].push_back(PairKey(nA, nB));
+      m_w.nWork += static_cast<int64_t>(found.size());
+    };
+    if constexpr (kOneKind) {
+      for (size_t nA = m_Inner.starts[static_cast<size_t>(a)];
+           nA < m_Inner.starts[static_cast<size_t>(a) + 1]; ++nA)
+        if (m_Inner.gone[nA] == 0) pair(nA, **m_Inner.its[nA]);
+    } else {
+      m_Outer.its.clear();
+      OuterList& listA = m_OuterLists[static_cast<size_t>(a)];
+      for (auto it = listA.begin(); it != listA.end(); ++it) {
+        if (!Phase::TakesPart(**it)) continue;
+        pair(m_Outer.its.size(), **it);
+        m_Outer.its.push_back(it);
+      }
+      m_Outer.gone.assign(m_Outer.its.size(), 0);
+      m_w.nWork += static_cast<int64_t>(m_Outer.its.size());
+    }
+  }
+
+  // The places, in order, of the listed objects of faction b from place
+  // nFrom on that the grid finds near a and that may meet it.
+  void Find(const Outer& a, int b, size_t nFrom) {
+    std::vector<uint32_t>& places = m_w.row;
+    places.clear();
+    const HITLISTING<InnerList>& inner = m_Inner;
+    m_w.grid.Query(Phase::Box(a), 1u << b, [&](uint32_t nB) {
+      if (nB >= nFrom && inner.gone[nB] == 0 && Phase::MayMeet(a, **inner.its[nB]))
+        places.push_back(nB);
+    });
+    if (!std::ranges::is_sorted(places)) std::ranges::sort(places);
+    m_w.nWork += static_cast<int64_t>(places.size());
+  }
+
+  // Lists the inner objects that take part, with their boxes in the grid;
+  // the place of the first one listed at or after node itMark of list
+  // aMark (its end included), or 0.
+  size_t List(int aMark, InnerIt itMark) {
+    HITLISTING<InnerList>& l = m_Inner;
     l.its.clear();
     l.factions.clear();
+    m_w.grid.Clear();
     size_t nMark = 0;
     for (int f = 0; f < kFactions; ++f) {
-      auto& list = lists[static_cast<size_t>(f)];
+      l.starts[static_cast<size_t>(f)] = l.its.size();
+      InnerList& list = m_InnerLists[static_cast<size_t>(f)];
       for (auto it = list.begin(); it != list.end(); ++it) {
         if (f == aMark && it == itMark) nMark = l.its.size();
         if (!Phase::TakesPart(**it)) continue;
-        if (bGrid) m_w.grid.Add(Phase::Box(**it), static_cast<uint32_t>(l.its.size()), f);
-        visit(l.its.size(), **it, f);
+        m_w.grid.Add(Phase::Box(**it), static_cast<uint32_t>(l.its.size()), f);
         l.its.push_back(it);
         l.factions.push_back(static_cast<uint8_t>(f));
       }
       if (f == aMark && itMark == list.end()) nMark = l.its.size();
     }
+    l.starts[kFactions] = l.its.size();
+    m_w.grid.Build();
     l.gone.assign(l.its.size(), 0);
+    m_w.nWork += static_cast<int64_t>(l.its.size());
     return nMark;
   }
 
@@ -461,14 +503,14 @@ class cHitWalk {
   HITWALK& m_w;
   OuterLists& m_OuterLists;
   InnerLists& m_InnerLists;
-  HITLISTING<OuterList>& m_Outer;
+  HITLISTING<OuterList>& m_Outer;  // the outer objects of one faction; for one kind, m_Inner
   HITLISTING<InnerList>& m_Inner;
+  bool m_bPairsHold = false;  // the listed pairs hold for the rest of the faction's rows
 };
 
 template <class Phase, class OuterLists, class InnerLists>
 int Walk(cPlayScene& scene, HITWALK& w, bool bPaired, OuterLists& outer, InnerLists& inner) {
-  cHitWalk<Phase, OuterLists, InnerLists> walk(scene, w, outer, inner);
-  return bPaired ? walk.Paired() : walk.Plain();
+  return cHitWalk<Phase, OuterLists, InnerLists>(scene, w, outer, inner).Walk(bPaired);
 }
 
 // Marks the walk as running while it lives: hit tests started inside

@@ -26,6 +26,7 @@
 // benchmarks, which run the scene's steps one at a time through
 // cTestPlayScene (testing/test_play_scene.h).
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -102,23 +103,28 @@ inline constexpr size_t kMaxLiveMessages = 1024;
 inline constexpr int64_t kMessageBudget = int64_t{256} << 20;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
-// objects of one kind that take part, listed in faction and list order.
+// objects of one kind that take part, listed in faction and list order,
+// those of faction f from place starts[f] on.
 template <class List>
 struct HITLISTING {
   std::vector<typename List::iterator> its;
   std::vector<uint8_t> factions;
   std::vector<uint8_t> gone;  // taken off the stage since the listing
+  std::array<size_t, kFactions + 1> starts{};
 };
 
 // The listings, the boxes of the kind a walk looks up in a grid (by
 // faction: objects of one faction never meet, so a crowd of one faction on
-// one spot costs no pair) and the pairs the grid finds; kept from sub-step
-// to sub-step so that steady play allocates nothing.
+// one spot costs no pair), the pairs the grid finds for the rows of one
+// outer faction (by inner faction) and the places it finds for one row;
+// kept from sub-step to sub-step so that steady play allocates nothing.
 struct HITWALK {
   cBoxGrid grid;
   HITLISTING<cCharaPtrList> charas;
   HITLISTING<cShotPtrList> shots;
-  std::vector<uint64_t> pairs;
+  std::array<std::vector<uint64_t>, kFactions> pairs;
+  std::vector<uint32_t> row;
+  int64_t nWork = 0;   // objects listed and pairs found, ever (for tests)
   bool bBusy = false;  // a walk runs
 };
 

@@ -535,7 +535,7 @@ TEST_F(GroupHitsTest, ADeathFlowFiresInTheMiddleOfTheHits) {
 // is made to F, whose contact comes later: with the hero's second shot, or
 // with the hero against another faction. Made giant, F grows up and left
 // from its feet, which takes it (x - 72, y - 288) over the second shot or
-// the hero.
+// the hero. The same holds when another death, D's, came first.
 TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts) {
   enum HOW { kShotKills, kShotCarriesItem, kTouchKills };
   constexpr int kInvincible = 4, kGiant = 5;  // items of 能力の変更 2
@@ -547,6 +547,7 @@ TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts
     double xF, yF;
     int nFactionF;
     const char* triggers;  // raised on F
+    bool bAfterD = false;  // D dies at a contact before E's
   } cases[] = {
       {"a death flow makes F shootable", kShotKills, kInvincible, 0, 2, 500, 100, 1, "7"},
       {"a death flow puts F out of the shots' reach", kShotKills, kInvincible, 2, 0, 500, 100, 1,
@@ -556,6 +557,10 @@ TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts
       {"an item makes F giant", kShotCarriesItem, kGiant, 10, 0, 576, 388, 1, "7"},
       {"a death by touch makes F of another faction giant", kTouchKills, kGiant, 10, 0, 180, 388, 2,
        "4"},
+      {"after another death, a death flow makes F giant", kShotKills, kGiant, 10, 0, 576, 388, 1,
+       "7", true},
+      {"after another death, a death by touch makes F of another faction giant", kTouchKills,
+       kGiant, 10, 0, 180, 388, 2, "4", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -563,6 +568,7 @@ TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts
     cTestPlayScene& scene = fixture.Scene();
     cPlayer& hero = AddListedHero(fixture, 100, 100, 100, 5);
     const bool bTouch = c.how == kTouchKills;
+    cTestFlowChara* lpD = c.bAfterD ? &AddEnemy(fixture, bTouch ? 103 : 200, 100, 1, 0) : nullptr;
     cTestFlowChara& e = AddEnemy(fixture, bTouch ? 105 : 300, 100, bTouch ? 5 : 1, 0);
     cTestFlowChara& f = AddEnemy(fixture, c.xF, c.yF, 100, 0, c.nFactionF);
     f.m_Def.m_nInvincible = static_cast<int8_t>(c.nInvincibleF);
@@ -582,11 +588,15 @@ TEST_F(GroupHitsTest, ADeathOrItemThatChangesACharacterCountsForTheLaterContacts
       cEdShot settings = NewSettings();
       settings.m_nPower = c.how == kShotKills ? 1 : 0;
       if (c.how == kShotCarriesItem) settings.m_nItemSrc = 2;
+      if (lpD != nullptr) Fire(scene, hero, settings, 204, 104);
       Fire(scene, hero, settings, 304, 104);
       Fire(scene, hero, NewSettings(), 504, 104);  // harmless: trigger 7 alone
     }
     EXPECT_EQ(scene.HitGroups(), 0);
     EXPECT_EQ(e.m_bDead, c.how == kShotCarriesItem ? 0 : 1);
+    if (lpD != nullptr) {
+      EXPECT_EQ(lpD->m_bDead, 1);
+    }
     EXPECT_EQ(Raised(f), c.triggers);
   }
 }

@@ -128,9 +128,10 @@ std::vector<std::string> FightRows() {
 }
 
 // A ショット or ソード of settings drawn at random: patterns, movement
-// types, piercing, shootable shots of some durability, powers from none,
-// knock-back, now and then an item for the hero.
-cFlowCommand RandomShot(cTestRandom& rnd) {
+// types, piercing (always with bPierce), shootable shots of some
+// durability, powers from none, knock-back, now and then an item for the
+// hero.
+cFlowCommand RandomShot(cTestRandom& rnd, bool bPierce = false) {
   const bool bSword = rnd.Below(5) == 0;
   cFlowCommand cmd = MakeCommand(bSword ? CMD_SWORD : CMD_SHOT, 0);
   CreateShot(cmd.m_pShot);
@@ -150,7 +151,7 @@ cFlowCommand RandomShot(cTestRandom& rnd) {
   s.m_bLife = static_cast<uint8_t>(rnd.Below(2));
   s.m_nLife = static_cast<int16_t>(rnd.Between(5, 30));
   s.m_bThroughBlocks = static_cast<uint8_t>(rnd.Below(2));
-  s.m_bPierceChara = rnd.Below(3) == 0 ? 1 : 0;
+  s.m_bPierceChara = bPierce || rnd.Below(3) == 0 ? 1 : 0;
   s.m_bPierceBlockChara = static_cast<uint8_t>(rnd.Below(2));
   s.m_bBreakable = static_cast<uint8_t>(rnd.Below(2));
   s.m_nShotStrength = static_cast<uint8_t>(rnd.Between(1, 5));
@@ -174,33 +175,46 @@ cFlowCommand SummonCommand() {
 // Walks, turns at walls and when touched, jumps, fires now and then and
 // fires back when a shot touches it (with a spread drawn at random, so that
 // the order of the hits shows in the generator); with bSummons its death
-// fires once more and summons another.
-void AddFightFlows(cEdChara& c, cTestRandom& rnd, bool bSummons) {
-  c.m_vFlow.push_back(MakeFlow(0, {MakeMove(CMD_MOVE_STRAIGHT, rnd.Between(4, 12), false,
-                                            [&](cEdMove& m) {
-                                              m.m_nDirection = DIRCODE_FORWARD;
-                                              m.m_nSpeed = static_cast<int16_t>(rnd.Between(5, 30));
-                                              m.m_bFollowTurn = 1;
-                                            }),
-                                   RandomShot(rnd), MakeCommand(CMD_WAIT, rnd.Between(1, 8))}));
+// fires once more and summons another. In a crowd its shots pierce, and its
+// death makes the nearest other character larger or changes what can hit
+// it, in the middle of the hits.
+void AddFightFlows(cEdChara& c, cTestRandom& rnd, bool bSummons, bool bCrowd) {
+  c.m_vFlow.push_back(
+      MakeFlow(0, {MakeMove(CMD_MOVE_STRAIGHT, rnd.Between(4, 12), false,
+                            [&](cEdMove& m) {
+                              m.m_nDirection = DIRCODE_FORWARD;
+                              m.m_nSpeed = static_cast<int16_t>(rnd.Between(5, 30));
+                              m.m_bFollowTurn = 1;
+                            }),
+                   RandomShot(rnd, bCrowd), MakeCommand(CMD_WAIT, rnd.Between(1, 8))}));
   c.m_vFlow.push_back(MakeFlow(
       0, {MakeCommand(CMD_WAIT, rnd.Between(5, 20)), MakeCommand(CMD_JUMP, 0, false, {0, 0, 3})}));
   c.m_vFlow.push_back(MakeFlow(TRIGGER_WALL_LEFT, {MakeCommand(kCmdTurn, 0, false, {1})}));
   c.m_vFlow.push_back(MakeFlow(TRIGGER_WALL_RIGHT, {MakeCommand(kCmdTurn, 0, false, {0})}));
   c.m_vFlow.push_back(MakeFlow(TRIGGER_CHARA, {MakeCommand(kCmdTurn, 0, false, {2})}));
-  cFlowCommand back = RandomShot(rnd);
+  cFlowCommand back = RandomShot(rnd, bCrowd);
   back.m_pShot->m_nSpread = 40;
   c.m_vFlow.push_back(MakeFlow(TRIGGER_SHOT, {back, MakeCommand(CMD_WAIT, 3)}));
   std::vector<cFlowCommand> death;
+  if (bCrowd) {
+    // ターゲットの設定 of the nearest in any group but itself, then 能力の変更 2
+    // of that target: its 無敵 or its size.
+    constexpr int kNearest = 2, kTarget = 1, kInvincible = 4, kGiant = 5;
+    const bool bGiant = rnd.Below(2) == 0;
+    death.push_back(MakeCommand(CMD_SET_TARGET, 0, true, {kNearest, 0, 1, 0, 1}));
+    death.push_back(MakeCommand(
+        CMD_STATUS2, 0, true,
+        {kTarget, bGiant ? kGiant : kInvincible, bGiant ? rnd.Between(1, 3) : rnd.Between(0, 2)}));
+  }
   if (bSummons) death.push_back(SummonCommand());
-  death.push_back(RandomShot(rnd));
+  death.push_back(RandomShot(rnd, bCrowd));
   c.m_vFlow.push_back(MakeFlow(TRIGGER_DEATH, std::move(death)));
 }
 
 // A fighter of a faction drawn at random: hit points, power, defence,
 // knock-back and a score; some untouchable by shots, some flying block
 // characters.
-void SetUpFighter(cEdChara& c, cTestRandom& rnd, bool bSummons) {
+void SetUpFighter(cEdChara& c, cTestRandom& rnd, bool bSummons, bool bCrowd) {
   c.m_nKind = CHARAKIND_COM;
   c.m_nGraphic = 1;
   c.m_nFaction = static_cast<int8_t>(rnd.Below(5));
@@ -216,7 +230,7 @@ void SetUpFighter(cEdChara& c, cTestRandom& rnd, bool bSummons) {
     c.m_bBlockChara = 1;
     c.m_nFly = MOVEMODE_FLY;
   }
-  AddFightFlows(c, rnd, bSummons);
+  AddFightFlows(c, rnd, bSummons, bCrowd);
 }
 
 struct FIGHT {
@@ -225,6 +239,10 @@ struct FIGHT {
   int nHitSteps;    // sub-steps a frame in which shots hit, 0 every one
   int bActiveOnly;  // only objects on screen hit
   uint32_t nSeed;
+  // The fighters crowd on a few spots, their shots pierce and a hit leaves
+  // no invincibility: a shot's row hits many, and deaths (with their flows,
+  // summons and shots) come in the middle of rows.
+  bool bCrowd = false;
 };
 
 // The digest of every frame of the fight, played with the grid or with
@@ -236,7 +254,7 @@ std::vector<std::string> PlayFight(const FIGHT& fight, bool bPlain, int nFrames)
   if (!world.m_bStarted) return digests;
   g_Stage.m_nHitSteps = fight.nHitSteps;
   g_Stage.m_bActiveOnly = fight.bActiveOnly;
-  g_Stage.m_nComInvincible = 2;
+  g_Stage.m_nComInvincible = fight.bCrowd ? 0 : 2;
   g_Database.m_SwordType.resize(1);
   cSwordFrame& frame = g_Database.m_SwordType[0].m_Frames.At(0);
   frame.m_nWidth = 24;
@@ -244,7 +262,7 @@ std::vector<std::string> PlayFight(const FIGHT& fight, bool bPlain, int nFrames)
   frame.m_nDuration = 2;
   g_Stage.m_vItem.emplace_back();
   cTestRandom rnd(fight.nSeed);
-  SetUpFighter(g_Stage.m_vChara.emplace_back(), rnd, false);
+  SetUpFighter(g_Stage.m_vChara.emplace_back(), rnd, false, fight.bCrowd);
   for (cEdChara& c : g_Stage.m_vPlacedChara) {
     if (c.m_nKind != CHARAKIND_PLAYER) continue;
     c.m_nMaxHp = 50000;
@@ -252,8 +270,10 @@ std::vector<std::string> PlayFight(const FIGHT& fight, bool bPlain, int nFrames)
   }
   for (int i = 0; i < 60; ++i) {
     cEdChara& c = g_Stage.m_vPlacedChara.emplace_back();
-    SetUpFighter(c, rnd, i % 3 == 0);
-    c.m_nTileX = static_cast<int16_t>(rnd.Between(2, kCols - 3));
+    SetUpFighter(c, rnd, i % 3 == 0, fight.bCrowd);
+    if (fight.bCrowd) c.m_nMaxHp *= 4;
+    c.m_nTileX = static_cast<int16_t>(fight.bCrowd ? kCols / 2 + 4 * rnd.Between(-2, 2)
+                                                   : rnd.Between(2, kCols - 3));
     c.m_nTileY = static_cast<int16_t>(c.m_bBlockChara ? rnd.Between(1, 3) : rnd.Between(0, 9));
   }
   world.Start();
@@ -283,6 +303,7 @@ TEST(HitWalkTest, AFightPlaysAlikeWithTheGridAndWithEveryPairTried) {
   const FIGHT fights[] = {
       {"every sub-step hits", 4, 0, 0, 7},
       {"shots hit in 2 of 3 sub-steps, on screen only", 3, 2, 1, 8},
+      {"a crowd under piercing shots", 4, 0, 0, 9, true},
   };
   for (const FIGHT& fight : fights) {
     SCOPED_TRACE(fight.name);
@@ -295,6 +316,49 @@ TEST(HitWalkTest, AFightPlaysAlikeWithTheGridAndWithEveryPairTried) {
       ASSERT_EQ(paired[i], plain[i])
           << "frame " << i + 1 << ": " << FirstDigestDifference(paired[i], plain[i]);
   }
+}
+
+// The walk's work (objects listed and pairs found) under piercing shots on
+// a crowd grows with the pairs, not with the pairs times the rows that hit:
+// 20 characters on one spot under 200 shots of the hero that pierce them,
+// and a hit leaves no invincibility, so that every row hits every character
+// still alive, and 16 of them die in the middle of rows.
+TEST(HitWalkTest, PiercingShotsOnACrowdCostTheWalkAboutTheirPairs) {
+  constexpr int kCharas = 20, kShots = 200;
+  cFlowFixture fixture;
+  const cRequestLog sounds;
+  g_Stage.m_nComInvincible = 0;
+  cTestPlayScene& scene = fixture.Scene();
+  const cPlayer& hero = fixture.AddHero(100, 100);
+  scene.ListHero();
+  std::vector<cChara*> crowd;
+  for (int i = 0; i < kCharas; ++i) {
+    cTestChara& c = fixture.AddChara(400, 400);
+    c.m_nHp = c.m_Def.m_nMaxHp = 50 + 10 * i;
+    c.m_bAppeared = c.m_bOnScreen = 1;
+    c.m_BoxB.nWidth = 16;
+    c.m_BoxB.nHeight = 24;
+    c.UpdateBoxX();
+    c.UpdateBoxY();
+    crowd.push_back(&c);
+  }
+  cEdShotPtr lpSettings;
+  CreateShot(lpSettings);
+  lpSettings->m_nPower = 1;
+  lpSettings->m_bPierceChara = 1;
+  for (int i = 0; i < kShots; ++i) {
+    SHOTSPAWN spawn;
+    spawn.nX = 400 + i % 8;
+    spawn.nY = 400 + i / 8 % 16;
+    cShot shot;
+    shot.Init(scene.NextShotId(), hero, kShotCommand, *lpSettings, spawn);
+    cShot& listed = *scene.AddShot(shot);
+    listed.m_bAppeared = listed.m_bOnScreen = 1;
+  }
+  const int64_t nBefore = scene.m_HitWalk.nWork;
+  ASSERT_EQ(scene.HitGroups(), 0);
+  EXPECT_EQ(std::ranges::count_if(crowd, [](const cChara* c) { return c->m_bDead != 0; }), 16);
+  EXPECT_LT(scene.m_HitWalk.nWork - nBefore, 4 * kCharas * kShots);
 }
 
 }  // namespace
