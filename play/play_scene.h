@@ -348,6 +348,9 @@ class cPlayScene : public cScene, public cFlowContext {
   int TakeLife(cPlayData& data);
   // The space key: saves the state for the pause menu; 1 when pressed.
   int CheckPauseKey();
+  // Init was refused (its box shown, the program asked to close): no state
+  // runs, for nothing of the stage was made to run it on.
+  bool m_bRefused = false;
 
   // ==== Stage set-up ====
   // Init fills the background slots and, on entry from another scene,
