@@ -115,11 +115,9 @@ void cPlayScene::Init() {
   if (g_SceneManager.m_nPrevScene != SCENE_PLAY) {
     bMade = DDLoadSurfaceTable(g_SurfaceTable, kPlaySurfaces,
                                static_cast<int>(std::size(kPlaySurfaces)));
+    if (bMade) PrepareShotSheets();
+    bMade = bMade && LoadSheets();
     if (bMade) {
-      PrepareShotSheets();
-      LoadCharaExcSheets();
-      LoadSwordSheets();
-      LoadEffectSheets();
       ResetPlayState();
       TakeLife(g_PlayData);
     }
