@@ -9,9 +9,13 @@
 // Entering play in a game whose Bmp_CharaExc table has 200 rows, each naming
 // a sheet of its own (320 x 240), on both back ends: the scene's set-up with
 // its surfaces and sheets, beside decoding the 200 bitmaps once (the floor of
-// making anything of them).
+// making anything of them). Its counter "faults" gives the fresh pages an
+// entry took: whether the C library gave the pictures' pages of the scene
+// before back to the system, or kept them for the next, weighs more than
+// the making on a machine where a fault is slow.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -91,6 +95,13 @@ BENCHMARK(BM_BareStageFrame)
 
 constexpr int kSheetRows = 200;
 
+// The pages the process has been given since it started.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 std::string SheetPath(int nRow) { return "bmp\\ex\\sheet" + std::to_string(nRow) + ".bmp"; }
 
 // Rows 1 to 200 of Bmp_CharaExc, each naming a sheet of its own written into
@@ -112,6 +123,7 @@ void BM_EnterPlayWith200SheetRows(benchmark::State& state) {
     return;
   }
   WriteSheetRows(world);
+  const long nFaults = MinorFaults();
   for (auto _ : state) {
     // The scene before goes with its sheets: not what is measured.
     state.PauseTiming();
@@ -119,6 +131,8 @@ void BM_EnterPlayWith200SheetRows(benchmark::State& state) {
     state.ResumeTiming();
     world.Frame(0, 0);
   }
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - nFaults),
+                                                benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EnterPlayWith200SheetRows)
     ->ArgNames({"gpu"})
