@@ -3,7 +3,8 @@
 // InitGame takes its steps in one fixed order; the functions below are those
 // steps, in the order they run: the project's data and records
 // (LoadProject), the settings (ReadSettings), the display (StartDisplay),
-// the first surfaces, fonts, keys and options (LoadFirstResources), the
+// what the database tables' sheets will take (CheckSheets), the first
+// surfaces, fonts, keys and options (LoadFirstResources), the
 // sound (StartSound), the world data (LoadWorldData) and a stage named to
 // play at once (StartNamedStage).
 //
@@ -400,6 +401,15 @@ bool LoadPaletteAndTransparency() {
 
 namespace {
 
+// The sheets the rows of the database tables make in play, worked out from
+// their bitmaps' headers now that the display says what a picture takes: a
+// game whose sheets pictures have no room for is refused at once, with the
+// box naming the table, rather than when a stage starts.
+bool CheckSheets() {
+  if (CheckSheetTables()) return true;
+  return Failed(eReport::Log, "the sheets of the database tables would take too much memory");
+}
+
 // The palette and the transparent colour, how frames are presented, the
 // start-up surfaces, the fonts, the key configuration and the user's options
 // (with an 8-bit display, their palette).
@@ -495,7 +505,7 @@ bool InitGame(const std::string& strCommandLine) {
   SeedRand(GetTimeMs());
   if (!LoadProject() || !ReadSettings(strCommandLine)) return false;
   DISPLAYMODE mode;
-  if (!StartDisplay(mode) || !LoadFirstResources(mode)) return false;
+  if (!StartDisplay(mode) || !CheckSheets() || !LoadFirstResources(mode)) return false;
   StartSound();
   return LoadWorldData() && StartNamedStage();
 }

@@ -5,10 +5,23 @@
 // 16.7 ms; the goal is under 0.5 ms with no allocation in steady play.
 // Beside it the frame of a stage of one floor row with a new stage's plain
 // background: what the sample's pictures and map add.
+//
+// Entering play in a game whose Bmp_CharaExc table has 200 rows, each naming
+// a sheet of its own (320 x 240), on both back ends: the scene's set-up with
+// its surfaces and sheets, beside decoding the 200 bitmaps once (the floor of
+// making anything of them). Its counter "faults" gives the fresh pages an
+// entry took: whether the C library gave the pictures' pages of the scene
+// before back to the system, or kept them for the next, weighs more than
+// the making on a machine where a fault is slow.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <string>
 
 #include "bench/alloc_count.h"
+#include "platform/draw/surface/bmp_file.h"
+#include "records/database.h"
 #include "stagedata/stage_globals.h"
 #include "testing/play_world.h"
 
@@ -79,5 +92,64 @@ BENCHMARK(BM_BareStageFrame)
     ->ArgNames({"gpu", "substeps"})
     ->ArgsProduct({{0, 1}, {1, 20}})
     ->Unit(benchmark::kMicrosecond);
+
+constexpr int kSheetRows = 200;
+
+// The pages the process has been given since it started.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+std::string SheetPath(int nRow) { return "bmp\\ex\\sheet" + std::to_string(nRow) + ".bmp"; }
+
+// Rows 1 to 200 of Bmp_CharaExc, each naming a sheet of its own written into
+// the world's folder.
+void WriteSheetRows(cPlayWorld& world) {
+  g_Database.m_BmpCharaExc.resize(kSheetRows + 1);
+  for (int r = 1; r <= kSheetRows; ++r) {
+    world.Folder().WriteFile(SheetPath(r), WorldBitmap(320, 240, [r](int x, int y) {
+                               return static_cast<uint32_t>(1 + (x / 32 + y / 32 + r) % 200);
+                             }));
+    g_Database.m_BmpCharaExc[r].m_strBitmap = SheetPath(r);
+  }
+}
+
+void BM_EnterPlayWith200SheetRows(benchmark::State& state) {
+  cPlayWorld world({.rows = {"H."}, .bGpu = state.range(0) != 0});
+  if (!world.m_bStarted) {
+    state.SkipWithError("the drawing library did not start");
+    return;
+  }
+  WriteSheetRows(world);
+  const long nFaults = MinorFaults();
+  for (auto _ : state) {
+    // The scene before goes with its sheets: not what is measured.
+    state.PauseTiming();
+    world.Start();
+    state.ResumeTiming();
+    world.Frame(0, 0);
+  }
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - nFaults),
+                                                benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EnterPlayWith200SheetRows)
+    ->ArgNames({"gpu"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Decode200SheetBitmaps(benchmark::State& state) {
+  cPlayWorld world({.rows = {"H."}});
+  WriteSheetRows(world);
+  for (auto _ : state) {
+    for (int r = 1; r <= kSheetRows; ++r) {
+      cBmpImage image;
+      benchmark::DoNotOptimize(LoadBmpFile(SheetPath(r), image));
+    }
+  }
+}
+BENCHMARK(BM_Decode200SheetBitmaps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,9 @@
 // binary: a bare SDL program that opens its window and presents one frame
 // (the goal: the player within 1.15 times it), starting and ending a
 // process that does nothing (the floor of any start), and reading every
-// file of the game folder once (the floor of loading it).
+// file of the game folder once (the floor of loading it). The same start
+// again in the sample with a Bmp_CharaExc table of 200 rows, each naming a
+// sheet of its own (320 x 240): what a game of many table rows adds.
 //
 // The player is the binary built beside this benchmark; it writes the clock
 // of its first title frame to its stats file and closes (PLAYER_QUIT_ON_TITLE).
@@ -26,26 +28,48 @@
 #include <vector>
 
 #include "app/base/clock.h"
+#include "platform/draw/tests/bmp_builder.h"
+#include "records/tests/table_files.h"
 #include "sample/sample_game.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kSheetRows = 200;
+
+// A Bmp_CharaExc table of 200 rows over the sample's, each row naming a
+// sheet of its own, with the sheets.
+bool WriteSheetRows() {
+  cCheckedVector<cBmpCharaExcDef> rows(kSheetRows + 1);
+  BmpDesc desc;
+  desc.nWidth = 320;
+  desc.nHeight = 240;
+  desc.colours.assign(256, 0x808080);
+  for (int r = 1; r <= kSheetRows; ++r) {
+    rows[r].m_strBitmap = "bmp\\ex\\sheet" + std::to_string(r) + ".bmp";
+    desc.pixel = [r](int x, int y) { return static_cast<uint32_t>((x / 32 + y / 32 + r) % 256); };
+    if (!WriteSampleFile(rows[r].m_strBitmap, MakeBmp(desc))) return false;
+  }
+  g_nDataVersion = DATA_VERSION;
+  return WriteSampleFile("data\\database\\Bmp_CharaExc.dat", TableFileBytes(rows));
+}
+
 // The sample game in a temporary folder, its "data\" already made, so that
-// no first-start question comes.
+// no first-start question comes; with bManyRows, its Bmp_CharaExc table of
+// 200 rows (WriteSheetRows).
 class cSampleFolder {
  public:
-  cSampleFolder() {
+  explicit cSampleFolder(bool bManyRows) {
     std::string strTemplate = (fs::temp_directory_path() / "player-startup-XXXXXX").string();
     if (::mkdtemp(strTemplate.data()) == nullptr) return;
     const fs::path previous = fs::current_path();
     fs::current_path(strTemplate);
-    const bool bWritten = WriteSampleGame();
-    fs::current_path(previous);
+    bool bWritten = WriteSampleGame();
     std::error_code ec;
-    fs::copy(fs::path(strTemplate) / "default", fs::path(strTemplate) / "data",
-             fs::copy_options::recursive, ec);
+    fs::copy("default", "data", fs::copy_options::recursive, ec);
+    if (bManyRows && bWritten && !ec) bWritten = WriteSheetRows();
+    fs::current_path(previous);
     if (bWritten && !ec) m_strPath = strTemplate;
   }
   ~cSampleFolder() {
@@ -55,9 +79,10 @@ class cSampleFolder {
   std::string m_strPath;
 };
 
-const cSampleFolder& SampleFolder() {
-  static const cSampleFolder folder;
-  return folder;
+const cSampleFolder& SampleFolder(bool bManyRows = false) {
+  static const cSampleFolder folder(false);
+  static const cSampleFolder manyRows(true);
+  return bManyRows ? manyRows : folder;
 }
 
 struct RUNRESULT {
@@ -111,8 +136,8 @@ std::string VideoDriver() {
 
 // Runs a program in the sample folder until it has shown its first frame:
 // the time from its start to the clock it wrote to its stats file.
-void StartToFirstFrame(benchmark::State& state, const char* pszProgram) {
-  const std::string& strFolder = SampleFolder().m_strPath;
+void StartToFirstFrame(benchmark::State& state, const char* pszProgram, bool bManyRows = false) {
+  const std::string& strFolder = SampleFolder(bManyRows).m_strPath;
   if (strFolder.empty()) {
     state.SkipWithError("the sample game could not be written");
     return;
@@ -143,6 +168,13 @@ void BM_PlayerStartToFirstTitleFrame(benchmark::State& state) {
   StartToFirstFrame(state, PLAYER_BINARY);
 }
 BENCHMARK(BM_PlayerStartToFirstTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlayerWith200SheetRowsStartToFirstTitleFrame(benchmark::State& state) {
+  StartToFirstFrame(state, PLAYER_BINARY, true);
+}
+BENCHMARK(BM_PlayerWith200SheetRowsStartToFirstTitleFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareSdlStartToFirstFrame(benchmark::State& state) {
   StartToFirstFrame(state, BARE_SDL_BINARY);

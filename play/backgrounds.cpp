@@ -2,15 +2,18 @@
 // from the database, the background layers (back and front, tiled, with
 // parallax or their own scrolling) and the visible map cells.
 
+#include <array>
 #include <cmath>
 
 #include "app/base/report_log.h"
 #include "app/core/surface_tables.h"
+#include "app/core/thread.h"
 #include "objects/draw_source.h"
 #include "objects/world.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
 #include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/picture_hold.h"
 #include "play/map_cells.h"
 #include "play/play_scene.h"
 #include "records/database.h"
@@ -54,34 +57,37 @@ int Modulo(int v, int n) {
   return r < 0 ? r + n : r;
 }
 
-// How one sheet of a database table is made (see AddSheet).
-struct SHEETENTRY {
-  int nDDMemory = 0;  // surface back end: 0 video, 1 system memory
-  int bVariant = 0;   // textured back end: drawn through the parent's texture
-  int bOptional = 0;
-  int nMirror = 0;  // mirrored copy with cells of this width
-  DDSURFACEDATA* lpParent = nullptr;
-};
-
 void ReleaseSheets(cSurfaceVector& sheets, cCheckedVector<DDSURFACEINFO>& infos) {
   DDReleaseSurfaceVector(sheets);
   sheets.clear();
   infos.clear();
 }
 
-// Appends a sheet made from a file (colour key on) with its description. A
-// file that cannot be read leaves the sheet empty, with the trace line.
-DDSURFACEDATA& AddSheet(cSurfaceVector& sheets, cCheckedVector<DDSURFACEINFO>& infos,
-                        const char* pszFile, const SHEETENTRY& entry, const char* pszTrace) {
-  DDSURFACEDATA& sd = sheets.emplace_back();
-  DDSURFACEINFO& info = infos.emplace_back();
-  SetSurfaceInfo(info, pszFile, 1, entry.nDDMemory, 0, entry.bVariant, 0, entry.bOptional,
-                 entry.nMirror, 0, 0, 0);
-  sd.lpParentSD = entry.lpParent;
-  const int nResult = DDCreateSurfaceFromFile(&sd, info.szFileName, 1, DDBpp(), info.nDDMemory, 0,
-                                              info.bVariant, 0, info.nMirrorWidth, 0, 0);
-  if (!DDCheckResult(nResult)) TraceLogf(pszTrace, info.szFileName);
-  return sd;
+// Makes a table's sheets as planned, each with its description (colour key
+// on): a picture made of its file, or one shown by a sheet before. A file
+// that cannot be read leaves the sheet empty, with the trace line. Once the
+// program is asked to quit the rest of the sheets stay empty: a load of
+// hundreds of pictures does not hold up the close.
+void MakeSheets(const SHEETTABLEPLAN& plan, cSurfaceVector& sheets,
+                cCheckedVector<DDSURFACEINFO>& infos, const char* pszTrace) {
+  infos.reserve(plan.sheets.size());
+  for (const SHEETPLAN& sheet : plan.sheets) {
+    DDSURFACEDATA& sd = sheets.emplace_back();
+    DDSURFACEINFO& info = infos.emplace_back();
+    SetSurfaceInfo(info, sheet.pszFile, 1, sheet.nDDMemory, 0, sheet.bVariant, 0, sheet.bOptional,
+                   sheet.nMirror, 0, 0, 0);
+    if (IsQuitRequested()) continue;
+    bool bMade = false;
+    if (sheet.nSource >= 0) {
+      bMade = DDShareSurface(&sd, &sheets.At(sheet.nSource), info.nDDMemory, info.nMirrorWidth, 0);
+    } else {
+      bMade =
+          DDCheckResult(DDCreateSurfaceFromFile(&sd, info.szFileName, 1, DDBpp(), info.nDDMemory, 0,
+                                                info.bVariant, 0, info.nMirrorWidth, 0, 0));
+      DDHoldSurface(&sd);
+    }
+    if (!bMade) TraceLogf(pszTrace, info.szFileName);
+  }
 }
 
 // One cell of the map: its block's picture and its overlay icon.
@@ -127,57 +133,16 @@ void cPlayScene::PrepareShotSheets() {
   }
 }
 
-void cPlayScene::LoadCharaExcSheets() {
+bool cPlayScene::LoadSheets() {
   ReleaseSheets(g_CharaExcSD, g_CharaExcSDInfo);
-  const int nRows = static_cast<int>(g_Database.m_BmpCharaExc.size());
-  g_CharaExcSDInfo.reserve(static_cast<size_t>(std::max(nRows - 1, 0)) * 4);
-  for (int b = 1; b < nRows; ++b) {
-    const cBmpCharaExcDef& row = g_Database.m_BmpCharaExc.At(b);
-    const int nMirror = row.m_bOwnSize && row.m_nSize > 0 ? row.m_nSize * 32 : 32;
-    // Plain and mirrored copies of the first set, then of the second.
-    const int aDDMemory[4] = {0, 0, 1, 1};
-    const int aVariant[4] = {0, 1, 1, 1};
-    const int aMirror[4] = {0, nMirror, 0, nMirror};
-    const int nFirst = static_cast<int>(g_CharaExcSD.size());
-    for (int k = 0; k < 4; ++k) {
-      SHEETENTRY entry{.nDDMemory = aDDMemory[k], .bVariant = aVariant[k], .nMirror = aMirror[k]};
-      if (k > 0) entry.lpParent = &g_CharaExcSD.At(nFirst);
-      AddSheet(g_CharaExcSD, g_CharaExcSDInfo, row.m_strBitmap.c_str(), entry,
-               "専用bmp %s 読み込み失敗！");
-    }
-  }
-}
-
-void cPlayScene::LoadSwordSheets() {
   ReleaseSheets(g_SwordSD, g_SwordSDInfo);
-  const size_t nRows = g_Database.m_SwordType.size();
-  g_SwordSDInfo.reserve(nRows * 4);
-  for (size_t r = 0; r < nRows; ++r) {
-    const cSwordTypeDef& row = g_Database.m_SwordType[r];
-    const char* apszFile[2] = {row.m_strBitmap2.c_str(), row.m_strBitmap1.c_str()};
-    const int nFirst = static_cast<int>(g_SwordSD.size());
-    for (int k = 0; k < 4; ++k) {
-      SHEETENTRY entry{.nDDMemory = k < 2 ? 0 : 1, .bVariant = k < 2 ? 0 : 1};
-      if (k >= 2) entry.lpParent = &g_SwordSD.At(nFirst + k - 2);
-      AddSheet(g_SwordSD, g_SwordSDInfo, apszFile[k % 2], entry, "ソード %s 読み込み失敗！");
-    }
-  }
-}
-
-void cPlayScene::LoadEffectSheets() {
   ReleaseSheets(g_EffectSD, g_EffectSDInfo);
-  const int nRows = static_cast<int>(g_Database.m_Effect.size());
-  g_EffectSDInfo.reserve(static_cast<size_t>(std::max(nRows - 1, 0)) * 2);
-  // Row r >= 1: entry 2r - 2 in video memory, entry 2r - 1 its system-memory
-  // variant.
-  for (int r = 1; r < nRows; ++r) {
-    const char* pszFile = g_Database.m_Effect.At(r).m_strBitmap.c_str();
-    const char* pszTrace = "エフェクト %s 読み込み失敗！";
-    DDSURFACEDATA& first =
-        AddSheet(g_EffectSD, g_EffectSDInfo, pszFile, {.nDDMemory = 0, .bOptional = 1}, pszTrace);
-    AddSheet(g_EffectSD, g_EffectSDInfo, pszFile,
-             {.nDDMemory = 1, .bVariant = 1, .bOptional = 1, .lpParent = &first}, pszTrace);
-  }
+  const std::array<SHEETTABLEPLAN, kSheetTables> plans = PlanSheetTables();
+  if (!SheetsFit(plans, DDPictureRoom(0))) return false;
+  MakeSheets(plans[0], g_CharaExcSD, g_CharaExcSDInfo, "専用bmp %s 読み込み失敗！");
+  MakeSheets(plans[1], g_SwordSD, g_SwordSDInfo, "ソード %s 読み込み失敗！");
+  MakeSheets(plans[2], g_EffectSD, g_EffectSDInfo, "エフェクト %s 読み込み失敗！");
+  return true;
 }
 
 void cPlayScene::ScrollBackgrounds() {

@@ -354,17 +354,19 @@ class cPlayScene : public cScene, public cFlowContext {
   int TakeLife(cPlayData& data);
   // The space key: saves the state for the pause menu; 1 when pressed.
   int CheckPauseKey();
+  // Init was refused (its box shown, the program asked to close): no state
+  // runs, for nothing of the stage was made to run it on.
+  bool m_bRefused = false;
 
   // ==== Stage set-up ====
   // Init fills the background slots and, on entry from another scene,
   // builds the sheets; then SetStage prepares the attempt.
   void FillBackgroundSlots();
   void PrepareShotSheets();
-  void LoadCharaExcSheets();
-  // Four sheets a SwordType row: its second and its first image, then the
-  // two again for stretched drawing.
-  void LoadSwordSheets();
-  void LoadEffectSheets();
+  // The sheets of Bmp_CharaExc, SwordType and Effect (app/core/
+  // surface_tables.h), made afresh; false, after the box that says so and
+  // with none made, when they would take more than pictures have room for.
+  bool LoadSheets();
   // Prepares the loaded stage (g_Stage) for an attempt. bRestore copies the
   // settings back from the start-of-play copy (0: a stage begins, entered
   // from another scene); bRestartBgm asks for the stage music as on entry.

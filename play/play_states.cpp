@@ -108,25 +108,30 @@ void cPlayScene::Run() {
 void cPlayScene::Init() {
   m_vRankPos.assign(5, 0);
   m_vRankValue.assign(5, 0);
+  m_bRefused = false;
   FillBackgroundSlots();
+  // A refusal has shown its box; the program closes.
+  bool bMade = true;
   if (g_SceneManager.m_nPrevScene != SCENE_PLAY) {
-    if (!DDLoadSurfaceTable(g_SurfaceTable, kPlaySurfaces,
-                            static_cast<int>(std::size(kPlaySurfaces)))) {
-      RequestClose();
-      return;
+    bMade = DDLoadSurfaceTable(g_SurfaceTable, kPlaySurfaces,
+                               static_cast<int>(std::size(kPlaySurfaces)));
+    if (bMade) PrepareShotSheets();
+    bMade = bMade && LoadSheets();
+    if (bMade) {
+      ResetPlayState();
+      TakeLife(g_PlayData);
     }
-    PrepareShotSheets();
-    LoadCharaExcSheets();
-    LoadSwordSheets();
-    LoadEffectSheets();
-    ResetPlayState();
-    TakeLife(g_PlayData);
-  } else if (!DDLoadSurfaceTable(g_SurfaceTable, kBackgroundSurfaces,
-                                 static_cast<int>(std::size(kBackgroundSurfaces)))) {
+  } else {
+    bMade = DDLoadSurfaceTable(g_SurfaceTable, kBackgroundSurfaces,
+                               static_cast<int>(std::size(kBackgroundSurfaces)));
+  }
+  if (!bMade) {
+    m_bRefused = true;
     RequestClose();
     return;
   }
-  SetStage(g_SceneManager.m_nPrevScene == SCENE_PLAY ? 1 : 0, 1);
+  // SetStage asks for the close itself.
+  if (!SetStage(g_SceneManager.m_nPrevScene == SCENE_PLAY ? 1 : 0, 1)) m_bRefused = true;
   ResetMenuCursor();
   m_nSubState = 0;
 }
@@ -168,6 +173,7 @@ int cPlayScene::CheckPauseKey() {
 }
 
 void cPlayScene::FadeIn() {
+  if (m_bRefused) return;
   DrawFrame(0, 1, 0, 1);
   if (DDFadeIn(DDPaletteShown(), 0, 255, 0, 0, 0, g_SceneManager.m_nFadeStep, DDPaletteBase(), 0))
     m_nState = STATE_START_BANNER;

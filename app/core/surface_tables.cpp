@@ -2,6 +2,17 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "app/base/hold_account.h"
+#include "app/base/message_box.h"
+#include "app/base/report_log.h"
+#include "platform/draw/dd_device.h"
+#include "platform/draw/surface/picture_hold.h"
+#include "records/data_path.h"
+#include "records/database.h"
 
 DDSURFACEDATA g_SurfaceTable[kSurfaceCount];
 DDSURFACEINFO g_SurfaceInfoTable[kSurfaceCount];
@@ -228,4 +239,119 @@ void LinkSurfaceVariants() {
 void ReleaseFonts() {
   for (Font& font : g_Fonts) font.Release();
   for (DDSURFACEDATA& sd : g_FontWorkSD) DDReleaseSurface(&sd);
+}
+
+// ---- The sheets of the database tables ----
+
+namespace {
+
+// The sheets of the rows, in their places, each with the sheet it is a
+// variant of.
+void ListSheets(eSheetTable table, std::vector<SHEETPLAN>& sheets) {
+  switch (table) {
+    case eSheetTable::kCharaExc:
+      for (int b = 1; b < static_cast<int>(g_Database.m_BmpCharaExc.size()); ++b) {
+        const cBmpCharaExcDef& row = g_Database.m_BmpCharaExc.At(b);
+        const int nMirror = row.m_bOwnSize && row.m_nSize > 0 ? row.m_nSize * 32 : 32;
+        // Plain and mirrored copies of the first set, then of the second.
+        const int nFirst = static_cast<int>(sheets.size());
+        const int aDDMemory[4] = {0, 0, 1, 1};
+        const int aVariant[4] = {0, 1, 1, 1};
+        const int aMirror[4] = {0, nMirror, 0, nMirror};
+        for (int k = 0; k < 4; ++k)
+          sheets.push_back({.pszFile = row.m_strBitmap.c_str(),
+                            .nDDMemory = aDDMemory[k],
+                            .bVariant = aVariant[k],
+                            .nMirror = aMirror[k],
+                            .nParent = k > 0 ? nFirst : -1});
+      }
+      break;
+    case eSheetTable::kSword:
+      for (const cSwordTypeDef& row : g_Database.m_SwordType) {
+        const char* apszFile[2] = {row.m_strBitmap2.c_str(), row.m_strBitmap1.c_str()};
+        const int nFirst = static_cast<int>(sheets.size());
+        for (int k = 0; k < 4; ++k)
+          sheets.push_back({.pszFile = apszFile[k % 2],
+                            .nDDMemory = k < 2 ? 0 : 1,
+                            .bVariant = k < 2 ? 0 : 1,
+                            .nParent = k < 2 ? -1 : nFirst + k - 2});
+      }
+      break;
+    case eSheetTable::kEffect:
+      for (int r = 1; r < static_cast<int>(g_Database.m_Effect.size()); ++r) {
+        const char* pszFile = g_Database.m_Effect.At(r).m_strBitmap.c_str();
+        const int nFirst = static_cast<int>(sheets.size());
+        sheets.push_back({.pszFile = pszFile, .bOptional = 1});
+        sheets.push_back(
+            {.pszFile = pszFile, .nDDMemory = 1, .bVariant = 1, .bOptional = 1, .nParent = nFirst});
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+SHEETTABLEPLAN PlanSheets(eSheetTable table) {
+  SHEETTABLEPLAN plan;
+  plan.table = table;
+  ListSheets(table, plan.sheets);
+  const bool bGpu = DDIsD3D();
+  // The first sheet of each file and mirror cells, and what each file's
+  // picture takes (its headers read once).
+  std::map<std::pair<std::string_view, int>, int> firsts;
+  std::map<std::string_view, int64_t> bytes;
+  for (int i = 0; i < static_cast<int>(plan.sheets.size()); ++i) {
+    SHEETPLAN& sheet = plan.sheets[static_cast<size_t>(i)];
+    if (bGpu && sheet.bVariant) {
+      sheet.nSource = sheet.nParent;
+      continue;
+    }
+    const auto [it, bFirst] = firsts.try_emplace({sheet.pszFile, sheet.nMirror}, i);
+    if (!bFirst) {
+      sheet.nSource = it->second;
+      continue;
+    }
+    auto [itBytes, bRead] = bytes.try_emplace(sheet.pszFile, 0);
+    if (bRead) itBytes->second = DDPictureFileBytes(sheet.pszFile);
+    plan.nBytes += itBytes->second;
+  }
+  return plan;
+}
+
+std::array<SHEETTABLEPLAN, kSheetTables> PlanSheetTables() {
+  return {PlanSheets(eSheetTable::kCharaExc), PlanSheets(eSheetTable::kSword),
+          PlanSheets(eSheetTable::kEffect)};
+}
+
+const char* SheetTablePath(eSheetTable table) {
+  // Bmp_CharaExc, SwordType and Effect are the third to fifth tables.
+  return g_DataPath[DATAPATH_DATABASE_FIRST + 2 * (2 + static_cast<int>(table))].c_str();
+}
+
+bool SheetsFit(std::span<const SHEETTABLEPLAN> plans, int64_t nRoom) {
+  int64_t nBytes = 0;
+  for (const SHEETTABLEPLAN& plan : plans) {
+    nBytes += plan.nBytes;
+    if (nBytes <= nRoom) continue;
+    const char* pszTable = SheetTablePath(plan.table);
+    const long long nMegabytes = HoldMegabytes(nBytes);
+    const long long nLimit = nRoom >> 20;
+    ReportLog(
+        "%s : the sheets of its rows take %lld MB with those of the tables before it, more than "
+        "pictures can hold (%lld MB)",
+        pszTable, nMegabytes, nLimit);
+    ErrorBoxf(
+        "データベース %s の画像が大きすぎて、プレイできません！\n画像：約 %lld MB（上限 %lld MB）",
+        pszTable, nMegabytes, nLimit);
+    return false;
+  }
+  return true;
+}
+
+bool CheckSheetTables() {
+  const std::array<SHEETTABLEPLAN, kSheetTables> plans = PlanSheetTables();
+  int64_t nHeld = 0;
+  for (cSurfaceVector* lpSheets : {&g_CharaExcSD, &g_SwordSD, &g_EffectSD})
+    for (const DDSURFACEDATA& sd : *lpSheets) nHeld += sd.nHeldBytes;
+  return SheetsFit(plans, DDPictureRoom(nHeld));
 }

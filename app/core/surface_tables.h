@@ -10,6 +10,9 @@
 // its own.
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "app/base/checked_containers.h"
 #include "platform/draw/font/font.h"
@@ -47,7 +50,8 @@ inline constexpr int kSightDiscSurface = 66;
 // The work surfaces of the front-end scenes (menu windows).
 extern cSurfaceVector g_SceneSD;
 extern cCheckedVector<DDSURFACEINFO> g_SceneSDInfo;
-// The play scene's sheets: dedicated character bitmaps, swords, effects.
+// The play scene's sheets: dedicated character bitmaps, swords, effects
+// (see the sheets' plan below).
 extern cSurfaceVector g_CharaExcSD;
 extern cCheckedVector<DDSURFACEINFO> g_CharaExcSDInfo;
 extern cSurfaceVector g_SwordSD;
@@ -72,3 +76,54 @@ void LinkSurfaceVariants();
 
 // Releases the fonts and their digit strips (before the display goes).
 void ReleaseFonts();
+
+// ---- The sheets of the database tables ----
+//
+// The play scene makes sheets of the bitmaps that the rows of Bmp_CharaExc,
+// SwordType and Effect name, at the places of their lists that the objects
+// draw from: four a Bmp_CharaExc row from 4 x (row - 1) (plain and mirrored
+// by its cells, then the two again as variants, objects/draw_source.h), four
+// a SwordType row from 4 x row (its second and its first bitmap, then the
+// two again as variants, objects/shot.cpp), two an Effect row from
+// 2 x (row - 1) (its bitmap and a variant, objects/effect_object.cpp).
+//
+// Nothing draws into a sheet, so the sheets of a table that want the same
+// pixels share one picture (DDShareSurface): under the surface back end every
+// sheet of the same file and mirror cells, whatever memory it asks for (the
+// software device blits alike from either); under the textured back end every
+// variant, and every sheet of a file an earlier sheet was made of. A table of
+// rows that name one file makes its pictures once.
+
+enum class eSheetTable : int { kCharaExc, kSword, kEffect };
+inline constexpr int kSheetTables = 3;
+
+// One sheet of a table's list.
+struct SHEETPLAN {
+  const char* pszFile = "";  // the row's bitmap (the database's string)
+  int nDDMemory = 0;         // surface back end: 0 video, 1 system memory
+  int bVariant = 0;          // textured back end: drawn through its parent's texture
+  int bOptional = 0;
+  int nMirror = 0;   // mirrored by cells of this width
+  int nParent = -1;  // the sheet of the list it is a variant of
+  int nSource = -1;  // the sheet of the list whose picture it shows; -1: made of its file
+};
+
+struct SHEETTABLEPLAN {
+  eSheetTable table = eSheetTable::kCharaExc;
+  std::vector<SHEETPLAN> sheets;
+  int64_t nBytes = 0;  // what its sheets made of files take (from the bitmaps' headers)
+};
+
+// The sheets of a table's rows (g_Database) as the running back end makes
+// them; those of the three tables, in their order.
+SHEETTABLEPLAN PlanSheets(eSheetTable table);
+std::array<SHEETTABLEPLAN, kSheetTables> PlanSheetTables();
+// The stored path of a table's file.
+const char* SheetTablePath(eSheetTable table);
+// True when the planned sheets of the tables, in their order, take no more
+// than nRoom. Otherwise one report-log line and a box name the table whose
+// sheets pass it, with what they take together with those before.
+bool SheetsFit(std::span<const SHEETTABLEPLAN> plans, int64_t nRoom);
+// Start-up (the display running, the database read): true when the sheets
+// of the three tables fit in the room pictures have; else SheetsFit's box.
+bool CheckSheetTables();

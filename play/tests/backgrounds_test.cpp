@@ -1,12 +1,18 @@
 // The background layers of a running stage: layers that scroll by
-// themselves wrap their offsets by the picture's size, and a layer without a
-// picture of any size neither scrolls nor is drawn.
+// themselves wrap their offsets by the picture's size, a layer without a
+// picture of any size neither scrolls nor is drawn, and layers whose
+// pictures there is no room for are refused before any is made.
 
 #include <gtest/gtest.h>
 
+#include "app/base/close_request.h"
+#include "app/base/hold_account.h"
 #include "objects/world.h"
+#include "platform/draw/dd_device.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "stagedata/stage_globals.h"
+#include "testing/hold_guard.h"
+#include "testing/message_box_log.h"
 #include "testing/play_world.h"
 
 namespace {
@@ -98,6 +104,53 @@ TEST(BackgroundTest, APanoramaOf5000PixelsIsDrawnOnBothBackEnds) {
       if (BackBufferRgb(x, 470) != WorldRgb(colourOf((nFirst + x) % kWidth))) ++nWrong;
     EXPECT_EQ(nWrong, 0);
   }
+}
+
+// Eight layers of 1024 x 1024 pixels (files of 128 KB, 4 MB each in a
+// surface) are held as pictures with the play scene's own: within a picture
+// budget of 24 MB play is refused as it starts, with one box naming the
+// largest picture and one report-log line, before any picture is made; with
+// the budget of a game they play, held.
+TEST(BackgroundTest, LayersBeyondThePicturesRoomAreRefusedBeforeAnyIsMade) {
+  const cHoldBudgetGuard budgets;
+  cPlayWorld world({.rows = {"H."}});
+  ASSERT_TRUE(world.m_bStarted);
+  BmpDesc desc;
+  desc.nWidth = desc.nHeight = 1024;
+  desc.nBitCount = 1;
+  desc.colours = {WorldRgb(0), WorldRgb(7)};
+  g_Stage.m_vBgLayer.clear();
+  for (int i = 1; i <= 8; ++i) {
+    const std::string strName = "bmp\\back\\layer" + std::to_string(i) + ".bmp";
+    world.Folder().WriteFile(strName, MakeBmp(desc));
+    g_Stage.m_vBgLayer.push_back(AutoScrollLayer(strName.c_str(), 0, 0));
+  }
+  g_StageStart.CopySettingsFrom(g_Stage);
+  SetHoldBudget(eHold::kPictures, int64_t{24} << 20);
+  const int nSurfaces = DDDirectDraw()->LiveSurfaces();
+  world.Folder().ClearReportLog();
+  ResetCloseRequestCount();
+  {
+    const cMessageBoxLog boxes;
+    world.Start();
+    world.Frame(0, 0);
+    ASSERT_EQ(boxes.m_Texts.size(), 1u);
+    const std::string& strBox = boxes.m_Texts[0];
+    EXPECT_EQ(strBox.rfind("画像 bmp\\back\\layer1.bmp などが大きすぎて、プレイできません！\n", 0),
+              0u)
+        << strBox;
+    EXPECT_NE(strBox.find("（上限 24 MB）"), std::string::npos) << strBox;
+  }
+  EXPECT_EQ(world.Folder().ReportLogLineCount(), 1) << world.Folder().ReportLogText();
+  EXPECT_EQ(world.Folder().ReportLogLineCount("bmp\\back\\layer1.bmp : the "), 1);
+  EXPECT_EQ(GetCloseRequestCount(), 1);
+  EXPECT_EQ(DDDirectDraw()->LiveSurfaces(), nSurfaces);
+  EXPECT_EQ(Held(eHold::kPictures), 0);
+
+  ResetHoldBudgets();
+  world.Start();
+  ASSERT_TRUE(world.RunUntilPlay());
+  EXPECT_GE(Held(eHold::kPictures), 8 * (int64_t{4} << 20));
 }
 
 }  // namespace

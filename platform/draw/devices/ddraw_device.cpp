@@ -408,6 +408,7 @@ DDRESULT cDDrawSurface::GetSurfaceDesc(DDSURFACEDESC2* pDesc) const {
 
 void cDDrawSurface::Release() {
   if (m_pParentChain) return;  // goes with its primary
+  if (--m_nRefs > 0) return;
   if (m_pAttached) {
     if (m_pOwner) m_pOwner->Forget(m_pAttached);
     delete m_pAttached;

@@ -124,6 +124,9 @@ class cDDrawSurface {
   DDRESULT SetClipper(cDDrawClipper* pClipper);
   DDRESULT GetPixelFormat(DDPIXELFORMAT* pFormat) const;
   DDRESULT GetSurfaceDesc(DDSURFACEDESC2* pDesc) const;
+  // One more holder of the surface: records that show the same picture
+  // share one surface, which goes with the last Release.
+  void AddRef() { ++m_nRefs; }
   // Releases the surface (a primary takes its attached back buffers along;
   // an attached back buffer is released with its primary).
   void Release();
@@ -158,6 +161,7 @@ class cDDrawSurface {
   cDDrawClipper* m_pClipper = nullptr;
   cDDrawSurface* m_pAttached = nullptr;  // flip chain: primary -> back buffer
   cDDrawSurface* m_pParentChain = nullptr;
+  int m_nRefs = 1;                     // holders (AddRef)
   int m_nOriginX = 0, m_nOriginY = 0;  // window primary: the client area's screen position
   cPixelStore m_pixels;
 };

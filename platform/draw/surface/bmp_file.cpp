@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <string>
 
 #include "app/base/file_system.h"
@@ -40,22 +41,32 @@ struct Channel {
   }
 };
 
-}  // namespace
+// What the headers of a bitmap file say, checked against the file's length:
+// a file whose headers pass decodes.
+struct BMPLAYOUT {
+  int64_t nWidth = 0, nHeight = 0;
+  bool bTopDown = false;
+  uint32_t nBitCount = 0;
+  uint32_t nOffBits = 0;
+  size_t nTablePos = 0;  // the colour table of an indexed picture
+  size_t nEntrySize = 4;
+  uint32_t nColours = 0;
+  uint64_t nStride = 0;  // bytes of a pixel row
+  uint32_t anMask[3] = {};
+};
 
-uint32_t cBmpImage::PixelRgb(int x, int y) const {
-  if (!IsIndexed()) return RgbRow(y)[x];
-  const BMPCOLOR& c = m_Colours[IndexRow(y)[x]];
-  return static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue;
-}
+// The bytes of a file's start that hold every field ParseLayout reads: the
+// file header, the fields of an info header and the bit-field masks after it.
+constexpr size_t kLayoutBytes = kFileHeaderSize + kInfoHeaderSize + 12;
 
-bool cBmpImage::Decode(const uint8_t* lpData, size_t nSize, std::string& strError) {
-  *this = cBmpImage();
+// Reads the headers of a file of nSize bytes whose first min(nSize,
+// kLayoutBytes) bytes are lpData. False with the reason when the file cannot
+// be decoded.
+bool ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layout, std::string& strError) {
   auto Fail = [&](const char* pszReason) {
-    *this = cBmpImage();
     strError = pszReason;
     return false;
   };
-
   if (nSize < kFileHeaderSize + 4) return Fail("file too short for a bitmap header");
   if (lpData[0] != 'B' || lpData[1] != 'M') return Fail("not a bitmap file (no BM signature)");
   const uint32_t nOffBits = Read32(lpData + 10);
@@ -117,20 +128,17 @@ bool cBmpImage::Decode(const uint8_t* lpData, size_t nSize, std::string& strErro
     for (int i = 0; i < 3; ++i) anMask[i] = Read32(lpData + nMaskPos + 4 * i);
     if (nHeaderSize == kInfoHeaderSize) nTablePos += 12;
   }
-  const Channel red(anMask[0]), green(anMask[1]), blue(anMask[2]);
-  if (!red.IsValid() || !green.IsValid() || !blue.IsValid()) return Fail("bad bit-field masks");
+  if (!Channel(anMask[0]).IsValid() || !Channel(anMask[1]).IsValid() ||
+      !Channel(anMask[2]).IsValid())
+    return Fail("bad bit-field masks");
 
-  // Colour table of an indexed picture.
+  // The colour table of an indexed picture.
+  uint32_t nColours = 0;
   if (nBitCount <= 8) {
     const uint32_t nMaxColours = 1u << nBitCount;
-    const uint32_t nColours = (nClrUsed == 0 || nClrUsed > nMaxColours) ? nMaxColours : nClrUsed;
+    nColours = (nClrUsed == 0 || nClrUsed > nMaxColours) ? nMaxColours : nClrUsed;
     if (nTablePos > nSize || nColours * nEntrySize > nSize - nTablePos)
       return Fail("colour table truncated");
-    for (uint32_t i = 0; i < nColours; ++i) {
-      const uint8_t* p = lpData + nTablePos + i * nEntrySize;
-      m_Colours[i] = BMPCOLOR{p[0], p[1], p[2], nEntrySize == 4 ? p[3] : uint8_t{0}};
-    }
-    m_nColours = static_cast<int>(nColours);
   }
 
   // Pixel rows: each row is padded to 4 bytes; all of them must be present.
@@ -139,6 +147,44 @@ bool cBmpImage::Decode(const uint8_t* lpData, size_t nSize, std::string& strErro
     return Fail("bad pixel data offset");
   if (nStride * static_cast<uint64_t>(nHeight) > nSize - nOffBits)
     return Fail("pixel data truncated");
+
+  layout = BMPLAYOUT{.nWidth = nWidth,
+                     .nHeight = nHeight,
+                     .bTopDown = bTopDown,
+                     .nBitCount = nBitCount,
+                     .nOffBits = nOffBits,
+                     .nTablePos = nTablePos,
+                     .nEntrySize = nEntrySize,
+                     .nColours = nColours,
+                     .nStride = nStride,
+                     .anMask = {anMask[0], anMask[1], anMask[2]}};
+  return true;
+}
+
+}  // namespace
+
+uint32_t cBmpImage::PixelRgb(int x, int y) const {
+  if (!IsIndexed()) return RgbRow(y)[x];
+  const BMPCOLOR& c = m_Colours[IndexRow(y)[x]];
+  return static_cast<uint32_t>(c.rgbRed) << 16 | static_cast<uint32_t>(c.rgbGreen) << 8 | c.rgbBlue;
+}
+
+bool cBmpImage::Decode(const uint8_t* lpData, size_t nSize, std::string& strError) {
+  *this = cBmpImage();
+  BMPLAYOUT layout;
+  if (!ParseLayout(lpData, nSize, layout, strError)) return false;
+  const int64_t nWidth = layout.nWidth, nHeight = layout.nHeight;
+  const uint32_t nBitCount = layout.nBitCount;
+  const bool bTopDown = layout.bTopDown;
+  const uint32_t nOffBits = layout.nOffBits;
+  const uint64_t nStride = layout.nStride;
+  const Channel red(layout.anMask[0]), green(layout.anMask[1]), blue(layout.anMask[2]);
+  for (uint32_t i = 0; i < layout.nColours; ++i) {
+    const size_t nEntry = layout.nEntrySize;
+    const uint8_t* p = lpData + layout.nTablePos + i * nEntry;
+    m_Colours[i] = BMPCOLOR{p[0], p[1], p[2], nEntry == 4 ? p[3] : uint8_t{0}};
+  }
+  m_nColours = static_cast<int>(layout.nColours);
 
   m_nWidth = static_cast<int>(nWidth);
   m_nHeight = static_cast<int>(nHeight);
@@ -190,19 +236,57 @@ bool cBmpImage::Decode(const uint8_t* lpData, size_t nSize, std::string& strErro
   return true;
 }
 
+namespace {
+
+// The length of a file LoadBmpFile may read: kMissing when there is no such
+// file, kBad (with strError) when it is longer than any bitmap read.
+BmpLoadResult BmpFileSize(std::string_view storedPath, uint64_t& nSize, std::string& strError) {
+  if (storedPath.empty() || !GetFileSize(storedPath, nSize) || IsDirectory(storedPath))
+    return BmpLoadResult::kMissing;
+  if (nSize > kBmpMaxFileSize) {
+    strError = "file too large";
+    return BmpLoadResult::kBad;
+  }
+  return BmpLoadResult::kOk;
+}
+
+}  // namespace
+
+BmpLoadResult ReadBmpInfo(std::string_view storedPath, BMPINFO& info) {
+  info = BMPINFO();
+  uint64_t nSize = 0;
+  std::string strError;
+  if (const BmpLoadResult result = BmpFileSize(storedPath, nSize, strError);
+      result != BmpLoadResult::kOk)
+    return result;
+  uint8_t abHead[kLayoutBytes] = {};
+  FILE* pFile = OpenFile(storedPath, "rb");
+  if (pFile == nullptr) return BmpLoadResult::kMissing;
+  const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nSize, kLayoutBytes));
+  const size_t nRead = std::fread(abHead, 1, nWant, pFile);
+  std::fclose(pFile);
+  if (nRead != nWant) return BmpLoadResult::kMissing;
+  BMPLAYOUT layout;
+  if (!ParseLayout(abHead, nSize, layout, strError)) return BmpLoadResult::kBad;
+  info.nWidth = static_cast<int>(layout.nWidth);
+  info.nHeight = static_cast<int>(layout.nHeight);
+  info.nBitCount = static_cast<int>(layout.nBitCount);
+  return BmpLoadResult::kOk;
+}
+
 BmpLoadResult LoadBmpFile(std::string_view storedPath, cBmpImage& image) {
   image = cBmpImage();
   const std::string strName(storedPath);
   uint64_t nSize = 0;
-  if (storedPath.empty() || !GetFileSize(storedPath, nSize) || IsDirectory(storedPath))
-    return BmpLoadResult::kMissing;
-  if (nSize > kBmpMaxFileSize) {
-    ReportLog("Bitmap Err %s : file too large", strName.c_str());
-    return BmpLoadResult::kBad;
+  std::string strError;
+  if (const BmpLoadResult result = BmpFileSize(storedPath, nSize, strError);
+      result != BmpLoadResult::kOk) {
+    if (result == BmpLoadResult::kBad)
+      ReportLog("Bitmap Err %s : %s", strName.c_str(), strError.c_str());
+    return result;
   }
   cFileBytes data;
   if (!ReadWholeFile(storedPath, data)) return BmpLoadResult::kMissing;
-  std::string strError;
   if (!image.Decode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), strError)) {
     ReportLog("Bitmap Err %s : %s", strName.c_str(), strError.c_str());
     return BmpLoadResult::kBad;

@@ -71,6 +71,21 @@ enum class BmpLoadResult { kOk, kMissing, kBad };
 // Largest bitmap file read at all.
 inline constexpr uint64_t kBmpMaxFileSize = uint64_t{256} << 20;
 
+// What a bitmap file's headers say of its picture.
+struct BMPINFO {
+  int nWidth = 0;
+  int nHeight = 0;
+  int nBitCount = 0;  // as stored in the file
+};
+
+// Reads only the headers of a bitmap file (stored path) and checks them, as
+// LoadBmpFile does, against the file's length: kOk exactly when LoadBmpFile
+// would decode the file, whose picture's size info then gives; kMissing and
+// kBad as LoadBmpFile gives them, but without a report-log line (the load
+// that follows says what is wrong). A few bytes are read, whatever the
+// file's size.
+BmpLoadResult ReadBmpInfo(std::string_view storedPath, BMPINFO& info);
+
 // Reads a bitmap file (stored path). A file that cannot be opened gives
 // kMissing and is left to the caller to report; a file that is not a bitmap
 // this reader understands gives kBad after the report-log line

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/base/close_request.h"
+#include "app/base/hold_account.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_state.h"
+#include "platform/draw/surface/picture_hold.h"
 
 std::list<DDSURFACEDATA*> g_SurfaceList;
 
@@ -31,8 +34,10 @@ void TakeFields(DDSURFACEDATA& to, DDSURFACEDATA& from) {
   to.nMirrorHeight = from.nMirrorHeight;
   to.lpParentSD = from.lpParentSD;
   to.bLost = from.bLost;
+  to.nHeldBytes = from.nHeldBytes;
   from.lpDT = nullptr;
   from.lpDDraw = nullptr;
+  from.nHeldBytes = 0;
   // The registration follows the record to its new address.
   std::replace(g_SurfaceList.begin(), g_SurfaceList.end(), &from, &to);
   if (lpDTCon && lpDTCon->lpTargetSD == &from) lpDTCon->lpTargetSD = &to;
@@ -218,6 +223,50 @@ bool DDCreateSurface(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKey
   return CreateSurfaceDDraw(lpSD, nWidth, nHeight, bColorKey, nDDMemory);
 }
 
+bool DDShareSurface(DDSURFACEDATA* lpSD, DDSURFACEDATA* lpSource, int nDDMemory, int nMirrorW,
+                    int nMirrorH) {
+  if (!lpSD || !lpSource || lpSD == lpSource) return false;
+  ReleaseSurfaceData(lpSD);
+  if (g_DDState.lpDTCon) {
+    // A variant of the texture itself: variants are resolved one step.
+    DDSURFACEDATA* lpRoot = lpSource->lpParentSD ? lpSource->lpParentSD : lpSource;
+    if (!lpRoot->lpDT || !lpRoot->lpDT->lpTexture) return false;
+    lpSD->lpParentSD = lpRoot;
+    lpSD->DDPrepareSurfaceData();
+    if (!lpSD->lpDT) return false;
+    DTDATA& dt = *lpSD->lpDT;
+    dt.nMemoryType = lpRoot->lpDT->nMemoryType;
+    dt.bColorKey = lpRoot->lpDT->bColorKey;
+    // A variant's size is its picture's, as one made from the file has it.
+    lpSD->nTextureWidth = lpRoot->nWidth;
+    lpSD->nTextureHeight = lpRoot->nHeight;
+    lpSD->nMirrorWidth = nMirrorW;
+    lpSD->nMirrorHeight = nMirrorH;
+  } else {
+    cDDrawSurface* pSurface = lpSource->DDSurface();
+    if (!pSurface) return false;
+    lpSD->DDPrepareSurfaceData();
+    if (!lpSD->lpDDraw) return false;
+    pSurface->AddRef();
+    lpSD->lpDDraw->lpSurface = pSurface;
+    if (const uint8_t* lpMap = lpSource->lpDDraw->lpPalIndexMap) {
+      const size_t nMap = static_cast<size_t>(lpSource->nWidth) * lpSource->nHeight;
+      lpSD->lpDDraw->lpPalIndexMap = new (std::nothrow) uint8_t[nMap];
+      if (lpSD->lpDDraw->lpPalIndexMap) std::memcpy(lpSD->lpDDraw->lpPalIndexMap, lpMap, nMap);
+    }
+    lpSD->nTextureWidth = lpSource->nTextureWidth;
+    lpSD->nTextureHeight = lpSource->nTextureHeight;
+    lpSD->nMirrorWidth = lpSource->nMirrorWidth;
+    lpSD->nMirrorHeight = lpSource->nMirrorHeight;
+  }
+  std::memcpy(lpSD->szSurfaceType, lpSource->szSurfaceType, sizeof(lpSD->szSurfaceType));
+  std::memcpy(lpSD->szFileName, lpSource->szFileName, sizeof(lpSD->szFileName));
+  lpSD->nWidth = lpSource->nWidth;
+  lpSD->nHeight = lpSource->nHeight;
+  lpSD->nDDMemory = nDDMemory;
+  return true;
+}
+
 namespace {
 DDSURFACEINFO MakeEmptyInfo(int bColorKey, int nDDMemory, int nDTMemory, int bVariant) {
   DDSURFACEINFO info;
@@ -278,33 +327,120 @@ bool DDCheckResult(int nCode) {
   }
 }
 
-bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount) {
-  if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
+namespace {
+
+bool IsWorkEntry(const DDSURFACEINFO& info) { return std::strcmp(info.szFileName, "E") == 0; }
+
+// Two entries of the table that make the same pixels of the same file.
+bool SameForm(const DDSURFACEINFO& a, const DDSURFACEINFO& b) {
+  return std::strcmp(a.szFileName, b.szFileName) == 0 && a.bColorKey == b.bColorKey &&
+         a.bPalMap == b.bPalMap && a.nMirrorWidth == b.nMirrorWidth &&
+         a.nMirrorHeight == b.nMirrorHeight;
+}
+
+// What a group of the table will make of files. The surface back end makes
+// one surface of each form (a file with its transparent colour and mirror
+// cells) and the entries that want it again share it, whatever memory they
+// ask for: nothing draws into a picture made from a file, and the software
+// device blits alike from either memory. The textured back end makes a
+// texture of each entry but the variants, which draw their parent's.
+struct TABLEGROUP {
+  std::vector<int> anSource;  // per entry: the group's entry whose surface it shares, or -1
+  int64_t nBytes = 0;         // what the group's own surfaces take
+  int64_t nGivenBack = 0;     // what its entries hold now (released before they are made)
+  int nPictures = 0;
+  const char* pszLargest = "";
+  int64_t nLargest = -1;
+};
+
+// False, with a report-log line, for an index outside the table.
+bool PlanTableGroup(const DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount,
+                    TABLEGROUP& group) {
+  group.anSource.assign(static_cast<size_t>(nCount), -1);
   for (int k = 0; k < nCount; ++k) {
     const int i = lpIndices[k];
     if (i < 0 || i >= g_DDState.nSurfaceCount) {
       ReportLog("DDLoadSurfaceTable index %d out of range ( %d )", i, g_DDState.nSurfaceCount);
       return false;
     }
+    group.nGivenBack += lpSDTable[i].nHeldBytes;
+    const DDSURFACEINFO& info = g_DDState.lpSurfaceInfo[i];
+    if (IsWorkEntry(info)) continue;
+    if (g_DDState.lpDTCon) {
+      if (info.bVariant) continue;
+    } else {
+      for (int j = 0; j < k && group.anSource[k] < 0; ++j) {
+        const DDSURFACEINFO& other = g_DDState.lpSurfaceInfo[lpIndices[j]];
+        if (group.anSource[j] < 0 && !IsWorkEntry(other) && SameForm(info, other))
+          group.anSource[k] = j;
+      }
+      if (group.anSource[k] >= 0) continue;
+    }
+    const int64_t nBytes = DDPictureFileBytes(info.szFileName);
+    if (nBytes <= 0) continue;
+    group.nBytes += nBytes;
+    ++group.nPictures;
+    if (nBytes > group.nLargest) {
+      group.nLargest = nBytes;
+      group.pszLargest = info.szFileName;
+    }
+  }
+  return true;
+}
+
+// The box and the report-log line of a group too large for the room left.
+void RefuseTableGroup(const TABLEGROUP& group, int64_t nRoom) {
+  const long long nMegabytes = HoldMegabytes(group.nBytes);
+  const long long nLimit = nRoom >> 20;
+  ReportLog(
+      "%s : the %d pictures loaded with it take %lld MB, more than pictures can hold (%lld MB)",
+      group.pszLargest, group.nPictures, nMegabytes, nLimit);
+  if (group.nPictures == 1)
+    ErrorBoxf("画像 %s が大きすぎて、プレイできません！\n約 %lld MB（上限 %lld MB）",
+              group.pszLargest, nMegabytes, nLimit);
+  else
+    ErrorBoxf(
+        "画像 %s などが大きすぎて、プレイできません！\n画像 %d 枚：約 %lld MB（上限 %lld MB）",
+        group.pszLargest, group.nPictures, nMegabytes, nLimit);
+}
+
+}  // namespace
+
+bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount) {
+  if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
+  TABLEGROUP group;
+  if (!PlanTableGroup(lpSDTable, lpIndices, nCount, group)) return false;
+  if (const int64_t nRoom = DDPictureRoom(group.nGivenBack); group.nBytes > nRoom) {
+    RefuseTableGroup(group, nRoom);
+    return false;
+  }
+  for (int k = 0; k < nCount; ++k) {
+    const int i = lpIndices[k];
     DDSURFACEDATA* lpSD = &lpSDTable[i];
     const DDSURFACEINFO& info = g_DDState.lpSurfaceInfo[i];
     DDReleaseSurface(lpSD);
-    if (std::strcmp(info.szFileName, "E") == 0) {
+    if (IsWorkEntry(info)) {
       if (!DDCreateSurface(lpSD, info.nWorkWidth, info.nWorkHeight, info.bColorKey, info.nDDMemory,
                            info.nDTMemory, info.bVariant, 0) &&
           !info.bOptional) {
         NoMemoryError();
         return false;
       }
-    } else {
-      int nResult = DDCreateSurfaceFromFile(lpSD, info.szFileName, info.bColorKey, g_DDState.nBpp,
-                                            info.nDDMemory, info.nDTMemory, info.bVariant,
-                                            info.bPalMap, info.nMirrorWidth, info.nMirrorHeight, 0);
-      if (!DDCheckResult(nResult) && !info.bOptional) {
-        ErrorBoxf("%s の読み込みに失敗！", info.szFileName);
-        return false;
-      }
+      continue;
     }
+    // A surface shared where the first entry of its form has one; an entry
+    // whose file could not be read tries again and fails as it did.
+    const int nSource = group.anSource[static_cast<size_t>(k)];
+    if (nSource >= 0 && DDShareSurface(lpSD, &lpSDTable[lpIndices[nSource]], info.nDDMemory, 0, 0))
+      continue;
+    int nResult = DDCreateSurfaceFromFile(lpSD, info.szFileName, info.bColorKey, g_DDState.nBpp,
+                                          info.nDDMemory, info.nDTMemory, info.bVariant,
+                                          info.bPalMap, info.nMirrorWidth, info.nMirrorHeight, 0);
+    if (!DDCheckResult(nResult) && !info.bOptional) {
+      ErrorBoxf("%s の読み込みに失敗！", info.szFileName);
+      return false;
+    }
+    DDHoldSurface(lpSD);
   }
   return true;
 }
@@ -333,6 +469,7 @@ void DDReleaseSurface(DDSURFACEDATA* lpSD) { ReleaseSurfaceData(lpSD); }
 
 void ReleaseSurfaceData(DDSURFACEDATA* lpSD) {
   if (!lpSD) return;
+  DDUnholdSurface(lpSD);
   if (DTDATA* dt = lpSD->lpDT) {
     if (!lpSD->lpParentSD) {
       if (dt->lpTexture) dt->lpTexture->Release();

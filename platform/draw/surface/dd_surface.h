@@ -54,6 +54,7 @@ struct DDSURFACEDATA {
   int nMirrorWidth = 0, nMirrorHeight = 0;
   DDSURFACEDATA* lpParentSD = nullptr;
   int bLost = 0;
+  int64_t nHeldBytes = 0;  // what it holds in the hold account (surface/picture_hold.h)
 
   DDSURFACEDATA() = default;
   DDSURFACEDATA(const DDSURFACEDATA&) = delete;
@@ -118,6 +119,14 @@ bool DDCreateSurfaceInList(cCheckedList<DDSURFACEDATA>& lSD, cCheckedList<DDSURF
 int DDReleaseSurfaceInList(cCheckedList<DDSURFACEDATA>& lSD, cCheckedList<DDSURFACEINFO>& lInfo,
                            DDSURFACEDATA* lpSD);
 bool DDCheckResult(int nCode);
+// Makes the entries lpIndices names of the table DDInit was given (each
+// released first): a work surface of its size, or a picture of its file.
+// What the pictures take is worked out from the files' headers first: a
+// group beyond the room pictures have left (surface/picture_hold.h) is
+// refused with a box naming its largest picture, and nothing is made. Under
+// the surface back end the entries that want the same pixels of a file
+// share one surface (DDShareSurface). False, after its box, when a picture
+// that is not optional cannot be made.
 bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount);
 DDSURFACEINFO& SetSurfaceInfo(DDSURFACEINFO& info, const char* szFileName, int bColorKey,
                               int nDDMemory, int nDTMemory, int bVariant, int bPalMap,
@@ -127,6 +136,18 @@ void DDReleaseSurface(DDSURFACEDATA* lpSD);
 void ReleaseSurfaceData(DDSURFACEDATA* lpSD);
 void DDReleaseSurfaceVector(cSurfaceVector& vSD);
 void DDReleaseSurfaceList(cCheckedList<DDSURFACEDATA>& lSD);
+
+// Makes lpSD show the picture lpSource was made with, without pixels of its
+// own, for pictures nothing draws into. Under the surface back end it holds
+// lpSource's surface itself (which goes with the last record released), so
+// the two must want the same pixels: the same file, transparent colour and
+// mirror cells (lpSource's are kept). Under the textured back end it becomes
+// a variant of lpSource's texture (of its parent's, when lpSource is a
+// variant itself), drawn mirrored by cells of nMirrorW, without a
+// palette-index map. False, the record left empty, when lpSource holds no
+// picture.
+bool DDShareSurface(DDSURFACEDATA* lpSD, DDSURFACEDATA* lpSource, int nDDMemory, int nMirrorW,
+                    int nMirrorH);
 
 // Image surfaces are made from files by the image loader; the surface table
 // loader and the device reset call it through this declaration.

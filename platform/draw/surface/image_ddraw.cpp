@@ -155,11 +155,12 @@ bool DDReloadSurface(DDSURFACEDATA* lpSD, int nBpp) {
 
 int DDIsBitmapTooLarge(int* lpbTooLarge, const char* szFile, int nMaxWidth, int nMaxHeight) {
   if (g_DDState.lpDTCon) return 1;
-  cBmpImage image;
-  if (!szFile || LoadBmpFile(szFile, image) != BmpLoadResult::kOk) {
+  // The headers say it: the picture itself is not decoded.
+  BMPINFO info;
+  if (!szFile || ReadBmpInfo(szFile, info) != BmpLoadResult::kOk) {
     if (lpbTooLarge) *lpbTooLarge = 0;
     return 0;
   }
-  if (lpbTooLarge) *lpbTooLarge = image.Width() > nMaxWidth || image.Height() > nMaxHeight;
+  if (lpbTooLarge) *lpbTooLarge = info.nWidth > nMaxWidth || info.nHeight > nMaxHeight;
   return 1;
 }

@@ -180,12 +180,13 @@ TEST(BmpFile, HostileHeadersAreRefusedWithAReason) {
   }
 }
 
-TEST(BmpFile, RandomCorruptionIsRefusedOrStaysInBounds) {
-  std::vector<std::string> bases;
+// A file of every depth, both row orders among them.
+std::vector<std::string> FilesOfEveryDepth(int nWidth, int nHeight) {
+  std::vector<std::string> files;
   for (int nBitCount : {1, 4, 8, 16, 24, 32}) {
     BmpDesc desc;
-    desc.nWidth = 11;
-    desc.nHeight = 6;
+    desc.nWidth = nWidth;
+    desc.nHeight = nHeight;
     desc.nBitCount = nBitCount;
     desc.bTopDown = nBitCount % 3 == 0;
     if (nBitCount <= 8) desc.colours = GreyRamp(1 << nBitCount);
@@ -193,18 +194,27 @@ TEST(BmpFile, RandomCorruptionIsRefusedOrStaysInBounds) {
       return static_cast<uint32_t>(x * 31 + y * 7) %
              (nBitCount <= 8 ? (1u << nBitCount) : 0xFFFFFFu);
     };
-    bases.push_back(MakeBmp(desc));
+    files.push_back(MakeBmp(desc));
   }
+  return files;
+}
+
+// One of the files with a few random bytes changed, mostly in the headers
+// (where sizes and offsets live), and now and then cut short.
+std::string CorruptedFile(const std::vector<std::string>& files, cTestRandom& random) {
+  std::string file = files[random.Index(files.size())];
+  for (int e = random.Between(1, 4); e > 0; --e)
+    file[random.Index(random.Below(4) ? 70u : file.size())] = random.Byte();
+  if (random.Below(8) == 0) file.resize(random.Index(file.size()));
+  return file;
+}
+
+TEST(BmpFile, RandomCorruptionIsRefusedOrStaysInBounds) {
+  const std::vector<std::string> bases = FilesOfEveryDepth(11, 6);
   cTestRandom random;
   int nDecoded = 0;
   for (int i = 0; i < 3000; ++i) {
-    std::string file = bases[random.Index(bases.size())];
-    const int nEdits = random.Between(1, 4);
-    for (int e = 0; e < nEdits; ++e) {
-      // Mostly the headers, where sizes and offsets live.
-      file[random.Index(random.Below(4) ? 70u : file.size())] = random.Byte();
-    }
-    if (random.Below(8) == 0) file.resize(random.Index(file.size()));
+    const std::string file = CorruptedFile(bases, random);
     cBmpImage image;
     std::string strError;
     if (!Decode(file, image, strError)) continue;
@@ -237,6 +247,34 @@ TEST(BmpFile, LoadReportsBadFilesAndLeavesMissingOnesToTheCaller) {
   EXPECT_EQ(image.Width(), 0);
   EXPECT_EQ(folder.ReportLogText(), "Bitmap Err bmp\\broken.bmp : pixel data truncated\n");
   EXPECT_EQ(GetCloseRequestCount(), 0);
+}
+
+// The headers alone say whether a file decodes and how large its picture is:
+// every file of the random corruption above, and missing ones, as the whole
+// load finds them (ReadBmpInfo itself writes no line).
+TEST(BmpFile, HeadersAloneSayWhatTheLoadFinds) {
+  cTestGameFolder folder;
+  const std::vector<std::string> files = FilesOfEveryDepth(9, 5);
+  cTestRandom random;
+  int nOk = 0, nBad = 0;
+  for (int i = 0; i < 600; ++i) {
+    folder.WriteFile("bmp\\file.bmp", i < 6 ? files[i] : CorruptedFile(files, random));
+    BMPINFO info;
+    const std::string strLog = folder.ReportLogText();
+    const BmpLoadResult result = ReadBmpInfo("bmp\\file.bmp", info);
+    ASSERT_EQ(folder.ReportLogText(), strLog);
+    cBmpImage image;
+    ASSERT_EQ(result, LoadBmpFile("bmp\\file.bmp", image)) << i;
+    ASSERT_EQ(info.nWidth, image.Width()) << i;
+    ASSERT_EQ(info.nHeight, image.Height()) << i;
+    ASSERT_EQ(info.nBitCount, image.BitCount()) << i;
+    ++(result == BmpLoadResult::kOk ? nOk : nBad);
+  }
+  EXPECT_GT(nOk, 50);
+  EXPECT_GT(nBad, 50);
+  BMPINFO info;
+  for (const char* pszPath : {"bmp\\none.bmp", "", "bmp"})
+    EXPECT_EQ(ReadBmpInfo(pszPath, info), BmpLoadResult::kMissing) << pszPath;
 }
 
 }  // namespace

@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "app/base/hold_account.h"
 #include "platform/draw/dd_state.h"
+#include "platform/draw/surface/dd_image.h"
+#include "platform/draw/surface/picture_hold.h"
+#include "platform/draw/tests/bmp_builder.h"
 #include "platform/draw/tests/draw_fixture.h"
+#include "testing/hold_guard.h"
+#include "testing/message_box_log.h"
 
 namespace {
 
@@ -157,6 +165,13 @@ TEST_F(SurfaceTest, ReleaseFromListFindsTheRecordByAddress) {
   DDReleaseSurfaceList(lSD);
 }
 
+// Registers a test's table as the one DDLoadSurfaceTable loads.
+void UseTable(DDSURFACEDATA* lpTable, DDSURFACEINFO* lpInfo, int nCount) {
+  g_DDState.lpSDTable = lpTable;
+  g_DDState.lpSurfaceInfo = lpInfo;
+  g_DDState.nSurfaceCount = nCount;
+}
+
 TEST_F(SurfaceTest, TableLoadSkipsMissingOptionalImages) {
   cDrawLibrary lib(eBackend::DD32, 16, 12);
   ASSERT_TRUE(lib.m_bStarted);
@@ -165,9 +180,7 @@ TEST_F(SurfaceTest, TableLoadSkipsMissingOptionalImages) {
   SetSurfaceInfo(info[0], "E", 1, 1, 0, 0, 0, 0, 0, 0, 10, 5);
   SetSurfaceInfo(info[1], "bmp\\missing.bmp", 1, 0, 0, 0, 0, 1, 0, 0, 0, 0);
   SetSurfaceInfo(info[2], "bmp\\missing.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  g_DDState.lpSDTable = table;
-  g_DDState.lpSurfaceInfo = info;
-  g_DDState.nSurfaceCount = 3;
+  UseTable(table, info, 3);
   const int first[] = {0, 1};
   EXPECT_TRUE(DDLoadSurfaceTable(table, first, 2));
   EXPECT_EQ(table[0].nWidth, 10);
@@ -179,6 +192,147 @@ TEST_F(SurfaceTest, TableLoadSkipsMissingOptionalImages) {
   EXPECT_FALSE(DDLoadSurfaceTable(table, bad, 1));
   DDRelease();  // releases the table with the device
   EXPECT_EQ(table[0].lpDDraw, nullptr);
+}
+
+// A picture in the test colours: cells of 8 pixels, each cell's column in
+// a colour of its own and its left edge marked, so that a mirrored copy
+// differs from the plain one.
+std::string TestPicture(int nWidth, int nHeight) {
+  BmpDesc desc;
+  desc.nWidth = nWidth;
+  desc.nHeight = nHeight;
+  desc.colours.assign(std::begin(kTestColours), std::end(kTestColours));
+  desc.pixel = [](int x, int y) {
+    return static_cast<uint32_t>(x % 8 == 0 ? 7 : 1 + (x / 8 + y) % 6);
+  };
+  return MakeBmp(desc);
+}
+
+// The bytes of a picture's surface or texture at bytes per pixel (rows
+// padded to 4 bytes).
+int64_t PictureBytes(int nWidth, int nHeight, int nBytesPerPixel) {
+  return ((int64_t{nWidth} * nBytesPerPixel + 3) & ~int64_t{3}) * nHeight;
+}
+
+// Every distinct surface or texture of the records.
+size_t DistinctPictures(DDSURFACEDATA* lpTable, int nCount) {
+  std::set<const void*> pictures;
+  for (int i = 0; i < nCount; ++i) {
+    DDSURFACEDATA* lpSD = &lpTable[i];
+    DDResolveParentSD(&lpSD);
+    if (lpSD->lpDT && lpSD->lpDT->lpTexture) pictures.insert(lpSD->lpDT->lpTexture);
+    if (lpSD->DDSurface()) pictures.insert(lpSD->DDSurface());
+  }
+  return pictures.size();
+}
+
+// The entries of a table group that make the same pixels of one file share
+// one surface under the surface back end, whatever memory they ask for; the
+// textured back end makes a texture of each entry but the variants. Each
+// shows the picture a load of its own would make, what was made is held as
+// pictures, and a shared surface lives until its last record goes.
+TEST_F(SurfaceTest, TableEntriesOfOneFormShareOneSurfaceHeldAsPictures) {
+  m_folder.WriteFile("bmp\\a.bmp", TestPicture(40, 20));
+  m_folder.WriteFile("bmp\\b.bmp", TestPicture(24, 10));
+  for (eBackend b : {eBackend::DD32, eBackend::DD16, eBackend::Gpu32}) {
+    SCOPED_TRACE(BackendName(b));
+    cDrawLibrary lib(b, 16, 12);
+    ASSERT_TRUE(lib.m_bStarted);
+    constexpr int kEntries = 6;
+    DDSURFACEDATA table[kEntries];
+    DDSURFACEINFO info[kEntries];
+    // File, colour key, memory, variant, mirror cells, parent.
+    SetSurfaceInfo(info[0], "bmp\\a.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    SetSurfaceInfo(info[1], "bmp\\a.bmp", 1, 1, 0, 1, 0, 0, 0, 0, 0, 0);
+    SetSurfaceInfo(info[2], "bmp\\a.bmp", 1, 0, 0, 1, 0, 0, 8, 0, 0, 0);
+    SetSurfaceInfo(info[3], "bmp\\a.bmp", 1, 1, 0, 1, 0, 0, 8, 0, 0, 0);
+    SetSurfaceInfo(info[4], "bmp\\b.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    SetSurfaceInfo(info[5], "bmp\\a.bmp", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (IsGpu(b))
+      for (int i : {1, 2, 3}) table[i].lpParentSD = &table[0];
+    UseTable(table, info, kEntries);
+    const int64_t nHeldBefore = Held(eHold::kPictures);
+    const int all[kEntries] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(DDLoadSurfaceTable(table, all, kEntries));
+
+    // Surface back end: a plain and a mirrored form of a.bmp, b.bmp and
+    // a.bmp without its key. Textured: a.bmp twice (keyed and not) and b.bmp.
+    const int nBytes = BackendBpp(b) / 8;
+    const int64_t nA = PictureBytes(40, 20, nBytes), nB = PictureBytes(24, 10, nBytes);
+    EXPECT_EQ(DistinctPictures(table, kEntries), IsGpu(b) ? 3u : 4u);
+    EXPECT_EQ(Held(eHold::kPictures) - nHeldBefore, (IsGpu(b) ? 2 : 3) * nA + nB);
+    for (int i = 0; i < kEntries; ++i) {
+      DDSURFACEDATA own;
+      ASSERT_EQ(DDCreateSurfaceFromFile(&own, info[i].szFileName, info[i].bColorKey, BackendBpp(b),
+                                        info[i].nDDMemory, 0, 0, 0, info[i].nMirrorWidth, 0, 0),
+                0);
+      // The textured back end mirrors a variant as it draws a cell of it:
+      // drawn cell by cell, then.
+      if (IsGpu(b)) {
+        DDSURFACEDATA drawn, drawnOwn;
+        ASSERT_TRUE(DDCreateSurface(&drawn, 40, 20, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+        ASSERT_TRUE(DDCreateSurface(&drawnOwn, 40, 20, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+        for (int x = 0; x < own.nWidth; x += 8) {
+          DDBlt(&drawn, x, 0, 8, own.nHeight, &table[i], x, 0, 0);
+          DDBlt(&drawnOwn, x, 0, 8, own.nHeight, &own, x, 0, 0);
+        }
+        EXPECT_EQ(lib.Picture(&drawn), lib.Picture(&drawnOwn)) << i;
+        DDReleaseSurface(&drawn);
+        DDReleaseSurface(&drawnOwn);
+      } else {
+        EXPECT_EQ(lib.Picture(&table[i]), lib.Picture(&own)) << i;
+      }
+      DDReleaseSurface(&own);
+    }
+    if (!IsGpu(b)) {
+      const std::string strPlain = lib.Picture(&table[0]);
+      DDReleaseSurface(&table[0]);
+      EXPECT_EQ(lib.Picture(&table[1]), strPlain);
+    }
+    for (DDSURFACEDATA& sd : table) DDReleaseSurface(&sd);
+    EXPECT_EQ(Held(eHold::kPictures), nHeldBefore);
+  }
+}
+
+// A group whose pictures would take more than the room pictures have is
+// refused with one box and one report-log line before anything is made;
+// the same group in a room one byte larger loads.
+TEST_F(SurfaceTest, ATableGroupBeyondThePicturesRoomIsRefusedBeforeAnythingIsMade) {
+  cHoldBudgetGuard budgets;
+  cMessageBoxLog boxes;
+  BmpDesc desc;
+  desc.nWidth = desc.nHeight = 1024;
+  desc.nBitCount = 1;
+  desc.colours = {kMagenta, 0xFFFFFF};
+  m_folder.WriteFile("bmp\\big.bmp", MakeBmp(desc));
+  m_folder.WriteFile("bmp\\small.bmp", TestPicture(40, 20));
+  cDrawLibrary lib(eBackend::DD32, 16, 12);
+  ASSERT_TRUE(lib.m_bStarted);
+  DDSURFACEDATA table[3];
+  DDSURFACEINFO info[3];
+  SetSurfaceInfo(info[0], "bmp\\small.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  SetSurfaceInfo(info[1], "bmp\\big.bmp", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  SetSurfaceInfo(info[2], "bmp\\big.bmp", 1, 0, 0, 0, 0, 0, 32, 0, 0, 0);
+  UseTable(table, info, 3);
+  const int all[] = {0, 1, 2};
+  const int64_t nGroup = PictureBytes(40, 20, 4) + 2 * PictureBytes(1024, 1024, 4);
+  const int nSurfaces = g_DDState.lpDD->LiveSurfaces();
+  const int64_t nHeld = Held(eHold::kPictures);
+  SetHoldBudget(eHold::kPictures, nHeld + (int64_t{6} << 20));
+  EXPECT_FALSE(DDLoadSurfaceTable(table, all, 3));
+  EXPECT_EQ(g_DDState.lpDD->LiveSurfaces(), nSurfaces);
+  EXPECT_EQ(Held(eHold::kPictures), nHeld);
+  EXPECT_EQ(boxes.m_Texts,
+            std::vector<std::string>{"画像 bmp\\big.bmp などが大きすぎて、プレイできません！\n"
+                                     "画像 3 枚：約 9 MB（上限 6 MB）"});
+  EXPECT_EQ(m_folder.ReportLogText(),
+            "bmp\\big.bmp : the 3 pictures loaded with it take 9 MB, more than pictures can "
+            "hold (6 MB)\n");
+
+  SetHoldBudget(eHold::kPictures, nHeld + nGroup);
+  EXPECT_TRUE(DDLoadSurfaceTable(table, all, 3));
+  EXPECT_EQ(Held(eHold::kPictures), nHeld + nGroup);
+  for (DDSURFACEDATA& sd : table) DDReleaseSurface(&sd);
 }
 
 TEST_F(SurfaceTest, LocksReportPitchAndFormat) {

@@ -1,0 +1,36 @@
+#pragma once
+// What the pictures made from the game's bitmaps hold.
+//
+// A bitmap of a few kilobytes can ask for a surface of 128 MB (a picture of
+// one bit a pixel becomes one of the display's depth), and a table row that
+// names a file asks for its pictures again. So every surface made from a
+// bitmap of the game (the surface table's entries, the play scene's sheets)
+// is held in the hold account as kind kPictures (app/base/hold_account.h):
+// what a load will take is worked out from the bitmaps' headers before
+// anything is made, and a load that would not fit is refused with a box.
+// Each record carries what it holds (DDSURFACEDATA::nHeldBytes) and gives it
+// back when it is released.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/draw/surface/dd_surface.h"
+
+// The bytes a surface of a picture of nWidth x nHeight takes under the back
+// end running: a surface of the display's depth, or a texture of the size
+// the device makes it in.
+int64_t DDPictureBytes(int nWidth, int nHeight);
+// The same for the picture of a bitmap file, from its headers alone: 0 when
+// it cannot be read, for then no surface is made of it.
+int64_t DDPictureFileBytes(std::string_view storedPath);
+
+// Holds what the record's own pixels take (nothing for a variant or a record
+// that shows another's, DDShareSurface) until it is released. The loaders
+// call it for each surface they made from a file.
+void DDHoldSurface(DDSURFACEDATA* lpSD);
+// Gives back what the record holds (ReleaseSurfaceData calls it).
+void DDUnholdSurface(DDSURFACEDATA* lpSD);
+
+// What pictures may still take: the room of kind kPictures beside what is
+// held, plus nGivenBack bytes that the load will release first.
+int64_t DDPictureRoom(int64_t nGivenBack);
