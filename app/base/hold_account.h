@@ -35,7 +35,7 @@ inline constexpr int kHoldKinds = 5;
 
 inline constexpr int64_t kHoldBudget = int64_t{768} << 20;
 inline constexpr int64_t kRecordHoldBudget = int64_t{384} << 20;
-inline constexpr int64_t kPictureHoldBudget = int64_t{512} << 20;
+inline constexpr int64_t kPictureHoldBudget = int64_t{640} << 20;
 inline constexpr int64_t kSoundHoldBudget = int64_t{256} << 20;
 inline constexpr int64_t kMapGridHoldBudget = int64_t{128} << 20;
 inline constexpr int64_t kPlayHoldBudget = int64_t{384} << 20;
