@@ -6,6 +6,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/close_request.h"
+#include "app/base/heap_policy.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "app/close_sequence.h"
@@ -86,6 +87,7 @@ int GameLoop() {
 }
 
 int RunPlayer(int argc, char** argv) {
+  KeepFreedMemory();
   SetTraceLog(false, kTraceLogName);
   if (!OpenReportLog(kReportLogName)) {
     // A game folder that cannot be written (a read-only file system) still

@@ -12,13 +12,15 @@
 // making anything of them). Its counter "faults" gives the fresh pages an
 // entry took: whether the C library gave the pictures' pages of the scene
 // before back to the system, or kept them for the next, weighs more than
-// the making on a machine where a fault is slow.
+// the making on a machine where a fault is slow. The heap keeps them, as the
+// program's does (KeepFreedMemory).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <string>
 
+#include "app/base/heap_policy.h"
 #include "bench/alloc_count.h"
 #include "platform/draw/surface/bmp_file.h"
 #include "records/database.h"
@@ -117,6 +119,7 @@ void WriteSheetRows(cPlayWorld& world) {
 }
 
 void BM_EnterPlayWith200SheetRows(benchmark::State& state) {
+  KeepFreedMemory();
   cPlayWorld world({.rows = {"H."}, .bGpu = state.range(0) != 0});
   if (!world.m_bStarted) {
     state.SkipWithError("the drawing library did not start");
