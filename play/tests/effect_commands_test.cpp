@@ -281,10 +281,13 @@ TEST(PictureCommandTest, APictureOfAShownIdReplacesItInItsPlace) {
 
 // A picture without an ID shown until the stage ends is listed anew, with
 // its own surface, every time its command runs: a stage holds at most
-// kMaxLivePictures pictures whose surfaces take at most kPictureBudget (4
-// bytes a pixel), the rest left out with one report-log line an attempt.
-// Picture 0 takes them all away, and there is room again.
+// kMaxLivePictures pictures, and the play scene's hold holds the pictures
+// with their surfaces (4 bytes a pixel) within their share, kPictureBudget.
+// The rest are left out with one report-log line an attempt. Picture 0 takes
+// them all away, and there is room again.
 TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
+  DDSURFACEDATA huge;
+  huge.nWidth = huge.nHeight = 2048;
   const struct {
     const char* name;
     int nPicture;
@@ -292,7 +295,8 @@ TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
     size_t nListed;
   } cases[] = {
       {"small pictures", 1, 1100, kMaxLivePictures},
-      {"pictures of 2,048 x 2,048", 4, 18, kPictureBudget / (int64_t{2048} * 2048 * 4)},
+      {"pictures of 2,048 x 2,048", 4, 18,
+       static_cast<size_t>(kPictureBudget / cPictureObject::HeldBytes(huge))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
