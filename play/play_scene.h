@@ -82,14 +82,17 @@ inline constexpr size_t kMaxSummonedItems = 4096;
 inline constexpr size_t kMaxLiveEffects = 8192;
 // Pictures a stage shows at once. A picture without an ID shown until the
 // stage ends is listed anew, with a surface of its own, every time its
-// command runs; a real game shows a handful at once.
-inline constexpr size_t kMaxLivePictures = 1024;
+// command runs (a flow may mark each kill with one where the enemy fell);
+// a real game shows a handful at once. A frame draws 8,192 small pictures
+// in 1 to 2 ms (bench/play_hold_bench.cpp).
+inline constexpr size_t kMaxLivePictures = 8192;
 // Messages a stage shows at once besides those that stop the game (which go
 // when their waits end). A text window without an ID shown until the stage
 // ends is listed anew, with a surface of its own, every time its command
 // runs, and every item taken pops up an icon; a real game shows a handful at
-// once.
-inline constexpr size_t kMaxLiveMessages = 1024;
+// once. A frame draws 8,192 small text windows in some 3 ms, so that a
+// stage that holds both at their counts still draws its frames in time.
+inline constexpr size_t kMaxLiveMessages = 8192;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order.
