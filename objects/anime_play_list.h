@@ -4,20 +4,22 @@
 // an entry that loops or holds its last frame stays until its flow removes
 // it, so a flow that starts one in every sub-step (or a character that runs
 // its flows off screen, where nothing steps them) makes the lists grow for
-// as long as it plays. The heap all lists hold together is counted here, so
-// that the entries started beyond kMaxAnimePlayBytes can be left out.
+// as long as it plays. Each list charges the heap its entries take to the
+// animations' part of the play scene's hold (play/play_hold.h), whose share
+// is kMaxAnimePlayBytes, so that the entries started beyond its room are
+// left out.
 //
 // An entry's step table keeps its size while it is listed (steps may be
 // changed, not added or removed): its share is worked out when it comes and
 // again when it goes.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <list>
 #include <utility>
 
+#include "play/play_hold.h"
 #include "records/anime_pattern.h"
 
 // An animation started by a flow.
@@ -31,21 +33,19 @@ struct ANIMEPLAY {
   int32_t bPaused = 0;
 };
 
-// The heap the entries of every character hold at most, far above what
-// real games hold (an entry of a 20-frame animation takes some 350 bytes).
-inline constexpr int64_t kMaxAnimePlayBytes = int64_t{64} << 20;
-
 class cAnimePlayList {
  public:
   using iterator = std::list<ANIMEPLAY>::iterator;
   using const_iterator = std::list<ANIMEPLAY>::const_iterator;
 
+  // A copy takes the entries, not the charge (cPlayCharge): only the list
+  // of a character on the stage is counted.
   cAnimePlayList() = default;
-  cAnimePlayList(const cAnimePlayList& other) : m_List(other.m_List), m_nBytes(other.m_nBytes) {
-    s_nHeld += m_nBytes;
-  }
+  cAnimePlayList(const cAnimePlayList& other) : m_List(other.m_List), m_nBytes(other.m_nBytes) {}
   cAnimePlayList(cAnimePlayList&& other) noexcept
-      : m_List(std::move(other.m_List)), m_nBytes(std::exchange(other.m_nBytes, 0)) {
+      : m_List(std::move(other.m_List)),
+        m_nBytes(std::exchange(other.m_nBytes, 0)),
+        m_Held(std::move(other.m_Held)) {
     other.m_List.clear();
   }
   cAnimePlayList& operator=(const cAnimePlayList& other) {
@@ -59,13 +59,11 @@ class cAnimePlayList {
     if (&other != this) {
       m_List = std::move(other.m_List);
       other.m_List.clear();
-      // This list's entries go; the other's share comes with its entries.
-      s_nHeld -= m_nBytes;
       m_nBytes = std::exchange(other.m_nBytes, 0);
+      m_Held = std::move(other.m_Held);
     }
     return *this;
   }
-  ~cAnimePlayList() { s_nHeld -= m_nBytes; }
 
   iterator begin() { return m_List.begin(); }
   iterator end() { return m_List.end(); }
@@ -76,10 +74,22 @@ class cAnimePlayList {
   ANIMEPLAY& front() { return m_List.front(); }
   ANIMEPLAY& back() { return m_List.back(); }
 
-  ANIMEPLAY& push_front(ANIMEPLAY play) { return Counted(m_List.emplace_front(std::move(play))); }
-  ANIMEPLAY& push_back(ANIMEPLAY play) { return Counted(m_List.emplace_back(std::move(play))); }
+  // Puts the entry first when the animations' part of the hold has room for
+  // it (the list's charge then holds all its entries); null, nothing listed,
+  // when it has not. Without a hold (no play scene) it is listed uncounted.
+  ANIMEPLAY* TryPushFront(ANIMEPLAY play, cPlayHold* lpHold);
+  // Puts the entry first (last) whatever the room: a charged list's charge
+  // grows with it.
+  ANIMEPLAY& push_front(ANIMEPLAY play) {
+    Recount(m_nBytes + EntryBytes(play.Pattern));
+    return m_List.emplace_front(std::move(play));
+  }
+  ANIMEPLAY& push_back(ANIMEPLAY play) {
+    Recount(m_nBytes + EntryBytes(play.Pattern));
+    return m_List.emplace_back(std::move(play));
+  }
   iterator erase(const_iterator it) {
-    Uncount(*it);
+    Recount(m_nBytes - EntryBytes(it->Pattern));
     return m_List.erase(it);
   }
   template <class Pred>
@@ -93,30 +103,15 @@ class cAnimePlayList {
 
   // The heap an entry of this animation takes.
   static int64_t EntryBytes(const cAnimePattern& pattern);
-  // The heap the entries of every list hold now.
-  static int64_t HeldBytes() { return s_nHeld; }
+  // The heap this list's entries take.
+  int64_t Bytes() const { return m_nBytes; }
 
  private:
-  ANIMEPLAY& Counted(ANIMEPLAY& play) {
-    const int64_t n = EntryBytes(play.Pattern);
-    m_nBytes += n;
-    s_nHeld += n;
-    return play;
-  }
-  void Uncount(const ANIMEPLAY& play) {
-    const int64_t n = EntryBytes(play.Pattern);
-    m_nBytes -= n;
-    s_nHeld -= n;
-  }
-  // This list's share becomes nBytes.
-  void Recount(int64_t nBytes) {
-    s_nHeld += nBytes - m_nBytes;
-    m_nBytes = nBytes;
-  }
+  // This list's entries take nBytes; a charged list gives back what it no
+  // longer holds.
+  void Recount(int64_t nBytes);
 
   std::list<ANIMEPLAY> m_List;
   int64_t m_nBytes = 0;
-  // Characters live on the game thread, or on the thread that runs a frame
-  // while it waits.
-  static inline std::atomic<int64_t> s_nHeld{0};
+  cPlayCharge m_Held;
 };

@@ -103,6 +103,10 @@ struct cCharaFields {
   // What the flows of m_Def take with their runners, as the load counts them
   // (FlowSetUpBytes): kept by SetFlows, DeleteFlow and DeleteFlowsById.
   int64_t m_nFlowBytes = 0;
+  // Once items changed its flows (ChangeFlows), their charge to the flows'
+  // part of the play scene's hold: m_nFlowBytes with the changes the hero's
+  // queue holds.
+  cPlayCharge m_FlowsHeld;
   cCheckedVector<uint8_t> m_vTagActive;   // by tag: a trigger-0 flow runs
   cCheckedVector<uint8_t> m_vTagEnded;    // by tag: a flow stopped or halted
   cCheckedVector<uint8_t> m_vTagStarted;  // by tag: started in this frame
@@ -215,8 +219,8 @@ class cChara : public cGameObject, public cCharaFields {
   // Puts an entry for Anime row sAnime at the front of the anime-play list,
   // under runner key nKey, not paused, without priority, length or hold,
   // and starts it from its first frame even over a hold frame. Null, with
-  // one report-log line an attempt, when the entries of all characters
-  // would hold more than kMaxAnimePlayBytes.
+  // one report-log line an attempt, when the play scene's hold has no room
+  // for it (the animations' part, whose share is kMaxAnimePlayBytes).
   ANIMEPLAY* StartFlowAnime(int16_t sAnime, int nKey);
 
   // Animations.

@@ -68,10 +68,8 @@ int cChara::IsImmuneTo(int nAttackerId) const {
 int cChara::DamageFromChara(const cChara& attacker) {
   const cEdChara& a = attacker.m_Def;
   const int r = ChangeHp(HpChange(a.m_nPower, m_Def.m_nDefence), 0, 1);
-  if (a.m_nHitEffect != 0) {
-    if (cEffectObject* lpSpark = PlayScene().AddEffect())
-      lpSpark->CreateHitEffect(a.m_nHitEffect, m_BoxA.rc, attacker.m_BoxA.rc, a.m_nGiant);
-  }
+  if (a.m_nHitEffect != 0)
+    PlayScene().AddHitEffect(a.m_nHitEffect, m_BoxA.rc, attacker.m_BoxA.rc, a.m_nGiant);
   ImpactFromChara(attacker);
   if (a.m_nPower != 0) RaiseTrigger(TRIGGER_DAMAGE);
   if (a.m_nImpact != 0) RaiseTrigger(TRIGGER_IMPACT);
@@ -81,10 +79,8 @@ int cChara::DamageFromChara(const cChara& attacker) {
 int cChara::DamageFromShot(const cShot& shot) {
   const cEdShot& s = shot.m_Settings;
   const int r = ChangeHp(HpChange(s.m_nPower, m_Def.m_nDefence), 0, 1);
-  if (s.m_nHitEffect != 0) {
-    if (cEffectObject* lpSpark = PlayScene().AddEffect())
-      lpSpark->CreateHitEffect(s.m_nHitEffect, m_BoxB.rc, shot.Hit(), s.m_nGiant);
-  }
+  if (s.m_nHitEffect != 0)
+    PlayScene().AddHitEffect(s.m_nHitEffect, m_BoxB.rc, shot.Hit(), s.m_nGiant);
   ImpactFromShot(shot);
   if (s.m_nPower != 0) RaiseTrigger(TRIGGER_DAMAGE);
   if (s.m_nImpact != 0) RaiseTrigger(TRIGGER_IMPACT);

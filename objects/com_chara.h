@@ -101,9 +101,9 @@ class cComChara : public cChara {
   int32_t m_bSkipViewX = 0;  // the view test ignores the horizontal axis
   int32_t m_bSkipViewY = 0;  // ... the vertical axis
   int32_t m_bWasActive = 0;  // has been active at least once
-  // The heap a summon counted it as against the summons' budget, which the
-  // scene takes back when it leaves; 0 for a placed character.
-  int64_t m_nSummonBytes = 0;
+  // Its charge to the set-up's or the summons' part of the play scene's
+  // hold, given back when it goes.
+  cPlayCharge m_Held;
 };
 
 // The computer characters of a stage, in list order. Each lives on the heap

@@ -70,6 +70,15 @@ void cEffectObject::CreateHitEffect(int nEffect, const DRECT& box1, const DRECT&
   LoadPattern(nEffect);
 }
 
+int64_t cEffectObject::HeldBytes(int nEffect) {
+  // LoadPattern's copy: a table of one pattern, and its steps (a row past
+  // the table is reported when the effect loads it).
+  const auto nRow = static_cast<size_t>(static_cast<int16_t>(nEffect));
+  const size_t nSteps = nRow < g_EffectPatterns.size() ? g_EffectPatterns[nRow].size() : 0;
+  return static_cast<int64_t>(sizeof(cEffectObject) + 2 * sizeof(void*) + sizeof(ANIMEPATTERN) +
+                              nSteps * sizeof(ANIMESTEP));
+}
+
 int32_t cEffectObject::Length(int nEffect) {
   int64_t nFrames = 0;
   for (const cEffectFrame& frame : g_Database.m_Effect.At(static_cast<int16_t>(nEffect)).m_Frames)
@@ -123,6 +132,11 @@ cPictureObject::cPictureObject(const PICTURESETUP& setup, DDSURFACEDATA&& surfac
       m_nId(setup.nId) {}
 
 cPictureObject::~cPictureObject() { DDReleaseSurface(&m_Surface); }
+
+int64_t cPictureObject::HeldBytes(const DDSURFACEDATA& surface) {
+  return static_cast<int64_t>(sizeof(cPictureObject) + 2 * sizeof(void*)) +
+         int64_t{surface.nWidth} * surface.nHeight * 4;
+}
 
 int cPictureObject::Draw(DDSURFACEDATA* lpTarget, int bFrozen) {
   if (m_nDisplayMode == PICDISPLAY_TIME && (m_bStopsGame || !bFrozen) && --m_nCountdown < 0)

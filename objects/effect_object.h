@@ -14,6 +14,7 @@
 
 #include "objects/game_object.h"
 #include "platform/draw/surface/dd_surface.h"
+#include "play/play_hold.h"
 #include "records/anime_pattern.h"
 
 class cEffectAnimDef;
@@ -41,6 +42,9 @@ class cEffectObject {
   // The frames of all of a row's steps (tenths x 6 each), the time an effect
   // that stops the game holds it; 0 .. INT32_MAX.
   static int32_t Length(int nEffect);
+  // The heap a listed effect of effect nEffect takes: the effect in its
+  // list's node and the copy of its row's frames.
+  static int64_t HeldBytes(int nEffect);
 
   int32_t m_nEffect = 0;  // its low 16 bits, signed, are the Effect row
   double m_dX = 0.0;      // stage position of the top-left corner
@@ -53,6 +57,8 @@ class cEffectObject {
   // Over, but still listed: a frozen frame found it over and leaves the
   // unlinking to the next frame of play.
   int32_t m_bEnded = 0;
+  // A listed effect's charge to the play scene's hold.
+  cPlayCharge m_Held;
 
  private:
   int Row() const { return static_cast<int16_t>(m_nEffect); }
@@ -92,6 +98,9 @@ class cPictureObject {
 
   // Draws the picture; 1 when its countdown has run out.
   int Draw(DDSURFACEDATA* lpTarget, int bFrozen);
+  // The heap a listed picture with this surface takes: the picture in its
+  // list's node and the surface's pixels at 4 bytes each.
+  static int64_t HeldBytes(const DDSURFACEDATA& surface);
 
   DDSURFACEDATA m_Surface;
   int32_t m_nPicture = 0;
@@ -112,4 +121,5 @@ class cPictureObject {
   int32_t m_nId = 0;
   uint32_t m_nSerial = 0;  // given by the play scene: how a command finds it again
   int32_t m_bEnded = 0;    // as cEffectObject's
+  cPlayCharge m_Held;      // a listed picture's charge to the play scene's hold
 };

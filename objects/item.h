@@ -19,6 +19,7 @@
 #include <list>
 
 #include "objects/game_object.h"
+#include "play/play_hold.h"
 #include "stagedata/item.h"
 
 struct DDSURFACEDATA;
@@ -59,9 +60,9 @@ class cItem : public cGameObject {
 
   cEdItem m_Def;           // the item's own copy of its definition
   int32_t m_bCarried = 0;  // belongs to a computer character
-  // The heap a summon counted it as against the summons' budget, which the
-  // scene takes back when it leaves; 0 for any other item.
-  int64_t m_nSummonBytes = 0;
+  // A listed item's charge to the set-up's or the summons' part of the play
+  // scene's hold, given back when it goes; none for any other item.
+  cPlayCharge m_Held;
 };
 
 // The items of a stage, in list order.

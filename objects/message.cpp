@@ -7,6 +7,7 @@
 #include "app/base/close_request.h"
 #include "app/base/sjis.h"
 #include "app/core/surface_tables.h"
+#include "flow/flow.h"
 #include "flow/runtime/flow_context.h"
 #include "flow/runtime/flow_units.h"
 #include "objects/draw_source.h"
@@ -136,22 +137,19 @@ bool IsRefreshed(int bRefresh, int nRefreshInterval, int bSubstitute) {
 
 }  // namespace
 
-int64_t WindowSurfaceBytes(const MESSAGESETUP& setup) {
-  if (setup.nKind != MSGKIND_TEXT) return 0;
+int64_t MessageHeldBytes(const MESSAGESETUP& setup) {
+  int64_t nBytes = static_cast<int64_t>(sizeof(cMessage) + 2 * sizeof(void*));
   std::string strText = setup.strText;
   if (setup.bSubstitute) SubstituteVariables(strText);
+  nBytes += static_cast<int64_t>(TextBytes(setup.strText) + TextBytes(strText));
+  if (setup.nKind != MSGKIND_TEXT) return nBytes;
   int w, h;
   MeasureText(w, h, strText);
-  return WindowBytes(w, h, IsRefreshed(setup.bRefresh, setup.nRefreshInterval, setup.bSubstitute));
+  return nBytes +
+         WindowBytes(w, h, IsRefreshed(setup.bRefresh, setup.nRefreshInterval, setup.bSubstitute));
 }
 
 cMessage::cMessage(const MESSAGESETUP& setup) { Init(setup, 0); }
-
-int64_t cMessage::SurfaceBytes() const {
-  if (m_nKind != MSGKIND_TEXT || !HasSurface()) return 0;
-  return WindowBytes(m_nWidth, m_nHeight,
-                     IsRefreshed(m_bRefresh, m_nRefreshInterval, m_bSubstitute));
-}
 
 cMessage::~cMessage() { ReleaseSurface(); }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/draw/surface/dd_surface.h"
+#include "play/play_hold.h"
 
 enum : int {
   MSGKIND_TIMER = 0,
@@ -98,9 +99,6 @@ class cMessage {
   void CreateSurface();
   void ReleaseSurface();
   bool HasSurface() const { return m_Surface.lpDT != nullptr || m_Surface.lpDDraw != nullptr; }
-  // What the surface of a text window takes, as WindowSurfaceBytes counts
-  // it; 0 for a message without one.
-  int64_t SurfaceBytes() const;
 
   DDSURFACEDATA m_Surface;
   int32_t m_nKind = MSGKIND_TIMER;
@@ -138,6 +136,7 @@ class cMessage {
   uint32_t m_nSerial = 0;  // given by the play scene: how a command finds it again
   int32_t m_bEnded = 0;    // over, but listed until the next frame of play
   int32_t m_nRenders = 0;  // texts rendered into the surface so far
+  cPlayCharge m_Held;      // a listed message's charge to the play scene's hold
 
  private:
   // The screen position of this frame; false when the character the
@@ -154,8 +153,10 @@ void SubstituteVariables(std::string& strText);
 // The size of a text of several lines in font 1, each plus 2, at most
 // kMaxMessageSide.
 void MeasureText(int& nWidth, int& nHeight, const std::string& strText);
-// The bytes the surface of the text window made from the settings takes (4
-// a pixel; 0 for another kind), worked out before it is made. A window whose
-// text is substituted again while it is shown may grow to kMaxMessageSide
-// wide (its lines stay), and counts as that wide.
-int64_t WindowSurfaceBytes(const MESSAGESETUP& setup);
+// The heap a listed message made from the settings takes, worked out
+// before it is made: the message in its list's node, its text as given and
+// as shown (substituted; a text substituted again while it is shown counted
+// as long as it was made) and, for a text window, its surface at 4 bytes a
+// pixel. A window whose text is substituted again while it is shown may grow
+// to kMaxMessageSide wide (its lines stay), and counts as that wide.
+int64_t MessageHeldBytes(const MESSAGESETUP& setup);

@@ -338,8 +338,8 @@ int cPlayer::RunItemCommands(const cFlowCommandList& commands) {
 }
 
 void cPlayer::PopText(int nKind, int16_t sNumber, int16_t sCell) {
-  if (!PlayScene().HasRoomForMessage(0)) return;
-  PlayScene().AddMessage(MESSAGESETUP{.nKind = MSGKIND_ICON,
+  cPlayScene& scene = PlayScene();
+  scene.AddMessageIfRoom(MESSAGESETUP{.nKind = MSGKIND_ICON,
                                       .nIconKind = nKind,
                                       .nIconGraphic = sNumber,
                                       .nIconCell = sCell,
@@ -347,7 +347,8 @@ void cPlayer::PopText(int nKind, int16_t sNumber, int16_t sCell) {
                                       .bFixOnScreen = 1,
                                       .nDisplayMode = MSGDISPLAY_TIME,
                                       .nCountdown = 30,
-                                      .nAnchorId = m_nId});
+                                      .nAnchorId = m_nId},
+                         scene.m_MessageList.end());
 }
 
 int CheckKeyStates(const cInputState& input, const cKeyCondition& k) {

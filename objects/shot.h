@@ -25,6 +25,7 @@
 #include "app/base/format.h"
 #include "flow/shot_settings.h"
 #include "objects/game_object.h"
+#include "play/play_hold.h"
 
 class cChara;
 struct DDSURFACEDATA;
@@ -82,12 +83,9 @@ enum : uint32_t {
   kShotReportCharaCap = 64,        // no room for another character
   kShotReportItemCap = 128,        // no room for another summoned item
   kShotReportOffMap = 256,         // a block summoned outside the map
-  kShotReportSummonBytes = 512,    // the summons hold their budget of the heap
   kShotReportEffectCap = 1024,     // the stage shows kMaxLiveEffects effects
-  kShotReportPictureCap = 2048,    // no room for another picture
-  kShotReportFlowBytes = 4096,     // a character's flows hold their budget
-  kShotReportMessageCap = 8192,    // no room for another message
-  kShotReportAnimeBytes = 16384,   // the characters' animations hold their budget
+  kShotReportPictureCap = 2048,    // the stage shows kMaxLivePictures pictures
+  kShotReportMessageCap = 8192,    // the stage shows kMaxLiveMessages messages
   kShotReportMessageSize = 32768,  // a text window measured beyond kMaxMessageSide
 };
 
@@ -206,9 +204,13 @@ class cShot : public cGameObject {
   cEdShot m_Settings;
   int32_t m_nTargetId = -1;  // the shooter's target at firing time
   int32_t m_nLayer = 0;      // depth layer: the shooter's
-  // The characters this sword or piercing shot has hit already (object ids).
+  // The characters this sword or piercing shot has hit already (object ids):
+  // grown only by the play scene (NoteShotHit), which charges its room.
   std::vector<int32_t> m_vHitIds;
   SHOTLISTPLACE m_Place;
+  // A listed shot's charges to the play scene's hold: the shot, its hit list.
+  cPlayCharge m_Held;
+  cPlayCharge m_HitsHeld;
 };
 
 // A faction list reports the element size the program's layout has.

@@ -18,7 +18,6 @@ const cCharaPtrList& cPlayScene::FactionCharas(int nFaction) const {
 
 cComChara& cPlayScene::AddCharacter(std::unique_ptr<cComChara> lpChara) {
   cComChara& chara = *m_CharaList.emplace_back(std::move(lpChara));
-  m_nSummonedCharaBytes += chara.m_nSummonBytes;
   m_CharaById[chara.m_nId] = &chara;
   FactionList(chara).push_back(&chara);
   m_bBlockCharasStale = true;
@@ -36,7 +35,6 @@ cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) 
   // From every faction list: its faction may have changed since it came.
   for (cCharaPtrList& faction : m_vFactionChara) faction.remove(&chara);
   UnregisterChara(chara);
-  m_nSummonedCharaBytes -= (*it)->m_nSummonBytes;
   m_bBlockCharasStale = true;
   return m_CharaList.erase(it);
 }
@@ -46,7 +44,6 @@ void cPlayScene::ClearCharacters() {
   m_CharaById.clear();
   m_CharaList.clear();
   m_nPlacedCharas = 0;
-  m_nSummonedCharaBytes = 0;
   m_bBlockCharasStale = true;
 }
 

@@ -6,11 +6,13 @@
 // follow one another. Every placement is made, as many as the stage file
 // holds; summons, which a flow may repeat without end, stop once the stage
 // holds kMaxSummonedCharas characters more than its placements made, or
-// once the summoned characters and items would hold more than kSummonBudget:
+// once the play scene's hold has no room for another (the summons' part):
 // the copies beyond are left out and use no id. (A fuzz target may cap both
-// lower, m_nCharaCap.) A character is built on the heap and listed as it
-// is: it is never copied, and nothing refers to it before it sits in the
-// list.
+// lower, m_nCharaCap.) Every character charges its part of the hold, placed
+// ones the set-up's (never refused: the load admitted the stage with them),
+// and gives it back when it goes. A character is built on the heap and
+// listed as it is: it is never copied, and nothing refers to it before it
+// sits in the list.
 
 #include <algorithm>
 #include <climits>
@@ -44,17 +46,14 @@ bool cPlayScene::HasRoomForCharacter(bool bSummon) {
   return false;
 }
 
-bool cPlayScene::HasRoomForSummon(int64_t nBytes) {
-  if (m_nSummonedCharaBytes + m_nSummonedItemBytes + nBytes <= kSummonBudget) return true;
-  ReportShotFault(kShotReportSummonBytes,
-                  "summoned characters and items would hold more than %d MB: further summons "
-                  "are left out",
-                  static_cast<int>(kSummonBudget >> 20));
-  return false;
+bool cPlayScene::HasRoomForSummon(cPlayCharge& charge, int64_t nBytes) {
+  return charge.TrySet(m_Hold, ePlayPart::kSummons, nBytes);
 }
 
 int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                                      const cItem* lpCarried) {
+  const int64_t nBytes =
+      CharaSetUpBytes(placement, lpCarried != nullptr ? &lpCarried->m_Def : nullptr);
   int nMade = 0;
   for (int n = 0; n <= placement.m_nCopies && HasRoomForCharacter(false); ++n) {
     auto lpChara = std::make_unique<cComChara>();
@@ -67,6 +66,7 @@ int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
     c.AfterMoveX();
     c.AfterMoveY();
     c.m_nId = NewCharaId();
+    c.m_Held.Set(m_Hold, ePlayPart::kSetUp, nBytes);
     AddCharacter(std::move(lpChara)).UpdateScreenRect();
     ++m_nPlacedCharas;
     ++nMade;
@@ -77,13 +77,17 @@ int cPlayScene::SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
 int cPlayScene::SpawnCharacterAt(double x, double y, int nFaction, int nFacing,
                                  const cEdShot& settings, const cEdChara& def, int64_t nDefBytes) {
   // Before the definition is copied: a summon of a pattern tries thousands.
-  if (!HasRoomForCharacter(true) || !HasRoomForSummon(nDefBytes)) return 0;
+  // The charge passes to each copy listed; one dropped leaves it for the
+  // next.
+  cPlayCharge charge;
+  if (!HasRoomForCharacter(true) || !HasRoomForSummon(charge, nDefBytes)) return 0;
   cEdChara copy = def;
   copy.m_nDir = static_cast<int8_t>(nFacing);
   copy.m_nFaction = static_cast<int8_t>(nFaction);
   if (settings.m_bNoScore) copy.m_nScore = 0;
   int nMade = 0;
-  for (int n = 0; n <= copy.m_nCopies && HasRoomForCharacter(true) && HasRoomForSummon(nDefBytes);
+  for (int n = 0;
+       n <= copy.m_nCopies && HasRoomForCharacter(true) && HasRoomForSummon(charge, nDefBytes);
        ++n) {
     auto lpChara = std::make_unique<cComChara>();
     cComChara& c = *lpChara;
@@ -101,7 +105,7 @@ int cPlayScene::SpawnCharacterAt(double x, double y, int nFaction, int nFacing,
     if (IsBoxBlocked(c)) continue;
     if (settings.m_bLife) c.m_nLifetime = settings.m_nLife * g_Stage.m_nSubStep * 6;
     c.m_nId = NewCharaId();
-    c.m_nSummonBytes = nDefBytes;
+    c.m_Held = std::move(charge);
     AddCharacter(std::move(lpChara));
     ++nMade;
   }

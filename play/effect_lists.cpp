@@ -2,6 +2,10 @@
 // every frame, removed once over. A frame drawn while the game stands still only marks
 // what is over: the game thread may be inside a command that holds a place
 // in these lists, so the unlinking waits for the next frame of play.
+//
+// Each is charged to the play scene's hold before it is listed (a picture
+// once its surface is read, as its size is known only then), and its charge
+// goes with it however it leaves its list.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,11 +17,6 @@
 #include "play/play_scene.h"
 
 namespace {
-
-// The bytes a surface's pixels take, at 4 a pixel.
-int64_t SurfaceBytes(const DDSURFACEDATA& surface) {
-  return int64_t{surface.nWidth} * surface.nHeight * 4;
-}
 
 // Draws every element of the list that `draw` takes (drawing it, 1 when it
 // is over) and unlinks the ended ones outside frozen frames.
@@ -50,35 +49,52 @@ void cPlayScene::DrawPictures(DDSURFACEDATA* lpTarget, int bFront, int bFrozen) 
   });
 }
 
-bool cPlayScene::HasRoomForEffect() {
-  if (m_EffectList.size() < kMaxLiveEffects) return true;
-  ReportShotFault(kShotReportEffectCap, "the stage shows %d effects: further effects are left out",
-                  static_cast<int>(kMaxLiveEffects));
-  return false;
+bool cPlayScene::HasRoomForEffect(cPlayCharge& charge, int64_t nBytes) {
+  if (m_EffectList.size() >= kMaxLiveEffects) {
+    ReportShotFault(kShotReportEffectCap,
+                    "the stage shows %d effects: further effects are left out",
+                    static_cast<int>(kMaxLiveEffects));
+    return false;
+  }
+  return charge.TrySet(m_Hold, ePlayPart::kEffects, nBytes);
+}
+
+cEffectObject* cPlayScene::AddEffect(int nEffect, double x, double y, int nWidth, int nHeight,
+                                     int bStopsGame) {
+  cPlayCharge charge;
+  if (!HasRoomForEffect(charge, cEffectObject::HeldBytes(nEffect))) return nullptr;
+  cEffectObject& effect = m_EffectList.emplace_back(nEffect, x, y, nWidth, nHeight, bStopsGame);
+  effect.m_Held = std::move(charge);
+  return &effect;
+}
+
+cEffectObject* cPlayScene::AddHitEffect(int nEffect, const DRECT& box1, const DRECT& box2,
+                                        int nScale) {
+  cPlayCharge charge;
+  if (!HasRoomForEffect(charge, cEffectObject::HeldBytes(nEffect))) return nullptr;
+  cEffectObject& effect = m_EffectList.emplace_back();
+  effect.CreateHitEffect(nEffect, box1, box2, nScale);
+  effect.m_Held = std::move(charge);
+  return &effect;
 }
 
 cPictureObject* cPlayScene::AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
                                        std::list<cPictureObject>::iterator where) {
-  // Worked out when a picture comes rather than kept: the list changes in
-  // many places, and it is short.
-  int64_t nBytes = SurfaceBytes(surface);
-  for (const cPictureObject& listed : m_PictureList) nBytes += SurfaceBytes(listed.m_Surface);
-  const bool bFull = m_PictureList.size() >= kMaxLivePictures;
-  if (bFull || nBytes > kPictureBudget) {
-    if (bFull)
-      ReportShotFault(kShotReportPictureCap,
-                      "the stage shows %d pictures: further pictures are left out",
-                      static_cast<int>(kMaxLivePictures));
-    else
-      ReportShotFault(kShotReportPictureCap,
-                      "the stage's pictures would take more than %d MB: further pictures are "
-                      "left out",
-                      static_cast<int>(kPictureBudget >> 20));
+  if (m_PictureList.size() >= kMaxLivePictures) {
+    ReportShotFault(kShotReportPictureCap,
+                    "the stage shows %d pictures: further pictures are left out",
+                    static_cast<int>(kMaxLivePictures));
+    DDReleaseSurface(&surface);
+    return nullptr;
+  }
+  cPlayCharge charge;
+  if (!charge.TrySet(m_Hold, ePlayPart::kPictures, cPictureObject::HeldBytes(surface))) {
     DDReleaseSurface(&surface);
     return nullptr;
   }
   cPictureObject& picture = *m_PictureList.emplace(where, setup, std::move(surface));
   picture.m_nSerial = ++m_nNextPictureSerial;
+  picture.m_Held = std::move(charge);
   return &picture;
 }
 
@@ -95,27 +111,28 @@ void cPlayScene::DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen) {
 }
 
 cMessage& cPlayScene::AddMessage(const MESSAGESETUP& setup, std::list<cMessage>::iterator where) {
+  cPlayCharge charge;
+  charge.Set(m_Hold, ePlayPart::kMessages, MessageHeldBytes(setup));
   cMessage& message = *m_MessageList.emplace(where, setup);
   message.m_nSerial = ++m_nNextMessageSerial;
+  message.m_Held = std::move(charge);
   return message;
 }
 
-bool cPlayScene::HasRoomForMessage(int64_t nSurfaceBytes) {
+cMessage* cPlayScene::AddMessageIfRoom(const MESSAGESETUP& setup,
+                                       std::list<cMessage>::iterator where) {
   if (m_MessageList.size() >= kMaxLiveMessages) {
     ReportShotFault(kShotReportMessageCap,
                     "the stage shows %d messages: further messages are left out",
                     static_cast<int>(kMaxLiveMessages));
-    return false;
+    return nullptr;
   }
-  if (nSurfaceBytes == 0) return true;
-  int64_t nBytes = nSurfaceBytes;
-  for (const cMessage& message : m_MessageList) nBytes += message.SurfaceBytes();
-  if (nBytes <= kMessageBudget) return true;
-  ReportShotFault(kShotReportMessageCap,
-                  "the stage's text windows would take more than %d MB: further messages are "
-                  "left out",
-                  static_cast<int>(kMessageBudget >> 20));
-  return false;
+  cPlayCharge charge;
+  if (!charge.TrySet(m_Hold, ePlayPart::kMessages, MessageHeldBytes(setup))) return nullptr;
+  cMessage& message = *m_MessageList.emplace(where, setup);
+  message.m_nSerial = ++m_nNextMessageSerial;
+  message.m_Held = std::move(charge);
+  return &message;
 }
 
 cMessage* cPlayScene::FindMessage(uint32_t nSerial) {

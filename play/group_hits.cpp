@@ -107,13 +107,11 @@ int ShotHits(cPlayScene& scene, cShot& shot, cChara& k, MET& met) {
     k.StartInvincibility();
   }
   // A sword hits each character once and goes on; a bullet likewise when it
-  // pierces characters of k's kind, otherwise it leaves.
+  // pierces characters of k's kind, otherwise it leaves. One whose list of
+  // hits has no room to grow leaves as a bullet does.
   const cEdShot& s = shot.m_Settings;
   const bool bPierce = k.m_Def.m_bBlockChara ? s.m_bPierceBlockChara : s.m_bPierceChara;
-  if (!shot.m_bIsShot || bPierce)
-    shot.m_vHitIds.push_back(k.m_nId);
-  else
-    met.bOuterGoes = true;
+  if ((shot.m_bIsShot && !bPierce) || !scene.NoteShotHit(shot, k.m_nId)) met.bOuterGoes = true;
   if (s.m_nItemSrc == 0) return 0;
   const cEdItem* lpDef = GetItemDef(s.m_nItemSrc, s.m_nItemNo);
   if (lpDef == nullptr) return 0;

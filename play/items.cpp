@@ -1,9 +1,9 @@
 // The items of the play scene: the item list and the spawns that fill it,
 // the sub-step's lifetimes and erase area, and the drawing of one depth
-// layer. The pickup is in item_pickup.cpp. Every placed item is made;
-// summons stop once the stage holds kMaxSummonedItems items more than its
-// placements made, or once the summoned characters and items would hold
-// more than kSummonBudget.
+// layer. The pickup is in item_pickup.cpp. Every placed item is made, charged
+// to the set-up's part of the play scene's hold; summons stop once the stage
+// holds kMaxSummonedItems items more than its placements made, or once the
+// hold has no room for another (the summons' part).
 //
 // Items lie in a std::list, so that adding an item (a summon from a flow
 // that the pickup's trigger started) leaves the place of every other item
@@ -31,13 +31,9 @@ constexpr int kMarkSheet = 43;
 
 }  // namespace
 
-cItem& cPlayScene::AddItem(cItem&& item) {
-  m_nSummonedItemBytes += item.m_nSummonBytes;
-  return m_ItemList.emplace_back(std::move(item));
-}
+cItem& cPlayScene::AddItem(cItem&& item) { return m_ItemList.emplace_back(std::move(item)); }
 
 cItemList::iterator cPlayScene::RemoveItem(cItemList::const_iterator it) {
-  m_nSummonedItemBytes -= it->m_nSummonBytes;
   // It is never touched again (no id comes back).
   if (cPlayer* lpHero = Hero()) lpHero->ForgetTouched(it->m_nId);
   return m_ItemList.erase(it);
@@ -51,6 +47,7 @@ void cPlayScene::SpawnStageItems(int tx, int ty, const cEdItem& placement) {
   if (!item.IsInsideStage(1)) return;
   item.ClampX(2);
   item.ClampY(2);
+  item.m_Held.Set(m_Hold, ePlayPart::kSetUp, ItemSetUpBytes(placement));
   AddItem(std::move(item)).UpdateScreenRect();
   ++m_nNextItemId;
   ++m_nPlacedItems;
@@ -64,8 +61,8 @@ cItem* cPlayScene::SpawnItemAt(double x, double y, const cEdShot& settings, cons
                     static_cast<int>(m_ItemList.size()));
     return nullptr;
   }
-  if (!HasRoomForSummon(nDefBytes)) return nullptr;
   cItem item;
+  if (!HasRoomForSummon(item.m_Held, nDefBytes)) return nullptr;
   item.Init(m_nNextItemId, def, 0);
   item.m_dX = x + item.m_nBoxX;
   item.m_dY = y + item.m_nBoxY;
@@ -77,7 +74,6 @@ cItem* cPlayScene::SpawnItemAt(double x, double y, const cEdShot& settings, cons
   item.ClampY(2);
   // Tenths of a second: 6 frames of N sub-steps each.
   if (settings.m_bLife) item.m_nLifetime = settings.m_nLife * 6 * g_Stage.m_nSubStep;
-  item.m_nSummonBytes = nDefBytes;
   cItem& listed = AddItem(std::move(item));
   ++m_nNextItemId;
   return &listed;

@@ -19,7 +19,11 @@ int BuildMapCells(const cEdStage& stage) {
   const int nPitch = 1 << nShift;
   const int nRows = stage.m_nHeight + 2 * kMapBorderCells;
   try {
-    g_MapCells.Reset(static_cast<size_t>(std::max(nRows, 0)) << nShift);
+    if (!g_MapCells.Reset(static_cast<size_t>(std::max(nRows, 0)) << nShift)) {
+      ReportLog("stage: the map of %d x %d cells is larger than play has room for",
+                static_cast<int>(stage.m_nWidth), static_cast<int>(stage.m_nHeight));
+      return 0;
+    }
     for (const cEdBlock& block : stage.m_vPlacedBlock) {
       const int nCol = block.m_nTileX + kMapBorderCells;
       const int nRow = block.m_nTileY + kMapBorderCells;

@@ -28,9 +28,9 @@ inline int MapCellIndex(int nCol, int nRow, int nPitchShift) {
 // Empties g_MapCells and builds it for the stage: (height + 20) << pitch
 // shift empty cells, then each placed block put into its cell. A placement
 // outside the grid is left out with a line in the report log. 0 when the
-// grid is beyond MapGridBudget() (with a report-log line; the load refuses
-// such a stage first) or cannot be allocated (g_MapCells is then empty),
-// else 1.
+// grid is beyond MapGridBudget() or the hold account has no room for it
+// (with a report-log line; the load refuses such a stage first) or it
+// cannot be allocated (g_MapCells is then empty), else 1.
 int BuildMapCells(const cEdStage& stage);
 
 // The hit kind (BLOCKHIT_*) of the cell's block for an object of faction

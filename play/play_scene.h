@@ -47,6 +47,7 @@
 #include "objects/player.h"
 #include "objects/shot.h"
 #include "play/box_grid.h"
+#include "play/play_hold.h"
 #include "play/screen_effects.h"
 #include "play/scroll_axis.h"
 #include "play/wait_request.h"
@@ -60,47 +61,39 @@ struct DDSURFACEDATA;
 
 inline constexpr int kFactions = 8;
 inline constexpr int kActivationGroups = 60;
-// Shots a stage holds at most: a volley that would make more leaves the
-// rest out (one report-log line an attempt).
+// What the objects of play hold is bounded by the play scene's hold
+// (m_Hold, play/play_hold.h), which every kind of them charges. The counts
+// below bound the time they take instead: each listed object is walked or
+// drawn in every frame, so past them a frame would run long before memory
+// runs out. Each leaves out what is beyond (one report-log line an attempt).
+// Shots: the hit walk and every shot's sub-step; a real game fires a few
+// hundred at once.
 inline constexpr size_t kMaxLiveShots = 8192;
 // Computer characters that summons may add to those the stage's placements
-// made: a summoned copy that would make the stage hold more is left out
-// (one report-log line an attempt). Placements are never cut: the stage
-// file bounds them.
+// made: each active one runs its flows and moves every sub-step. Placements
+// are never cut: the stage file and the load bound them.
 inline constexpr size_t kMaxSummonedCharas = 4096;
 // Items that summons may add to those the stage's placements made, on the
 // same terms.
 inline constexpr size_t kMaxSummonedItems = 4096;
-// The heap the summoned characters and items of a stage hold at once,
-// counted as the load counts a placement's (CharaSetUpBytes, ItemSetUpBytes
-// of stagedata/setup_size.h): a summoned object that would make them hold
-// more is left out (one report-log line an attempt), and one that leaves
-// gives its share back. Every copy carries its definition's flows, so
-// without it 4,096 copies of a character whose flows take megabytes would
-// take gigabytes; the 4,096 summons of a real game, of some 10 KB each,
-// take 40 MB.
-inline constexpr int64_t kSummonBudget = int64_t{256} << 20;
 // Effects a stage shows at once, those of flows and the sparks of hits
-// alike: an effect beyond is left out (one report-log line an attempt). An
-// effect whose frames last long stays listed while flows start a thousand a
-// sub-step; a real game shows a few dozen at once.
+// alike, all drawn every frame. An effect whose frames last long stays
+// listed while flows start a thousand a sub-step; a real game shows a few
+// dozen at once.
 inline constexpr size_t kMaxLiveEffects = 8192;
-// Pictures a stage shows at once, and the bytes their surfaces take (4 a
-// pixel): a picture beyond either is left out (one report-log line an
-// attempt). A picture without an ID shown until the stage ends is listed
-// anew, with a surface of its own, every time its command runs; a real game
-// shows a handful at once. The budget holds two hundred full-screen
-// pictures, or two of the largest bitmaps the reader accepts.
-inline constexpr size_t kMaxLivePictures = 1024;
-inline constexpr int64_t kPictureBudget = int64_t{256} << 20;
+// Pictures a stage shows at once. A picture without an ID shown until the
+// stage ends is listed anew, with a surface of its own, every time its
+// command runs (a flow may mark each kill with one where the enemy fell);
+// a real game shows a handful at once. A frame draws 8,192 small pictures
+// in 1 to 2 ms (bench/play_hold_bench.cpp).
+inline constexpr size_t kMaxLivePictures = 8192;
 // Messages a stage shows at once besides those that stop the game (which go
-// when their waits end), and the bytes the surfaces of its text windows take
-// (4 a pixel): a message beyond either is left out (one report-log line an
-// attempt). A text window without an ID shown until the stage ends is listed
-// anew, with a surface of its own, every time its command runs, and every
-// item taken pops up an icon; a real game shows a handful at once.
-inline constexpr size_t kMaxLiveMessages = 1024;
-inline constexpr int64_t kMessageBudget = int64_t{256} << 20;
+// when their waits end). A text window without an ID shown until the stage
+// ends is listed anew, with a surface of its own, every time its command
+// runs, and every item taken pops up an icon; a real game shows a handful at
+// once. A frame draws 8,192 small text windows in some 3 ms, so that a
+// stage that holds both at their counts still draws its frames in time.
+inline constexpr size_t kMaxLiveMessages = 8192;
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order,
@@ -172,6 +165,12 @@ class cPlayScene : public cScene, public cFlowContext {
   // What the objects and the flow commands of the running stage read of it
   // and ask of it.
 
+  // ---- What play holds ----
+  // Every object of play that holds heap charges its part of it before it is
+  // made, and its charge goes with it. Declared before every list, so that
+  // it outlives what charges it.
+  cPlayHold m_Hold;
+
   // ---- The hero, the camera and the clock of play ----
   // The hero (P1), or null before set-up.
   cPlayer* Hero() { return Player.empty() ? nullptr : &Player.front(); }
@@ -196,9 +195,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // cell or a block character, is dropped and uses no object id, and so is
   // every copy once the stage holds kMaxSummonedCharas characters more than
   // its placements made. With the settings' lifetime switch each lives that
-  // many tenths of a second. Each copy counts nDefBytes against
-  // kSummonBudget (CharaSetUpBytes(def, nullptr), worked out once for a run
-  // of the command), and a copy beyond it is left out too. The number made.
+  // many tenths of a second. Each copy charges nDefBytes to the summons'
+  // part of m_Hold (CharaSetUpBytes(def, nullptr), worked out once for a run
+  // of the command), and a copy it has no room for is left out too. The
+  // number made.
   int SpawnCharacterAt(double x, double y, int nFaction, int nFacing, const cEdShot& settings,
                        const cEdChara& def, int64_t nDefBytes);
   // The object's box touches a solid map cell or a block character.
@@ -227,8 +227,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // at world (x, y), shifted by the definition's pixel offset, with the
   // settings' lifetime and the next item id; null (and no id used) when it
   // would not lie inside the world, once the stage holds kMaxSummonedItems
-  // items more than its placements made, or when nDefBytes
-  // (ItemSetUpBytes(def)) would take the summons beyond kSummonBudget.
+  // items more than its placements made, or when the summons' part of
+  // m_Hold has no room for nDefBytes (ItemSetUpBytes(def)).
   cItem* SpawnItemAt(double x, double y, const cEdShot& settings, const cEdItem& def,
                      int64_t nDefBytes);
 
@@ -241,8 +241,18 @@ class cPlayScene : public cScene, public cFlowContext {
   // nothing) in the shot list and in the faction list of its settings'
   // faction number (a number past the lists is reported, the program asked
   // to close and list 0 used); the next shot id moves on. Null, with one
-  // report-log line an attempt, when the stage holds kMaxLiveShots shots.
+  // report-log line an attempt, when the stage holds kMaxLiveShots shots or
+  // m_Hold has no room for it (ShotBytes).
   cShot* AddShot(const cShot& shot);
+  // The heap a listed shot takes beside its hit list: the shot in its node
+  // and its node in the faction list.
+  static int64_t ShotBytes();
+  // Notes that the sword or piercing shot hit character nCharaId, charging
+  // the growth of its list of hits (4 bytes a hit) to m_Hold. False when
+  // m_Hold has no room for it: the hit is not noted, and the caller ends the
+  // shot as a bullet ends when it hits, so that it neither hits that
+  // character again nor holds more (one report-log line an attempt).
+  bool NoteShotHit(cShot& shot, int32_t nCharaId);
   // Takes the shot off the stage: out of its faction list and its target's
   // list of aimed shots, destroyed. The next node of the shot list, or of
   // the shot's faction list.
@@ -263,18 +273,20 @@ class cPlayScene : public cScene, public cFlowContext {
   // Effects and pictures in drawing order; neither moves while listed.
   std::list<cEffectObject> m_EffectList;
   std::list<cPictureObject> m_PictureList;
-  // An effect made from the arguments, put at the end of the list; null,
-  // with one report-log line an attempt, when the stage holds
-  // kMaxLiveEffects effects.
-  template <class... Args>
-  cEffectObject* AddEffect(Args&&... args) {
-    if (!HasRoomForEffect()) return nullptr;
-    return &m_EffectList.emplace_back(std::forward<Args>(args)...);
-  }
+  // Effect nEffect (cEffectObject's constructor) put at the end of the list;
+  // null, with one report-log line an attempt, when the stage holds
+  // kMaxLiveEffects effects or m_Hold has no room for it
+  // (cEffectObject::HeldBytes).
+  cEffectObject* AddEffect(int nEffect, double x, double y, int nWidth, int nHeight,
+                           int bStopsGame);
+  // The spark of a hit (cEffectObject::CreateHitEffect) put at the end of the
+  // list, on the same terms; a spark left out draws no number of the random
+  // generator.
+  cEffectObject* AddHitEffect(int nEffect, const DRECT& box1, const DRECT& box2, int nScale);
   // A picture with its surface put into the list before `where`, with a
   // serial number of its own; null (the surface released), with one
   // report-log line an attempt, when the stage holds kMaxLivePictures
-  // pictures or their surfaces would take more than kPictureBudget.
+  // pictures or m_Hold has no room for it (cPictureObject::HeldBytes).
   cPictureObject* AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
                              std::list<cPictureObject>::iterator where);
   // Removes the picture with that serial number; nothing when it has gone.
@@ -283,15 +295,17 @@ class cPlayScene : public cScene, public cFlowContext {
   void ClearPictures();
   // Messages in drawing order; none moves while listed.
   std::list<cMessage> m_MessageList;
-  // A message made from the settings, put into the list before `where`,
-  // with a serial number of its own.
+  // A message that stops the game (a timed wait, a window that stops it, an
+  // extra life's icon) made from the settings, put into the list before
+  // `where`, with a serial number of its own. It is made whatever the room
+  // (it goes when its wait ends), and charged to m_Hold.
   cMessage& AddMessage(const MESSAGESETUP& setup, std::list<cMessage>::iterator where);
   cMessage& AddMessage(const MESSAGESETUP& setup) { return AddMessage(setup, m_MessageList.end()); }
-  // Room for a message that does not stop the game and whose text window
-  // takes nSurfaceBytes (WindowSurfaceBytes): while the stage holds fewer
-  // than kMaxLiveMessages messages whose text windows would take no more than
-  // kMessageBudget with it. False with one report-log line an attempt.
-  bool HasRoomForMessage(int64_t nSurfaceBytes);
+  // Any other message, the same way; null, with one report-log line an
+  // attempt, while the stage holds kMaxLiveMessages messages besides those
+  // that stop the game, or when m_Hold has no room for it
+  // (MessageHeldBytes).
+  cMessage* AddMessageIfRoom(const MESSAGESETUP& setup, std::list<cMessage>::iterator where);
   // Removes the message with that serial number (and its surface); nothing
   // when it has gone.
   void RemoveMessage(uint32_t nSerial);
@@ -375,8 +389,12 @@ class cPlayScene : public cScene, public cFlowContext {
   int SetStage(int bRestore, int bRestartBgm);
   // Its steps that need the scene, in the order they run (all its steps are
   // told at the top of play/stage_setup.cpp):
-  // Every shot, character and item taken off the stage.
+  // Every shot, character and item taken off the stage, and the reports of
+  // the hold made anew.
   void ClearObjects();
+  // No effect, message, picture, screen effect or screen colour; a message's
+  // surface goes with it.
+  void ClearScreenObjects();
   // The stage's music asked for when other music plays; with bRestartBgm
   // also when the stage does not keep the music playing, and a stop asked
   // for when the stage has no music and none plays. The scene manager
@@ -403,9 +421,6 @@ class cPlayScene : public cScene, public cFlowContext {
   void SpawnPlacedItems(const std::vector<uint8_t>& carried);
   // Which kinds of object the stage's erase areas remove.
   void SetEraseSwitches();
-  // No effect, message, picture, screen effect or screen colour; a message's
-  // surface goes with it.
-  void ClearScreenObjects();
   // The hit schedule, no end request or banner, the time limit, the play
   // time, the activation groups, the next part and the sub-step counts.
   void ResetAttemptCounters();
@@ -417,7 +432,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // The characters of a placement on stage map cell (tx, ty), one for each
   // of its copies, shifted by the copy offsets; a copy that would not lie
   // inside the world is dropped and uses no object id. Each copy carries a
-  // copy of lpCarried, when given. The number made.
+  // copy of lpCarried, when given, and charges what the load counts it as
+  // (CharaSetUpBytes) to the set-up's part of m_Hold. The number made.
   int SpawnStageCharacters(int tx, int ty, const cEdChara& placement,
                            const cItem* lpCarried = nullptr);
   // Room for another computer character: for a placement always, for a
@@ -425,10 +441,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // more than its placements made, for either only below m_nCharaCap when
   // that is set. False with one report-log line an attempt.
   bool HasRoomForCharacter(bool bSummon);
-  // Room for a summoned object that takes nBytes: while the summoned
-  // characters and items hold no more than kSummonBudget with it. False with
-  // one report-log line an attempt.
-  bool HasRoomForSummon(int64_t nBytes);
+  // Room for a summoned object that takes nBytes: the charge holds them in
+  // the summons' part of m_Hold. False (and nothing charged) with one
+  // report-log line an attempt.
+  bool HasRoomForSummon(cPlayCharge& charge, int64_t nBytes);
   // The item of a placement on stage map cell (tx, ty), shifted by its
   // pixel offset, with the next item id; nothing (and no id used) when it
   // would not lie inside the world.
@@ -437,8 +453,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // ==== The lists of the stage's objects ====
   // ---- Characters ----
   // The character list changes only through these, which keep the faction
-  // lists, the lookup by id and the summons' share of kSummonBudget in step
-  // with it.
+  // lists and the lookup by id in step with it (each character's charge to
+  // m_Hold goes with it).
   // Appends the character to the character list (where its address never
   // changes), makes it findable by its object id and puts it into the list
   // of its faction. A later character of the same id is the one found.
@@ -470,9 +486,8 @@ class cPlayScene : public cScene, public cFlowContext {
   void UnregisterChara(const cChara& chara);
 
   // ---- Items ----
-  // The item list changes only through these, which keep the summons' share
-  // of kSummonBudget in step with it; an item never moves while it is
-  // listed.
+  // The item list changes only through these (each item's charge to m_Hold
+  // goes with it); an item never moves while it is listed.
   // Appends the item.
   cItem& AddItem(cItem&& item);
   // Takes the item off the stage, and out of the hero's touched items; the
@@ -482,7 +497,6 @@ class cPlayScene : public cScene, public cFlowContext {
   void ClearItems() {
     m_ItemList.clear();
     m_nPlacedItems = 0;
-    m_nSummonedItemBytes = 0;
   }
   // The listed items, to change (not to add or remove).
   std::ranges::subrange<cItemList::iterator> Items() {
@@ -691,9 +705,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // Every effect, in list order; one that has ended goes (in a frozen frame
   // it is only marked, and goes in the next frame of play).
   void DrawEffects(DDSURFACEDATA* lpTarget, int bFrozen);
-  // Room for another effect (AddEffect): false, with one report-log line an
-  // attempt, when the stage holds kMaxLiveEffects.
-  bool HasRoomForEffect();
+  // Room for another effect of nBytes (AddEffect), charged to `charge`:
+  // false, with one report-log line an attempt, when the stage holds
+  // kMaxLiveEffects or m_Hold has no room for it.
+  bool HasRoomForEffect(cPlayCharge& charge, int64_t nBytes);
   // Every message, in list order; one that has ended goes (in a frozen
   // frame it is only marked, as effects are).
   void DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen);
@@ -784,10 +799,6 @@ class cPlayScene : public cScene, public cFlowContext {
   bool m_bBlockCharasStale = true;
   cItemList m_ItemList;
   size_t m_nPlacedItems = 0;  // items the placements made in this attempt
-  // The heap the listed summoned characters and items count against
-  // kSummonBudget (the m_nSummonBytes of each).
-  int64_t m_nSummonedCharaBytes = 0;
-  int64_t m_nSummonedItemBytes = 0;
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.

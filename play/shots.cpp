@@ -7,6 +7,9 @@
 // it is; a shot leaves only through RemoveShot, whose result the walks go
 // on from. Each listed shot knows its place in both lists, so a removal
 // from either walk costs the same. Drawing never removes one.
+//
+// A listed shot charges the play scene's hold for itself and, as it grows,
+// for its list of the characters it hit; both charges go with it.
 
 #include <algorithm>
 
@@ -17,22 +20,44 @@
 #include "play/play_scene.h"
 #include "stagedata/stage_globals.h"
 
+int64_t cPlayScene::ShotBytes() {
+  return static_cast<int64_t>(sizeof(cShot) + 2 * sizeof(void*) + 3 * sizeof(void*));
+}
+
 cShot* cPlayScene::AddShot(const cShot& shot) {
   if (m_ShotList.size() >= kMaxLiveShots) {
     ReportShotFault(kShotReportCap, "the stage holds %d shots: further shots are left out",
                     static_cast<int>(kMaxLiveShots));
     return nullptr;
   }
+  cPlayCharge charge;
+  if (!charge.TrySet(m_Hold, ePlayPart::kShots, ShotBytes())) return nullptr;
   cShot& listed = m_ShotList.emplace_back(shot);
+  listed.m_Held = std::move(charge);
   // The checked access reports a faction past the lists and gives list 0.
   const int nFaction = listed.m_Settings.m_nFaction;
   cShotPtrList& faction = m_vFactionShot.At(nFaction);
   listed.m_Place.nFaction = static_cast<size_t>(nFaction) < m_vFactionShot.size() ? nFaction : 0;
   listed.m_Place.itShot = std::prev(m_ShotList.end());
   listed.m_Place.itFaction = faction.insert(faction.end(), &listed);
-  listed.m_vHitIds.clear();
+  // A new list, whose room is charged as it grows.
+  std::vector<int32_t>().swap(listed.m_vHitIds);
   ++m_nNextShotId;
   return &listed;
+}
+
+bool cPlayScene::NoteShotHit(cShot& shot, int32_t nCharaId) {
+  std::vector<int32_t>& hits = shot.m_vHitIds;
+  if (hits.size() == hits.capacity()) {
+    // The list bounds itself by the characters on the stage (those that left
+    // are forgotten every sub-step), so it is charged as it grows, doubling.
+    const size_t nRoom = std::max<size_t>(8, 2 * hits.capacity());
+    const auto nBytes = static_cast<int64_t>(nRoom * sizeof(int32_t));
+    if (!shot.m_HitsHeld.TrySet(m_Hold, ePlayPart::kHitLists, nBytes)) return false;
+    hits.reserve(nRoom);
+  }
+  hits.push_back(nCharaId);
+  return true;
 }
 
 void cPlayScene::EnterAimedShot(cShot& shot) {

@@ -1,15 +1,18 @@
 // cPlayScene::SetStage: the loaded stage prepared for an attempt.
 //
 // SetStage takes its steps in one fixed order; the functions below are those
-// steps, in the order they run: the objects emptied (ClearObjects), the
+// steps, in the order they run: the objects emptied, effects, pictures and
+// messages among them (ClearObjects, ClearScreenObjects: what they held is
+// given back to the play scene's hold before the stage's own is made), the
 // settings as at the start of play (RestoreStartSettings), the seed of the
 // attempt (SeedOfAttempt), the hero's placement with its carried-over status
 // (PrepareHeroPlacement), the music (StartStageMusic), the ids and the
 // collision sub-step values, the camera axes, the map grid (BuildMapGrid), the
 // hero (PlaceHero) and the camera on it (AimCameraAtHero), the stage
 // variables, the placed characters and items (SpawnPlacedCharacters,
-// SpawnPlacedItems), the faction lists, the scene's state of an attempt
-// (SetEraseSwitches, ClearScreenObjects, ResetAttemptCounters), the play data
+// SpawnPlacedItems, charged to the hold's set-up part whatever its room: the
+// load admitted the stage with them), the faction lists, the scene's state of
+// an attempt (SetEraseSwitches, ResetAttemptCounters), the play data
 // (StartAttemptPlayData), the input (ClearInputs), the backgrounds, the
 // palette and the frame rate (ResetBackgroundOffsets, ShowLoadedPalette), the
 // stage-start trigger (RaiseStageStart) and last the status display and the
@@ -141,6 +144,7 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   m_nFrame = 0;
   if (!bRestore) m_bSightHoldReported = false;
   ClearObjects();
+  ClearScreenObjects();
   if (bRestore) RestoreStartSettings();
   m_nSeed = SeedOfAttempt(m_nSeed);
   SeedRand(m_nSeed);
@@ -172,7 +176,6 @@ int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   ListHero();
 
   SetEraseSwitches();
-  ClearScreenObjects();
   ResetAttemptCounters();
   StartAttemptPlayData();
   ClearInputs();
@@ -191,6 +194,7 @@ void cPlayScene::ClearObjects() {
   ClearShots();
   ClearCharacters();
   ClearItems();
+  m_Hold.ResetReports();
 }
 
 void cPlayScene::StartStageMusic(int bRestartBgm) {

@@ -1,6 +1,8 @@
 #include "stagedata/map_grid.h"
 
-static_assert(sizeof(cMapCell) == 8, "a cell names its block, it does not hold a copy");
+#include "stagedata/stage.h"
+
+static_assert(sizeof(cMapCell) == kMapCellBytes, "a cell names its block, it does not hold a copy");
 
 cMapGrid::cMapGrid() {
   m_Empty.m_nGraphic = 0;
@@ -9,14 +11,17 @@ cMapGrid::cMapGrid() {
   m_Empty.m_nLayer = 0;
 }
 
-void cMapGrid::Reset(size_t nCells) {
+bool cMapGrid::Reset(size_t nCells) {
   clear();
+  if (!m_Holding.TrySet(static_cast<int64_t>(nCells) * kMapCellBytes)) return false;
   m_vCells.resize(nCells);  // left empty when it throws
+  return true;
 }
 
 void cMapGrid::clear() {
   // Swapped for new ones, so that nothing keeps the memory of a larger map.
   decltype(m_vCells)().swap(m_vCells);
+  m_Holding.Set(0);
   decltype(m_Blocks)().swap(m_Blocks);
   decltype(m_Numbers)().swap(m_Numbers);
   std::string().swap(m_strKey);

@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "app/base/checked_containers.h"
+#include "app/base/hold_account.h"
 #include "stagedata/block.h"
 
 class cMapCell {
@@ -66,9 +67,11 @@ class cMapGrid {
   auto begin() const { return m_vCells.begin(); }
   auto end() const { return m_vCells.end(); }
 
-  // Drops the cells and the blocks, and makes nCells empty cells. May throw
-  // std::bad_alloc; the grid is then empty.
-  void Reset(size_t nCells);
+  // Drops the cells and the blocks, and makes nCells empty cells, held in
+  // the hold account (eHold::kMapGrid). False, the grid empty, when the
+  // account has no room for them. May throw std::bad_alloc; the grid is
+  // then empty.
+  bool Reset(size_t nCells);
   // Drops the cells and the blocks, and their memory.
   void clear();
 
@@ -92,6 +95,9 @@ class cMapGrid {
 
   cEdBlock m_Empty;  // block 0
   cCheckedVector<cMapCell> m_vCells;
+  // The cells' share of the hold account. The blocks are copies of the
+  // stage's, at most one of each placement and palette entry.
+  cHolding m_Holding{eHold::kMapGrid};
   std::deque<cEdBlock> m_Blocks;  // blocks 1, 2, ...
   // Each kept block's number by its cell key (cEdBlock::AppendCellKey).
   std::unordered_map<std::string, uint32_t, cKeyHash, std::equal_to<>> m_Numbers;

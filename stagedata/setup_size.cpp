@@ -28,6 +28,12 @@ int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried) {
   return nBytes + (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);
 }
 
+int64_t SetUpLimit(int32_t nWidth, int32_t nHeight) {
+  const int64_t nGrid = MapGridCells(nWidth, nHeight) * kMapCellBytes;
+  const int64_t nOthers = Held() - Held(eHold::kPlay) - Held(eHold::kMapGrid);
+  return std::min({kSetUpBudget, HoldBudget(eHold::kPlay), HoldBudget() - nOthers - nGrid});
+}
+
 SETUPSIZE StageSetUpSize(const cEdStage& stage) {
   SETUPSIZE size;
   std::vector<bool> carried(stage.m_vPlacedItem.size(), false);

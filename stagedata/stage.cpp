@@ -46,7 +46,9 @@ int64_t MapGridCells(int32_t nWidth, int32_t nHeight) {
   return static_cast<int64_t>(std::min<uint64_t>(nCells, std::numeric_limits<int64_t>::max()));
 }
 
-int64_t MapGridBudget() { return g_nMapGridBudget; }
+int64_t MapGridBudget() {
+  return std::min(g_nMapGridBudget, HoldBudget(eHold::kMapGrid) / kMapCellBytes);
+}
 
 void SetMapGridBudget(int64_t nCells) { g_nMapGridBudget = std::min(nCells, kMapGridBudget); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/base/checked_containers.h"
+#include "app/base/hold_account.h"
 #include "records/record.h"
 #include "stagedata/block.h"
 #include "stagedata/chara.h"
@@ -23,10 +24,12 @@ inline constexpr int kViewCellsY = 15;
 // The map grid play builds for a stage of W x H cells: H + 20 rows of
 // 2^MapPitchShift(W) cells (the smallest power of two not below W + 20).
 // A stage whose grid would hold more than MapGridBudget() cells is refused
-// when it is loaded; nothing cuts it to fit. A cell takes 8 bytes, so the
-// budget of 2^24 cells is a grid of 128 MB, which holds a stage of
-// 16,000 x 1,000 cells.
+// when it is loaded; nothing cuts it to fit. A cell takes 8 bytes, and the
+// grid is held in the hold account as eHold::kMapGrid, whose budget of
+// 128 MB is 2^24 cells: a stage of 16,000 x 1,000 cells.
+inline constexpr int64_t kMapCellBytes = 8;
 inline constexpr int64_t kMapGridBudget = int64_t{1} << 24;
+static_assert(kMapGridBudget * kMapCellBytes == kMapGridHoldBudget);
 // The widest (and, negated, narrowest) hit box a stage may give its hero,
 // characters, items or shots, in pixels.
 inline constexpr int32_t kMaxBoxSide = 32767;
@@ -45,7 +48,7 @@ int MapPitchShift(int32_t nWidth);
 // 0 count as 0).
 int64_t MapGridCells(int32_t nWidth, int32_t nHeight);
 // The budget in force: kMapGridBudget, unless a fuzz target has set a lower
-// one of its own.
+// one of its own or the hold account's budget of the map grid is lower.
 int64_t MapGridBudget();
 void SetMapGridBudget(int64_t nCells);
 // Whether play can build the map grid of a stage of this size.

@@ -94,7 +94,8 @@ int64_t Megabytes(int64_t nBytes) { return (nBytes + (int64_t{1} << 20) - 1) >> 
 // box that refuses it says it.
 std::string TooLargeText(const cEdStage& stage) {
   std::string strText;
-  if (!MapGridFits(stage.m_nWidth, stage.m_nHeight)) {
+  if (!MapGridFits(stage.m_nWidth, stage.m_nHeight) ||
+      SetUpLimit(stage.m_nWidth, stage.m_nHeight) < 0) {
     FormatString(strText, "マップの大きさ：%d × %d マス", static_cast<int>(stage.m_nWidth),
                  static_cast<int>(stage.m_nHeight));
     return strText;
@@ -103,7 +104,7 @@ std::string TooLargeText(const cEdStage& stage) {
   FormatString(strText, "キャラクター %lld 体とアイテム %lld 個：約 %lld MB（上限 %lld MB）",
                static_cast<long long>(size.nCharas), static_cast<long long>(size.nItems),
                static_cast<long long>(Megabytes(size.nBytes)),
-               static_cast<long long>(Megabytes(kSetUpBudget)));
+               static_cast<long long>(SetUpLimit(stage.m_nWidth, stage.m_nHeight) >> 20));
   return strText;
 }
 
@@ -140,9 +141,11 @@ void cEdStage::Load(cRecordReader& file) {
 
   m_bTooLarge = 0;
   cRecord::Load(file);
-  // A map larger than play's grid can hold is refused before anything of it
-  // is read further: the rest of the file reads as empty.
-  if (!file.Failed() && !MapGridFits(m_nWidth, m_nHeight)) {
+  // A map larger than play's grid can hold, or than the hold account has
+  // room for, is refused before anything of it is read further: the rest of
+  // the file reads as empty.
+  if (!file.Failed() &&
+      (!MapGridFits(m_nWidth, m_nHeight) || SetUpLimit(m_nWidth, m_nHeight) < 0)) {
     ReportLog("%s : the map of %d x %d cells is larger than play can hold", file.Name().c_str(),
               static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
     RefuseAsTooLarge(file);
@@ -236,13 +239,13 @@ void cEdStage::Load(cRecordReader& file) {
   // What set-up would make of the placements, as they will be played.
   if (!file.Failed()) {
     const SETUPSIZE size = StageSetUpSize(*this);
-    if (!SetUpFits(size)) {
+    if (!SetUpFits(size, m_nWidth, m_nHeight)) {
       ReportLog(
           "%s : its placements make %lld characters and %lld items, which take %lld MB, "
           "more than play can hold (%lld MB)",
           file.Name().c_str(), static_cast<long long>(size.nCharas),
           static_cast<long long>(size.nItems), static_cast<long long>(Megabytes(size.nBytes)),
-          static_cast<long long>(Megabytes(kSetUpBudget)));
+          static_cast<long long>(SetUpLimit(m_nWidth, m_nHeight) >> 20));
       RefuseAsTooLarge(file);
     }
   }

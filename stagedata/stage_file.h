@@ -23,9 +23,11 @@ int CheckStageFile(const char* pszPath);
 // Reads a stage file into stage against refs (the database tables and the
 // common palette; the stage is its own stage palette). Not Ok when the file
 // cannot be read, is damaged (end marker), is more than play can hold (a map
-// too large for play's grid, MapGridFits, and the rest of the file not read;
-// or placements whose characters and items would take more than the set-up
-// budget, SetUpFits) or fails while being read; the reason is in the report
+// too large for play's grid, MapGridFits, or for the room the hold account
+// leaves it, and the rest of the file not read; or placements whose
+// characters and items would take more than the set-up budget or than play
+// has room for beside the grid, SetUpFits) or fails while being read; the
+// reason is in the report
 // log and no message is shown.
 enum class eStageRead { Ok, CannotOpen, Damaged, TooLarge, ReadFailed };
 eStageRead ReadStageFile(cEdStage& stage, const std::string& strPath, const cStageRefs& refs);

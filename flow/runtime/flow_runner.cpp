@@ -294,16 +294,11 @@ int cFlowRunner::Step(cChara& chara) {
 ANIMEPLAY* cChara::StartFlowAnime(int16_t sAnime, int nKey) {
   ANIMEPLAY play;
   play.Pattern.m_Patterns.assign(1, g_AnimePatterns.At(sAnime));
-  if (cAnimePlayList::HeldBytes() + cAnimePlayList::EntryBytes(play.Pattern) > kMaxAnimePlayBytes) {
-    if (g_lpPlayScene != nullptr)
-      ReportShotFault(kShotReportAnimeBytes,
-                      "the characters' animations hold %d MB: further animations are left out",
-                      static_cast<int>(kMaxAnimePlayBytes >> 20));
-    return nullptr;
-  }
   play.nKey = nKey;
   play.Pattern.SetPattern(0, 1);
-  return &m_AnimePlays.push_front(std::move(play));
+  // Left out, with the hold's report, when the hold has no room for it.
+  return m_AnimePlays.TryPushFront(std::move(play),
+                                   g_lpPlayScene != nullptr ? &g_lpPlayScene->m_Hold : nullptr);
 }
 
 void cChara::StartFlowAnimeCues() {

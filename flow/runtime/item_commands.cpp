@@ -36,15 +36,21 @@ int DeleteNamedFlows(cChara& chara, int32_t nId) {
   return chara.DeleteFlowsById(static_cast<int8_t>(nId));
 }
 
-// Whether the character's flows, with nMore bytes more, stay within
-// kMaxCharaFlowBytes; one report-log line an attempt when they do not.
-bool FlowsFit(const cChara& chara, int64_t nMore) {
-  if (chara.m_nFlowBytes + nMore <= kMaxCharaFlowBytes) return true;
-  if (g_lpPlayScene != nullptr)
-    ReportShotFault(kShotReportFlowBytes,
-                    "a character's flows would take more than %d MB: further flows are left out",
-                    static_cast<int>(kMaxCharaFlowBytes >> 20));
-  return false;
+// The hero's flows with its queue, as its charge holds them.
+int64_t HeldFlowBytes(const cChara& chara) {
+  const cPlayer* lpHero = g_lpPlayScene != nullptr ? g_lpPlayScene->Hero() : nullptr;
+  return chara.m_nFlowBytes + (lpHero == &chara ? lpHero->m_nQueuedFlowBytes : 0);
+}
+
+// Whether the play scene's hold has room for the character's flows and
+// queue with nMore bytes more (the flows' part, whose share is
+// kMaxCharaFlowBytes), which its charge then holds; one report-log line an
+// attempt when it has not. Without a play scene, whether they stay within
+// the share.
+bool FlowsFit(cChara& chara, int64_t nMore) {
+  const int64_t nBytes = HeldFlowBytes(chara) + nMore;
+  if (g_lpPlayScene == nullptr) return nBytes <= kMaxCharaFlowBytes;
+  return chara.m_FlowsHeld.TrySet(g_lpPlayScene->m_Hold, ePlayPart::kFlows, nBytes);
 }
 
 // What the nested flows of a フローの変更 take on a character.
@@ -60,7 +66,7 @@ int ChangeFlows(cChara& chara, const cFlowCommand& cmd, int bQueued) {
   cPlayer* lpHero = g_lpPlayScene != nullptr ? g_lpPlayScene->Hero() : nullptr;
   if (!bQueued && lpHero == &chara && FlowContext().IsWalking(chara)) {
     const int64_t nCopy = static_cast<int64_t>(CommandBytes(cmd));
-    if (!FlowsFit(chara, lpHero->m_nQueuedFlowBytes + nCopy)) return 0;
+    if (!FlowsFit(chara, nCopy)) return 0;
     lpHero->m_nQueuedFlowBytes += nCopy;
     lpHero->m_vQueuedItemCmds.push_back(cmd);
     return 0;
@@ -81,6 +87,8 @@ int ChangeFlows(cChara& chara, const cFlowCommand& cmd, int bQueued) {
     default:
       break;
   }
+  // What was deleted, or ran from the queue, is given back.
+  chara.m_FlowsHeld.Resize(HeldFlowBytes(chara));
   return 0;
 }
 

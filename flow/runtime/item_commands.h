@@ -8,17 +8,10 @@
 #include <cstdint>
 
 #include "flow/command_table.h"
+#include "play/play_hold.h"
 
 class cChara;
 class cFlowCommand;
-
-// The heap a character's flows take at most, counted as the load counts
-// them (FlowSetUpBytes of stagedata/setup_size.h): flows that a フローの変更
-// would add beyond it are left out (one report-log line an attempt). An item
-// that appends flows and is taken again and again would otherwise grow the
-// hero's flows without end; a hundred flows of ten commands take under half
-// a megabyte.
-inline constexpr int64_t kMaxCharaFlowBytes = int64_t{64} << 20;
 
 // The item command executors, indexed by item command type (0..21): each runs
 // once on the hero that takes the item; a result other than 0 ends the
@@ -32,12 +25,15 @@ extern const ITEMCOMMANDPROC g_apfnItemCommand[kItemCommandCount];
 // flows of ID parameter 1 by them (at the place of the first one, or at the
 // end when none has the ID), 2 delete the flows of ID parameter 1; ID 0
 // names every flow. Added flows take the facing of the character's
-// definition; an append or a replacement whose flows would take the
-// character's beyond kMaxCharaFlowBytes (after those it replaces are
-// deleted) adds nothing. While the hero's own flows are being raised or
-// stepped, a change of its flows (bQueued 0) waits in its queue, which its
-// flow step runs (bQueued 1) once its flows are done, so that nothing moves
-// under the walk; the copies the queue holds count with the hero's flows
-// against kMaxCharaFlowBytes, and a change beyond it is not queued. Returns
-// 0.
+// definition. The character's flows, counted as the load counts them
+// (FlowSetUpBytes of stagedata/setup_size.h), are charged to the flows' part
+// of the play scene's hold (m_FlowsHeld; its share is kMaxCharaFlowBytes):
+// an append or a replacement it has no room for (after the flows it
+// replaces are deleted) adds nothing, with one report-log line an attempt.
+// An item that appends flows and is taken again and again would otherwise
+// grow the hero's flows without end. While the hero's own flows are being
+// raised or stepped, a change of its flows (bQueued 0) waits in its queue,
+// which its flow step runs (bQueued 1) once its flows are done, so that
+// nothing moves under the walk; the copies the queue holds are charged with
+// the hero's flows, and a change without room is not queued. Returns 0.
 int ChangeFlows(cChara& chara, const cFlowCommand& cmd, int bQueued);

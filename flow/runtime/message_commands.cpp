@@ -131,8 +131,9 @@ void DoMessage(cChara& chara, const cFlowCommand& cmd, int bChained) {
     lpReused->Reinit(setup);
   } else {
     // One that stops the game goes when its wait ends.
-    if (!setup.bStopsGame && !scene.HasRoomForMessage(WindowSurfaceBytes(setup))) return;
-    lpMessage = &scene.AddMessage(setup, where);
+    lpMessage =
+        setup.bStopsGame ? &scene.AddMessage(setup, where) : scene.AddMessageIfRoom(setup, where);
+    if (lpMessage == nullptr) return;
   }
   if (!setup.bStopsGame) return;
 

@@ -177,36 +177,44 @@ TEST(CharaAnimeTest, ThePriorityEntryWithTheLeastTimeLeftIsShown) {
   EXPECT_TRUE(c.m_AnimePlays.empty());
 }
 
-// The heap all anime-play lists hold is what their entries take, through
-// every copy, move, erase and end of a list.
-TEST(CharaAnimeTest, TheHeapOfTheAnimePlaysFollowsEveryChangeOfTheLists) {
-  const int64_t nStart = cAnimePlayList::HeldBytes();
+// What the anime-play lists charge to the play scene's hold is what the
+// entries of the charged lists take, through every copy, move, erase and end
+// of a list. A copy holds the entries but no charge, until an entry it starts
+// charges it with all of its entries.
+TEST(CharaAnimeTest, TheHoldOfTheAnimePlaysFollowsEveryChangeOfTheLists) {
+  cPlayFixture fixture;
+  cPlayHold& hold = fixture.Scene().m_Hold;
   const int64_t nEntry = cAnimePlayList::EntryBytes(Play(0, 0, 1).Pattern);
-  auto held = [&] { return (cAnimePlayList::HeldBytes() - nStart) / nEntry; };
+  auto held = [&] { return hold.Part(ePlayPart::kAnimations) / nEntry; };
   {
     cAnimePlayList a;
-    a.push_back(Play(0, 0, 1));
+    ASSERT_NE(a.TryPushFront(Play(0, 0, 1), &hold), nullptr);
     a.push_front(Play(1, 5, 2));
     EXPECT_EQ(held(), 2);
     cAnimePlayList b(a);
+    EXPECT_EQ(held(), 2);
     cAnimePlayList c;
-    c.push_back(Play(0, 0, 3));
-    EXPECT_EQ(held(), 5);
+    ASSERT_NE(c.TryPushFront(Play(0, 0, 3), &hold), nullptr);
+    EXPECT_EQ(held(), 3);
     c = a;
-    EXPECT_EQ(held(), 6);
+    EXPECT_EQ(held(), 4);
     cAnimePlayList d(std::move(a));
     EXPECT_TRUE(a.empty());
-    EXPECT_EQ(held(), 6);
+    EXPECT_EQ(held(), 4);
     c = std::move(b);
     EXPECT_TRUE(b.empty());
-    EXPECT_EQ(held(), 4);
+    EXPECT_EQ(held(), 2);
+    ASSERT_NE(c.TryPushFront(Play(0, 0, 4), &hold), nullptr);
+    EXPECT_EQ(held(), 5);
     d.erase(d.begin());
     c.remove_if([](const ANIMEPLAY& play) { return play.bPriority == 0; });
     EXPECT_EQ(held(), 2);
     d.clear();
     EXPECT_EQ(held(), 1);
+    EXPECT_EQ(hold.Bytes(), nEntry);
   }
   EXPECT_EQ(held(), 0);
+  EXPECT_EQ(hold.Bytes(), 0);
 }
 
 TEST(CharaLinkTest, ATemporaryCopiedIntoTheListLeavesNoDanglingLink) {

@@ -212,15 +212,6 @@ TEST(ComCharaTest, ACapHoldsPlacementsAndSummonsAlike) {
 }
 
 // A summon of the stage's character (or item) n where the summoner stands.
-cFlowCommand SummonCommand(int n, int nType = CMD_SUMMON_CHARA) {
-  cFlowCommand cmd = MakeCommand(nType, 0);
-  CreateShot(cmd.m_pShot);
-  cmd.m_pShot->m_nCount = 1;
-  cmd.m_pShot->m_nSummonPalette = 1;
-  cmd.m_pShot->m_nSummonNo = static_cast<int16_t>(n);
-  return cmd;
-}
-
 // A flying computer character with a picture, put at the end of the list.
 cEdChara& AddFlier(cCheckedVector<cEdChara>& list) {
   cEdChara& c = list.emplace_back();
@@ -238,7 +229,7 @@ TEST(ComCharaTest, SummonsWithoutEndStayBounded) {
   const int nDef = static_cast<int>(g_Stage.m_vChara.size());
   cEdChara& def = AddFlier(g_Stage.m_vChara);
   def.m_nActRange = 3;  // active anywhere
-  def.m_vFlow.push_back(MakeFlow(0, {SummonCommand(nDef), MakeCommand(CMD_WAIT, 1)}));
+  def.m_vFlow.push_back(MakeFlow(0, {MakeSummonCommand(nDef), MakeCommand(CMD_WAIT, 1)}));
   cEdChara& placed = g_Stage.m_vPlacedChara.emplace_back(def);
   placed.m_nTileX = 30;
   placed.m_nTileY = 0;
@@ -284,7 +275,7 @@ TEST(ComCharaTest, SummonsOfLargeDefinitionsHoldAtMostTheirBudget) {
     summoner.m_nActRange = 3;  // active anywhere
     summoner.m_nTileX = 30;
     summoner.m_vFlow.push_back(
-        MakeFlow(0, {SummonCommand(nType == CMD_SUMMON_CHARA ? nDef : nItem, nType)}));
+        MakeFlow(0, {MakeSummonCommand(nType == CMD_SUMMON_CHARA ? nDef : nItem, nType)}));
     world.Start();
     ASSERT_TRUE(world.RunUntilPlay());
     cTestPlayScene& scene = world.Scene();

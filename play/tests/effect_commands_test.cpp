@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/base/close_request.h"
+#include "app/base/hold_account.h"
 #include "app/core/shell_state.h"
 #include "flow/runtime/tests/flow_test_kit.h"
 #include "platform/draw/dd_device.h"
@@ -280,19 +281,25 @@ TEST(PictureCommandTest, APictureOfAShownIdReplacesItInItsPlace) {
 }
 
 // A picture without an ID shown until the stage ends is listed anew, with
-// its own surface, every time its command runs: a stage holds at most
-// kMaxLivePictures pictures whose surfaces take at most kPictureBudget (4
-// bytes a pixel), the rest left out with one report-log line an attempt.
-// Picture 0 takes them all away, and there is room again.
+// its own surface, every time its command runs (a flow may mark every kill
+// with one where the enemy fell): a stage holds at most kMaxLivePictures
+// pictures, the 8,192 small ones a frame draws in time, which hold about a
+// megabyte a thousand; and the play scene's hold holds the pictures
+// with their surfaces (4 bytes a pixel) within their share, kPictureBudget.
+// The rest are left out with one report-log line an attempt. Picture 0
+// takes them all away, and there is room again.
 TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
+  DDSURFACEDATA huge;
+  huge.nWidth = huge.nHeight = 2048;
   const struct {
     const char* name;
     int nPicture;
     int nShown;  // a hundred a frame
     size_t nListed;
   } cases[] = {
-      {"small pictures", 1, 1100, kMaxLivePictures},
-      {"pictures of 2,048 x 2,048", 4, 18, kPictureBudget / (int64_t{2048} * 2048 * 4)},
+      {"small pictures", 2, 8300, 8192},
+      {"pictures of 2,048 x 2,048", 4, 18,
+       static_cast<size_t>(kPictureBudget / cPictureObject::HeldBytes(huge))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,11 +311,16 @@ TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
     g_Database.m_Picture.resize(5);
     g_Database.m_Picture[4].m_strFile = "bmp\\Huge.bmp";
     cTestPlayScene& scene = w.Scene();
+    const int64_t nHeld = Held(eHold::kPlay);
     for (int n = 0; n < c.nShown; ++n) {
       DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
       if (n % 100 == 99) w.m_world.Frame(0, 0);
     }
     EXPECT_EQ(scene.m_PictureList.size(), c.nListed);
+    if (c.nPicture == 2) {
+      EXPECT_LT(Held(eHold::kPlay) - nHeld, int64_t{12} << 20);
+      EXPECT_GT(Held(eHold::kPlay) - nHeld, static_cast<int64_t>(c.nListed * 10 * 10 * 4));
+    }
     const cTestGameFolder& folder = w.m_world.Folder();
     EXPECT_EQ(folder.ReportLogLineCount("further pictures are left out"), 1)
         << folder.ReportLogText();

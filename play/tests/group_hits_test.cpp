@@ -23,6 +23,8 @@
 #include "records/database.h"
 #include "stagedata/progress/play_data.h"
 #include "stagedata/stage_globals.h"
+#include "testing/game_folder.h"
+#include "testing/hold_guard.h"
 
 namespace {
 
@@ -480,6 +482,67 @@ TEST(ShotHitsTest, AShotForgetsTheCharactersThatLeftTheStage) {
   }
   ASSERT_TRUE(Listed(scene, &shot));
   EXPECT_EQ(shot.m_vHitIds, std::vector<int32_t>{nStays});
+}
+
+// The lists of whom swords and piercing shots hit are held by the play
+// scene's share of the hold account as they grow, 4 bytes a hit: fifty
+// piercing shots fired into a crowd of two hundred note ten thousand hits.
+// With the room a real stage has, every shot notes every hit and goes on.
+// With room for 16 KB more, play holds no more: a shot whose list cannot
+// grow goes as a bullet goes when it hits (it finishes its row and leaves),
+// with one report-log line an attempt, so that every character is still
+// hit once by every shot, and none twice.
+TEST(ShotHitsTest, TheHitListsOfPiercingShotsInACrowdAreHeldAndBounded) {
+  constexpr int kCrowd = 200, kShots = 50;
+  const struct {
+    const char* name;
+    int64_t nRoom;  // 0: the budgets of a real stage
+  } cases[] = {
+      {"the room of a real stage", 0},
+      {"room for 16 KB more", int64_t{16} << 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cTestGameFolder folder;
+    const cHoldBudgetGuard budgets;
+    cFlowFixture fixture;
+    const cRequestLog sounds;
+    g_Stage.m_nComInvincible = 0;
+    cTestPlayScene& scene = fixture.Scene();
+    cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
+    std::vector<cTestFlowChara*> crowd;
+    for (int i = 0; i < kCrowd; ++i) crowd.push_back(&AddEnemy(fixture, 300, 400, 1000000, 0));
+    cEdShot settings = NewSettings();
+    settings.m_nPower = 1;
+    settings.m_bPierceChara = 1;
+    const int64_t nFirst = Held(eHold::kPlay);
+    for (int i = 0; i < kShots; ++i) Fire(scene, hero, settings, 304, 404);
+    const int64_t nBefore = Held(eHold::kPlay);
+    const int64_t nShot = (nBefore - nFirst) / kShots;
+    if (c.nRoom != 0) SetHoldBudget(eHold::kPlay, nBefore + c.nRoom);
+
+    ASSERT_EQ(scene.HitGroups(), 0);
+    const auto nListed = static_cast<int64_t>(scene.ShotList().size());
+    int64_t nListBytes = 0;
+    int64_t nWhole = 0;  // shots that noted every hit
+    for (const cShot& shot : scene.ShotList()) {
+      nListBytes += static_cast<int64_t>(shot.m_vHitIds.capacity() * sizeof(int32_t));
+      nWhole += shot.m_vHitIds.size() == static_cast<size_t>(kCrowd);
+    }
+    // The lists are counted in the account, the shots that went given back.
+    EXPECT_EQ(Held(eHold::kPlay) - nBefore, nListBytes - (kShots - nListed) * nShot);
+    EXPECT_EQ(nWhole, nListed);
+    if (c.nRoom == 0) {
+      EXPECT_EQ(nListed, kShots);
+    } else {
+      EXPECT_LE(Held(eHold::kPlay), nBefore + c.nRoom);
+      EXPECT_LT(nListed, kShots);
+    }
+    for (const cTestFlowChara* lpChara : crowd) ASSERT_EQ(lpChara->m_nHp, 1000000 - kShots);
+    EXPECT_EQ(folder.ReportLogLineCount("further hits of a sword or a piercing shot end it"),
+              c.nRoom == 0 ? 0 : 1)
+        << folder.ReportLogText();
+  }
 }
 
 TEST_F(GroupHitsTest, AShotKillsWithItsSoundsAndTheHerosDeathEndsTheHits) {

@@ -519,10 +519,11 @@ TEST(MessageCommandTest, AWindowOfAnIdIsReplacedInItsPlaceAndFoundAgainByIdentit
 // A text window without an ID shown until the stage ends is listed anew,
 // with a surface of its own, every time its command runs, and every item
 // taken pops up an icon: besides those that stop the game, a stage holds at
-// most kMaxLiveMessages messages, whose text windows take at most
-// kMessageBudget (4 bytes a pixel; a window whose text is refreshed counted
-// at the widest it may grow to), the rest left out with one report-log line
-// an attempt. Those that go make room again.
+// most kMaxLiveMessages messages, the 8,192 small ones a frame draws in
+// time, whose text windows take at most their share of the play scene's
+// hold, kMessageBudget (4 bytes a pixel; a window whose text is refreshed
+// counted at the widest it may grow to), the rest left out with one
+// report-log line an attempt. Those that go make room again.
 TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
   constexpr int kRefresh = 11, kInterval = 16;
   auto window = [](const std::string& strText) {
@@ -540,11 +541,11 @@ TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
   const struct {
     const char* name;
     cFlowCommand command;  // none: an item taken
-    int nShown;            // a hundred a frame
+    int nShown;            // a thousand a frame
     size_t nListed;
   } cases[] = {
-      {"small windows", window("AB"), 1100, kMaxLiveMessages},
-      {"icons of items taken", cFlowCommand(), 1100, kMaxLiveMessages},
+      {"small windows", window("AB"), 8300, 8192},
+      {"icons of items taken", cFlowCommand(), 8300, 8192},
       {"windows of 2,042 x 2,034", window(strLarge), 20, kMessageBudget / (2042 * 2034 * 4)},
       {"refreshed windows", refreshed, 1100, kMessageBudget / (2048 * 1602 * 4)},
   };
@@ -562,7 +563,7 @@ TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
         DoMessage(w.Hero(), c.command, 0);
       else
         ApplyItemToHero(&item, w.Hero());
-      if (n % 100 == 99) w.m_world.Frame(0, 0);
+      if (n % 1000 == 999) w.m_world.Frame(0, 0);
     }
     EXPECT_EQ(scene.m_MessageList.size(), c.nListed);
     const cTestGameFolder& folder = w.m_world.Folder();

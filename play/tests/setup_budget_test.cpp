@@ -11,6 +11,7 @@
 
 #include "app/base/close_request.h"
 #include "app/base/format.h"
+#include "flow/runtime/tests/flow_test_kit.h"
 #include "play/play_scene.h"
 #include "sample/sample_flows.h"
 #include "stagedata/setup_size.h"
@@ -18,6 +19,7 @@
 #include "stagedata/stage_globals.h"
 #include "testing/game_folder.h"
 #include "testing/heap_peak.h"
+#include "testing/hold_guard.h"
 #include "testing/message_box_log.h"
 #include "testing/play_world.h"
 #include "testing/stage_guard.h"
@@ -133,6 +135,65 @@ TEST(SetUpBudgetTest, TwelveThousandEightHundredCharactersPlay) {
   for (const auto& lp : scene.CharaList()) nMoved += lp->m_dX != start[i++];
   EXPECT_EQ(nMoved, 12800u);
   EXPECT_EQ(world.Folder().ReportLogText(), "");
+}
+
+// A stage near the set-up budget plays, and what its flows make as it plays
+// has the room play may hold beyond it. Play may hold 4 MB here, which is
+// then the set-up budget in force: a stage whose set-up takes 5 MB is
+// refused as it loads, with the box that gives that limit; one of 3 MB loads
+// and is made whole, and a flow that summons a character of some 80 KB
+// every frame summons until play holds what it may, the rest left out with
+// one report-log line, while the stage plays on.
+TEST(SetUpBudgetTest, AStageNearTheBudgetPlaysAndItsSummonsStopAtWhatPlayMayHold) {
+  cPlayWorld world({.rows = FloorRows()});
+  ASSERT_TRUE(world.m_bStarted);
+  const cHoldBudgetGuard budgets;
+  constexpr int64_t kPlay = int64_t{4} << 20;
+  SetHoldBudget(eHold::kPlay, kPlay);
+  cEdStage& stage = g_Stage;
+  size_t nNear = 0;
+  while (StageSetUpSize(stage).nBytes < int64_t{5} << 20) {
+    PlacePacers(stage, 1, 49);
+    if (StageSetUpSize(stage).nBytes < int64_t{3} << 20) nNear = stage.m_vPlacedChara.size();
+  }
+  LOADRESULT load = WriteAndLoad(stage, world.Folder());
+  EXPECT_EQ(load.nResult, 0);
+  ASSERT_EQ(load.boxes.size(), 1u);
+  EXPECT_NE(load.boxes[0].find("（上限 4 MB）"), std::string::npos) << load.boxes[0];
+
+  stage.m_vPlacedChara.resize(nNear);
+  const int nDef = static_cast<int>(stage.m_vChara.size());
+  cEdChara& def = stage.m_vChara.emplace_back();
+  def.m_nKind = CHARAKIND_COM;
+  def.m_nGraphic = 1;
+  def.m_nFly = MOVEMODE_FLY;
+  def.m_vFlow.push_back(MakeFlow(0, std::vector<cFlowCommand>(200, MakeCommand(CMD_WAIT, 1))));
+  cEdChara& summoner = PlaceWorldChara(stage, CHARAKIND_COM, 30, 0);
+  summoner.m_nFly = MOVEMODE_FLY;
+  summoner.m_nActRange = 3;
+  summoner.m_vFlow.push_back(MakeFlow(0, {MakeSummonCommand(nDef), MakeCommand(CMD_WAIT, 0)}));
+  const SETUPSIZE size = StageSetUpSize(stage);
+  ASSERT_GT(size.nBytes, int64_t{5} << 19);
+  load = WriteAndLoad(stage, world.Folder());
+  ASSERT_EQ(load.nResult, 1) << world.Folder().ReportLogText();
+
+  world.Start();
+  ASSERT_TRUE(world.RunUntilPlay());
+  cTestPlayScene& scene = world.Scene();
+  const auto nPlaced = static_cast<size_t>(size.nCharas);
+  ASSERT_GE(scene.CharaList().size(), nPlaced);
+  const int64_t nSummon = CharaSetUpBytes(def, nullptr);
+  for (int n = 0; n < 60; ++n) {
+    world.Frame(0, 0);
+    ASSERT_LE(Held(eHold::kPlay), kPlay);
+  }
+  EXPECT_EQ(scene.m_nState, cPlayScene::STATE_PLAY);
+  const size_t nSummoned = scene.CharaList().size() - nPlaced;
+  EXPECT_GT(nSummoned, 5u);
+  EXPECT_LT(nSummoned, 60u);
+  EXPECT_GT(Held(eHold::kPlay), kPlay - nSummon);
+  EXPECT_EQ(world.Folder().ReportLogLineCount("further summons are left out"), 1)
+      << world.Folder().ReportLogText();
 }
 
 // The heap set-up takes for characters and items of every shape stays close

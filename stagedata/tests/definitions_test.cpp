@@ -7,12 +7,14 @@
 #include <functional>
 #include <type_traits>
 
+#include "app/base/hold_account.h"
 #include "flow/command_table.h"
 #include "stagedata/common_palette.h"
 #include "stagedata/stage_globals.h"
 #include "stagedata/tests/stage_generator.h"
 #include "stagedata/tests/stage_test_util.h"
 #include "testing/game_folder.h"
+#include "testing/hold_guard.h"
 #include "testing/record_bytes.h"
 
 namespace {
@@ -74,6 +76,25 @@ TEST_F(DefinitionsTest, BlockFileFormMatchesTheStoredLayout) {
   for (int i = 0; i < 11; ++i) expected.u8(0);
   expected.u32(0);
   EXPECT_EQ(bytes, expected.Bytes());
+}
+
+// The grid's cells are held in the hold account, 8 bytes each, as the grid
+// is made; a grid the account has no room for is not made (the grid stays
+// empty), and one cleared gives its cells back.
+TEST_F(DefinitionsTest, TheMapGridsCellsAreHeldInTheHoldAccount) {
+  const cHoldBudgetGuard budgets;
+  g_MapCells.clear();
+  const int64_t nBefore = Held(eHold::kMapGrid);
+  ASSERT_TRUE(g_MapCells.Reset(1000));
+  EXPECT_EQ(Held(eHold::kMapGrid) - nBefore, 8000);
+  SetHoldBudget(eHold::kMapGrid, nBefore + 8000 - 8);
+  EXPECT_FALSE(g_MapCells.Reset(1000));
+  EXPECT_TRUE(g_MapCells.empty());
+  EXPECT_EQ(Held(eHold::kMapGrid), nBefore);
+  ASSERT_TRUE(g_MapCells.Reset(999));
+  EXPECT_EQ(Held(eHold::kMapGrid) - nBefore, 7992);
+  g_MapCells.clear();
+  EXPECT_EQ(Held(eHold::kMapGrid), nBefore);
 }
 
 // A map cell holds its block whole but for its tile position, and answers

@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/base/close_request.h"
+#include "app/base/format.h"
+#include "app/base/hold_account.h"
 #include "app/base/message_box.h"
 #include "records/database.h"
 #include "stagedata/common_palette.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/tests/stage_generator.h"
 #include "stagedata/tests/stage_test_util.h"
 #include "testing/game_folder.h"
+#include "testing/hold_guard.h"
 #include "testing/record_bytes.h"
 #include "testing/test_random.h"
 
@@ -602,6 +609,56 @@ TEST_F(StageFileTest, PlayLoadRefusals) {
       EXPECT_EQ(m_boxes[0], c.pszBox);
     }
     EXPECT_EQ(GetCloseRequestCount(), c.nCloses);
+  }
+}
+
+// Play holds the map grid and what set-up makes in the hold account, beside
+// what the game holds already: a stage of 200 x 100 cells (a grid of 240 KB)
+// is refused as too large when the grid's budget or the account's room
+// cannot hold its grid, or when play's budget cannot hold its placements,
+// and loads when they can; the box names what is too large, and the limit.
+TEST_F(StageFileTest, PlayLoadRefusesAStageTheHoldAccountHasNoRoomFor) {
+  cEdStage stage;
+  Generate(stage);
+  stage.m_nWidth = 200;
+  stage.m_nHeight = 100;
+  m_folder.WriteFile("data\\stg4\\room.stg4_695", StageFileBytes(stage, MakeProjectRefs()));
+  const int64_t nGrid = MapGridCells(200, 100) * kMapCellBytes;
+  ASSERT_EQ(nGrid, 120 * 256 * 8);
+  const SETUPSIZE size = StageSetUpSize(stage);
+  ASSERT_GT(size.nBytes, 1024);
+  const std::string strBox =
+      "ステージファイル data\\stg4\\room.stg4_695 は大きすぎて、プレイできません！\n";
+  const std::string strMap = strBox + "マップの大きさ：200 × 100 マス";
+  std::string strSetUp;
+  FormatString(strSetUp, "%sキャラクター %lld 体とアイテム %lld 個：約 %lld MB（上限 0 MB）",
+               strBox.c_str(), static_cast<long long>(size.nCharas),
+               static_cast<long long>(size.nItems),
+               static_cast<long long>(HoldMegabytes(size.nBytes)));
+  const struct {
+    const char* name;
+    std::optional<eHold> kind;  // none: the whole, with room for half the grid
+    int64_t nBudget;
+    const std::string* lpBox;  // null: it loads
+  } cases[] = {
+      {"the grid's budget below it", eHold::kMapGrid, nGrid - 8, &strMap},
+      {"no room for the grid", std::nullopt, 0, &strMap},
+      {"play's budget a kilobyte", eHold::kPlay, 1024, &strSetUp},
+      {"room for both", eHold::kPlay, kPlayHoldBudget, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cHoldBudgetGuard budgets;
+    if (c.kind)
+      SetHoldBudget(*c.kind, c.nBudget);
+    else
+      SetHoldBudget(Held() + nGrid / 2);
+    m_boxes.clear();
+    ResetCloseRequestCount();
+    EXPECT_EQ(LoadStageForPlay("data\\stg4\\room.stg4_695", 0, &g_StageStart),
+              c.lpBox == nullptr ? 1 : 0);
+    EXPECT_EQ(m_boxes,
+              c.lpBox == nullptr ? std::vector<std::string>{} : std::vector<std::string>{*c.lpBox});
   }
 }
 

@@ -15,6 +15,7 @@
 #include "flow/runtime/flow_commands.h"
 #include "flow/runtime/flow_runner.h"
 #include "flow/runtime/item_commands.h"
+#include "flow/shot_settings.h"
 #include "objects/chara.h"
 #include "platform/input/input_state.h"
 #include "stagedata/progress/play_data.h"
@@ -47,6 +48,17 @@ inline cFlowCommand MakeItemCommand(int nType, std::initializer_list<int32_t> pa
   cmd.NormalizeParams();
   int i = 0;
   for (int32_t p : params) cmd.m_Params.At(i++) = p;
+  return cmd;
+}
+
+// A summon (CMD_SUMMON_CHARA or CMD_SUMMON_ITEM) of one object, entry n of
+// the stage palette.
+inline cFlowCommand MakeSummonCommand(int n, int nType = CMD_SUMMON_CHARA) {
+  cFlowCommand cmd = MakeCommand(nType, 0);
+  CreateShot(cmd.m_pShot);
+  cmd.m_pShot->m_nCount = 1;
+  cmd.m_pShot->m_nSummonPalette = 1;
+  cmd.m_pShot->m_nSummonNo = static_cast<int16_t>(n);
   return cmd;
 }
 

@@ -89,9 +89,9 @@ TEST(PresentationCommandsTest, RunAnimeBelongsToItsFlow) {
 
 // An animation that loops stays listed until its flow removes it, so a flow
 // that starts one in every sub-step would grow the lists without end: the
-// entries of all characters hold at most kMaxAnimePlayBytes, and those
-// started beyond are left out with one report-log line an attempt, until
-// entries that go make room again.
+// entries of all characters hold at most their share of the play scene's
+// hold, kMaxAnimePlayBytes, and those started beyond are left out with one
+// report-log line an attempt, until entries that go make room again.
 TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget) {
   cTestGameFolder folder;
   cFlowFixture fixture;
@@ -101,7 +101,9 @@ TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget)
   BuildAnimePatterns(g_AnimePatterns);
   cTestChara& first = AddFlowChara(fixture);
   cTestChara& second = AddFlowChara(fixture);
-  const int64_t nHeld = cAnimePlayList::HeldBytes();
+  const cPlayHold& hold = fixture.Scene().m_Hold;
+  auto heldBytes = [&] { return hold.Part(ePlayPart::kAnimations); };
+  const int64_t nHeld = heldBytes();
   ANIMEPLAY probe;
   probe.Pattern.m_Patterns.assign(1, g_AnimePatterns.At(1));
   const size_t nFits =
@@ -112,7 +114,7 @@ TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget)
   for (size_t n = 0; n < nFits / 2; ++n) DoRunAnime(first, run, 1);
   for (size_t n = 0; n < nFits; ++n) DoRunAnime(second, run, 1);
   EXPECT_EQ(first.m_AnimePlays.size() + second.m_AnimePlays.size(), nFits);
-  EXPECT_LE(cAnimePlayList::HeldBytes(), kMaxAnimePlayBytes);
+  EXPECT_LE(heldBytes(), kMaxAnimePlayBytes);
   EXPECT_EQ(folder.ReportLogLineCount("further animations are left out"), 1)
       << folder.ReportLogText();
   // The first character's entries go with their flow: the second's may
@@ -120,7 +122,7 @@ TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget)
   first.RemoveAnimesOfFlow(1);
   for (size_t n = 0; n < nFits; ++n) DoRunAnime(second, run, 1);
   EXPECT_EQ(second.m_AnimePlays.size(), nFits);
-  EXPECT_EQ(cAnimePlayList::HeldBytes() - nHeld,
+  EXPECT_EQ(heldBytes() - nHeld,
             static_cast<int64_t>(nFits) * cAnimePlayList::EntryBytes(probe.Pattern));
 }
 
