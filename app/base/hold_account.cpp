@@ -96,14 +96,25 @@ bool cHolding::TrySet(int64_t nBytes) {
   cAccount& a = Account();
   std::lock_guard lock(a.mutex);
   const size_t k = Index(m_eKind);
-  const int64_t nKind = a.anHeld[k] - m_nBytes + nBytes;
-  const int64_t nWhole = a.nHeld - m_nBytes + nBytes;
-  // Less than it holds always fits, even where others took the room meanwhile.
-  if (nBytes > m_nBytes && (nKind > a.anBudget[k] || nWhole > a.nBudget)) return false;
-  a.anHeld[k] = nKind;
-  a.nHeld = nWhole;
+  // Less than it holds always fits, even where others took the room
+  // meanwhile. More is set against what the others leave, not added to
+  // what they hold: a size from a hostile file may be near what an int64
+  // holds.
+  if (nBytes > m_nBytes && (nBytes > a.anBudget[k] - (a.anHeld[k] - m_nBytes) ||
+                            nBytes > a.nBudget - (a.nHeld - m_nBytes)))
+    return false;
+  a.anHeld[k] += nBytes - m_nBytes;
+  a.nHeld += nBytes - m_nBytes;
   m_nBytes = nBytes;
   return true;
+}
+
+bool cHolding::TryAdd(int64_t nBytes) {
+  // What it holds is never negative, so only a sum past what an int64
+  // holds overflows, and that is past every budget.
+  int64_t nSum = 0;
+  if (__builtin_add_overflow(m_nBytes, nBytes, &nSum)) return false;
+  return TrySet(nSum);
 }
 
 void cHolding::Set(int64_t nBytes) {

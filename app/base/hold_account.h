@@ -72,7 +72,7 @@ class cHolding {
   bool Fits(int64_t nBytes) const { return nBytes <= Room(); }
   // Holds nBytes instead of what it held, when that fits; false leaves it.
   bool TrySet(int64_t nBytes);
-  bool TryAdd(int64_t nBytes) { return TrySet(m_nBytes + nBytes); }
+  bool TryAdd(int64_t nBytes);
   // Holds nBytes whether or not it fits: for giving back, and for what is
   // made whatever the budget says (it then only narrows the others' room).
   void Set(int64_t nBytes);

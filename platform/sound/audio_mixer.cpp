@@ -108,8 +108,11 @@ cSoundBuffer* cAudioMixer::AddBuffer(std::shared_ptr<const cSampleData> mix) {
 
 cSoundBuffer* cAudioMixer::CreateBuffer(std::shared_ptr<const cSampleData> data) {
   if (!data || data->nChannels < 1 || data->nChannels > 2) return nullptr;
-  // Converted before the lock is taken: the audio callback never waits for it.
-  std::shared_ptr<const cSampleData> mix = ResampleSampleData(std::move(data), m_nRate);
+  // Converted before the lock is taken: the audio callback never waits for
+  // it. Converted data is counted as the data it came from was.
+  const int nRate = m_nRate;
+  std::shared_ptr<const cSampleData> mix =
+      data->nRate == nRate && IsPlayableRate(nRate) ? std::move(data) : ConvertHeld(*data, nRate);
   if (!mix) return nullptr;
   return AddBuffer(std::move(mix));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "testing/hold_guard.h"
@@ -50,6 +52,29 @@ TEST(HoldAccount, SetHoldsWhatIsMadeAnywayAndAMoveCarriesTheShare) {
   b = cHolding(eHold::kRecords);
   EXPECT_EQ(Held(eHold::kRecords), 0);
   EXPECT_TRUE(other.TrySet(8 * kMB));
+}
+
+// A size worked out from a hostile file may be anything an int64 holds: one
+// past every budget is refused however much others hold, set or added to
+// what a holding has, and a refusal leaves the holding and the account as
+// they were.
+TEST(HoldAccount, AHostileSizeIsRefusedWhateverIsHeld) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  cHoldBudgetGuard guard;
+  cHolding other(eHold::kSounds);
+  other.Set(kMB);
+  const int64_t nKind = Held(eHold::kSounds), nWhole = Held();
+  cHolding h(eHold::kSounds);
+  for (const int64_t nBytes : {kMax, kMax - kMB / 2, kMax - nWhole + 1})
+    EXPECT_FALSE(h.TrySet(nBytes)) << nBytes;
+  EXPECT_TRUE(h.TrySet(kMB));
+  for (const int64_t nBytes : {kMax, kMax - kMB / 2}) EXPECT_FALSE(h.TryAdd(nBytes)) << nBytes;
+  EXPECT_EQ(h.Bytes(), kMB);
+  EXPECT_EQ(Held(eHold::kSounds), nKind + kMB);
+  EXPECT_EQ(Held(), nWhole + kMB);
+  EXPECT_TRUE(h.TryAdd(std::numeric_limits<int64_t>::min()));  // less always fits
+  EXPECT_EQ(h.Bytes(), 0);
+  EXPECT_EQ(Held(), nWhole);
 }
 
 TEST(HoldAccount, BudgetsAreNeverRaisedAboveTheirOwn) {

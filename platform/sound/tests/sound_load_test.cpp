@@ -14,6 +14,7 @@
 #include "app/base/hold_account.h"
 #include "app/base/report_log.h"
 #include "platform/sound/audio_mixer.h"
+#include "platform/sound/effect_file.h"
 #include "platform/sound/sound_effects.h"
 #include "platform/sound/tests/sound_test_support.h"
 #include "testing/game_folder.h"
@@ -151,6 +152,24 @@ TEST_F(SoundLoad, HoldsEachSoundOnceInTheFormTheMixerPlays) {
     DS_ReleaseSound(sd);
     EXPECT_EQ(HeldNow(), 0);
   }
+}
+
+// A sound loaded at the output's rate that the output left before its buffer
+// was made (a device that came back at another rate) is converted on its way
+// in, and what the buffer then holds is counted as the loaded sound was.
+TEST_F(SoundLoad, ASoundConvertedOnItsWayIntoABufferStaysCounted) {
+  folder.WriteFile("se\\a.wav", ConstantWav8(22050, 22050, kQuarter));
+  EFFECTLOAD load = LoadEffectFile("se\\a.wav", kOut);
+  ASSERT_EQ(load.result, eEffectLoad::kLoaded);
+  EXPECT_EQ(HeldNow(), HeldBytes(22050, 22050, 1));
+  cAudioMixer& mixer = GetAudioMixer();
+  mixer.SetRate(44100);
+  cSoundBuffer* lpBuffer = mixer.CreateBuffer(std::move(load.data));
+  ASSERT_NE(lpBuffer, nullptr);
+  EXPECT_EQ(HeldNow(), HeldBytes(22050, 22050, 1, 44100));
+  mixer.DestroyBuffer(lpBuffer);
+  EXPECT_EQ(HeldNow(), 0);
+  mixer.SetRate(kOut);
 }
 
 // However many entries name a file, and in whatever case, the file is read
