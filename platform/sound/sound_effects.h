@@ -45,8 +45,11 @@ int DS_LoadSounds(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpIn
 // DS_LoadSounds on a thread of its own (here, when no thread can be
 // started): the start-up goes on to its first frames meanwhile. DS_Play
 // never waits for it: an entry the load has not made yet plays nothing.
-// Every other DS_ function waits for the load to end first, and so must a
-// caller that reads the tables' entries itself (DS_WaitForLoad).
+// DS_Init, DS_LoadSounds and the functions of the tables' entries
+// (DS_CreateSound, DS_ReleaseSound, DS_SetVolume, DS_GetVolume) wait for the
+// load to end first, and so must a caller that reads the entries itself
+// (DS_WaitForLoad); those of single buffers (DS_LoadWave, DS_DuplicateBuffer)
+// and DS_IsRunning do not.
 void DS_LoadSoundsInBackground(std::vector<SOUNDDATA>* lpSounds, std::vector<SOUNDINFO>* lpInfos,
                                int nVolume);
 void DS_WaitForLoad();

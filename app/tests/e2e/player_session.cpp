@@ -386,9 +386,9 @@ uint64_t cPlayerSession::RootWindow() const {
 }
 
 bool cPlayerSession::WaitForFrames(int nFrames, int nTimeoutMs) const {
-  // The stats are written about every 100 ms: counting from the line there
-  // is now would count frames run before the call. Count from the first
-  // line written after it.
+  // The line there is now may be older than the frames run before the call:
+  // counting from it would count them. Count from the first line written
+  // after the call.
   PLAYERSTATS before, start, now;
   if (!ReadStats(before)) return false;
   bool bStarted = false, bEnded = false;

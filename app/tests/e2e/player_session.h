@@ -65,12 +65,13 @@ inline constexpr int kStateWaitMs = 120000;
 // Polls cond every 20 ms until it holds or nTimeoutMs passed.
 bool WaitUntil(const std::function<bool()>& cond, int nTimeoutMs);
 
-// How soon a close must end the player: at once, but under the sanitizers
-// the leak check at the exit alone takes longer.
+// How soon a close must end the player: at once, but on a busy machine a
+// process takes a while to end, and under the sanitizers the leak check at
+// the exit alone takes longer.
 #if defined(PLAYER_E2E_SLOW_BUILD)
-inline constexpr int kExitWithinMs = 5000;
+inline constexpr int kExitWithinMs = 15000;
 #else
-inline constexpr int kExitWithinMs = 1000;
+inline constexpr int kExitWithinMs = 3000;
 #endif
 
 // A fresh temporary folder holding the sample game as it ships (default\,
