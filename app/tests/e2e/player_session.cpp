@@ -172,7 +172,8 @@ std::vector<std::string> ReadOnlyLauncher(const std::string& strFolder) {
 }
 
 bool WriteStageVariant(const std::string& strFolder, const std::string& strName,
-                       const std::function<bool(cEdStage&)>& edit) {
+                       const std::function<bool(cEdStage&)>& edit,
+                       const std::function<bool(cEdStage&, std::string&)>& patch) {
   const cStageGlobalsGuard guard;
   return InFolder(strFolder, [&] {
     if (!CopyTree("default", "data") || g_Database.LoadAll() != 1) return false;
@@ -181,8 +182,13 @@ bool WriteStageVariant(const std::string& strFolder, const std::string& strName,
         LoadStageForPlay("data\\stg4\\w01-1.stg4", 1, nullptr) != 1 || !edit(g_Stage))
       return false;
     g_Stage.m_strName = strName;
-    return WriteStageFile(g_Stage, "data\\stg4\\" + strName + ".stg4_695",
-                          MakeProjectRefs().WithStage(&g_Stage));
+    const std::string strPath = "data\\stg4\\" + strName + ".stg4_695";
+    if (!WriteStageFile(g_Stage, strPath, MakeProjectRefs().WithStage(&g_Stage))) return false;
+    if (!patch) return true;
+    cFileBytes data;
+    if (!ReadWholeFile(strPath, data)) return false;
+    std::string strBytes(data.View());
+    return patch(g_Stage, strBytes) && WriteFileAtomically(strPath, strBytes);
   });
 }
 

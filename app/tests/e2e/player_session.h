@@ -213,9 +213,13 @@ auto InFolder(const std::string& strFolder, Fn fn) {
 class cEdStage;
 // Makes the game's data from default\ as a first start does (so no question
 // comes), loads the sample's first stage, lets edit change it and writes it
-// as data\stg4\<strName>.stg4_695. False when a step or edit failed.
+// as data\stg4\<strName>.stg4_695. When patch is given, it may then change
+// the bytes written (a file no editor writes), the stage as written still
+// loaded and the program's, and they are written back. False when a step,
+// edit or patch failed.
 bool WriteStageVariant(const std::string& strFolder, const std::string& strName,
-                       const std::function<bool(cEdStage&)>& edit);
+                       const std::function<bool(cEdStage&)>& edit,
+                       const std::function<bool(cEdStage&, std::string&)>& patch = {});
 
 // Reads a file of the folder (native path relative to it), "" when missing.
 std::string ReadFolderFile(const std::string& strFolder, const std::string& strName);
