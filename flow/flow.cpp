@@ -10,6 +10,11 @@ namespace {
 // Set on the main thread at start-up, read by loads on the loader thread.
 std::atomic<bool> s_bKeepTestFlows{false};
 
+// The heap a command's settings object takes: the object and the block its
+// shared pointer keeps.
+template <class T>
+constexpr size_t kSettingsBytes = sizeof(T) + 2 * sizeof(void*);
+
 // Nesting depth of the flow being loaded on this thread.
 thread_local int s_nFlowLoadDepth = 0;
 
@@ -162,7 +167,8 @@ void cKeyCondition::RegisterFields(int /*nVersion*/) {
 
 void cKeyCondition::Load(cRecordReader& file) {
   cRecord::Load(file);
-  const uint32_t n = file.ReadCount(1, "key state count");
+  uint32_t n = file.ReadCount(1, "key state count");
+  if (!file.Hold(HeapValues<decltype(m_KeyStates)>(n))) n = 0;
   // A list shorter than the 19 keys (a damaged file) gets the missing keys
   // as "ignore", so that the matching never reads past it.
   m_KeyStates.assign(std::max<size_t>(n, kKeyStateCount), 0);
@@ -262,13 +268,13 @@ void cFlowCommand::NormalizeParams() {
 void cFlowCommand::Load(cRecordReader& file) {
   cRecord::Load(file);
 
-  if (file.ReadU32() != 0) {
+  if (file.ReadU32() != 0 && file.Hold(kSettingsBytes<cEdMove>)) {
     CreateMove(m_pMove);
     m_pMove->Load(file);
   } else {
     m_pMove.reset();
   }
-  if (file.ReadU32() != 0) {
+  if (file.ReadU32() != 0 && file.Hold(kSettingsBytes<cEdShot>)) {
     CreateShot(m_pShot);
     m_pShot->Load(file);
   } else {
@@ -530,7 +536,7 @@ namespace {
 // A settings object of a command, with the block its shared pointer keeps.
 template <class T>
 size_t SettingsBytes(const std::shared_ptr<T>& p) {
-  return p ? sizeof(T) + 2 * sizeof(void*) : 0;
+  return p ? kSettingsBytes<T> : 0;
 }
 
 template <class List>

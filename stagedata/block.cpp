@@ -43,6 +43,12 @@ const BlockGroupCopier kBlockGroupCopiers[kBlockLinkGroups] = {
     [](cEdBlock& to, const cEdBlock& from) { to.m_bProtected = from.m_bProtected; },
 };
 
+// The groups a copy of which takes heap: the name and the conditions.
+constexpr LINKHEAP<cEdBlock> kBlockLinkHeaps[] = {
+    {0, [](const cEdBlock& b) { return TextBytes(b.m_strName); }},
+    {1, [](const cEdBlock& b) { return ConditionListBytes(b.m_vCondition); }},
+};
+
 }  // namespace
 
 // The member initialisers are the defaults of SetDefaults; a new block
@@ -102,7 +108,9 @@ void cEdBlock::Load(cRecordReader& file) {
   if (g_nFileVersion < 219 && m_nGraphicKind == 3)
     m_nGraphic = static_cast<int16_t>(std::min(m_nGraphic + 1, 119));
   const cStageRefs& refs = CurrentStageRefs();
-  ApplyLink(refs);
+  // What linking copies is counted before it is made.
+  if (const uint64_t nLinked = LinkedBytes(refs); nLinked == 0 || file.Hold(nLinked))
+    ApplyLink(refs);
   Validate(refs);
 }
 
@@ -128,6 +136,10 @@ void cEdBlock::AppendCellKey(std::string& out) const {
 
 void cEdBlock::ApplyLink(const cStageRefs& refs) {
   ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers);
+}
+
+uint64_t cEdBlock::LinkedBytes(const cStageRefs& refs) const {
+  return LinkCopyBytes(*this, refs, &GetBlockPalette, kBlockLinkHeaps);
 }
 
 void cEdBlock::Validate(const cStageRefs& refs) {

@@ -64,6 +64,9 @@ class cEdBlock : public cRecord {
   void ValidateItemLink(const cStageRefs& refs);
   // Copies the flagged attribute groups from the linked palette entry.
   void ApplyLink(const cStageRefs& refs);
+  // The heap ApplyLink would add: what the lists and name it copies take
+  // beyond this definition's own (see LinkCopyBytes).
+  uint64_t LinkedBytes(const cStageRefs& refs) const;
 
   // Members after the base part. Only the commented ones are registered
   // (in the order of their numbers); the rest are extras. The registered

@@ -76,6 +76,14 @@ const CharaGroupCopier kCharaGroupCopiers[kCharaLinkGroups] = {
 #undef COPY2
 #undef COPY3
 
+// The groups a copy of which takes heap: the name, the conditions and the
+// flows.
+constexpr LINKHEAP<cEdChara> kCharaLinkHeaps[] = {
+    {0, [](const cEdChara& c) { return TextBytes(c.m_strName); }},
+    {4, [](const cEdChara& c) { return ConditionListBytes(c.m_vCondition); }},
+    {36, [](const cEdChara& c) { return FlowListBytes(c.m_vFlow); }},
+};
+
 bool IsEmptyFlow(const cFlow& flow) {
   return flow.m_Conditions.empty() && flow.m_KeyConditions.empty() && flow.m_Commands.empty();
 }
@@ -240,7 +248,9 @@ void cEdChara::Load(cRecordReader& file) {
     if (v < 285) m_nInvincibleColour = 1;
   }
   const cStageRefs& refs = CurrentStageRefs();
-  ApplyLink(refs);
+  // What linking copies is counted before it is made.
+  if (const uint64_t nLinked = LinkedBytes(refs); nLinked == 0 || file.Hold(nLinked))
+    ApplyLink(refs);
   Validate(refs);
 }
 
@@ -257,6 +267,10 @@ void cEdChara::Save(cRecordWriter& file) {
 
 void cEdChara::ApplyLink(const cStageRefs& refs) {
   ApplyLinkGroups(*this, refs, &GetCharaPalette, kCharaGroupCopiers);
+}
+
+uint64_t cEdChara::LinkedBytes(const cStageRefs& refs) const {
+  return LinkCopyBytes(*this, refs, &GetCharaPalette, kCharaLinkHeaps);
 }
 
 void cEdChara::Validate(const cStageRefs& refs) {

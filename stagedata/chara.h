@@ -61,6 +61,9 @@ class cEdChara : public cRecord {
   void ValidateSummonRefs(const cStageRefs& refs);
   // Copies the flagged attribute groups from the linked palette entry.
   void ApplyLink(const cStageRefs& refs);
+  // The heap ApplyLink would add: what the lists and name it copies take
+  // beyond this definition's own (see LinkCopyBytes).
+  uint64_t LinkedBytes(const cStageRefs& refs) const;
 
   // Pixel offset of copy n of a placement facing nFacing (1 = right).
   double GetOffsetX(int n, int nFacing) const;

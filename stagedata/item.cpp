@@ -45,6 +45,14 @@ const ItemGroupCopier kItemGroupCopiers[kItemLinkGroups] = {
 #undef COPY2
 #undef COPY3
 
+// The groups a copy of which takes heap: the name, the conditions and the
+// commands.
+constexpr LINKHEAP<cEdItem> kItemLinkHeaps[] = {
+    {0, [](const cEdItem& i) { return TextBytes(i.m_strName); }},
+    {1, [](const cEdItem& i) { return ConditionListBytes(i.m_vCondition); }},
+    {12, [](const cEdItem& i) { return CommandListBytes(i.m_vItemCommand); }},
+};
+
 }  // namespace
 
 const std::string g_TakeModeNames[] = {"1回だけ取れる", "何回でも取れる", "取れない", "", {}};
@@ -108,7 +116,9 @@ void cEdItem::Load(cRecordReader& file) {
   if (g_nFileVersion < 219 && m_nGraphicKind == 3)
     m_nGraphic = static_cast<int16_t>(std::min(m_nGraphic + 1, 119));
   const cStageRefs& refs = CurrentStageRefs();
-  ApplyLink(refs);
+  // What linking copies is counted before it is made.
+  if (const uint64_t nLinked = LinkedBytes(refs); nLinked == 0 || file.Hold(nLinked))
+    ApplyLink(refs);
   Validate(refs);
 }
 
@@ -124,6 +134,10 @@ void cEdItem::Save(cRecordWriter& file) {
 
 void cEdItem::ApplyLink(const cStageRefs& refs) {
   ApplyLinkGroups(*this, refs, &GetItemPalette, kItemGroupCopiers);
+}
+
+uint64_t cEdItem::LinkedBytes(const cStageRefs& refs) const {
+  return LinkCopyBytes(*this, refs, &GetItemPalette, kItemLinkHeaps);
 }
 
 void cEdItem::Validate(const cStageRefs& refs) {

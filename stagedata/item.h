@@ -40,6 +40,9 @@ class cEdItem : public cRecord {
   void Validate(const cStageRefs& refs);
   void ValidateSummonRefs(const cStageRefs& refs);
   void ApplyLink(const cStageRefs& refs);
+  // The heap ApplyLink would add: what the lists and name it copies take
+  // beyond this definition's own (see LinkCopyBytes).
+  uint64_t LinkedBytes(const cStageRefs& refs) const;
 
   // The placement's pixel offset from its tile (kept in the two data fields).
   int PixelOffsetX() const { return m_nItemData1; }

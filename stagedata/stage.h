@@ -200,7 +200,12 @@ class cEdStage : public cRecord {
   std::string m_strLoadPath;  // the stage file being loaded
   int32_t m_bVersioned = 0;   // the load resolved the newest version suffix
   int32_t m_bLoadOk = 0;      // the load succeeded
-  int32_t m_bTooLarge = 0;    // the load refused the stage as more than play can hold
+  // Why the load refused the stage as more than the player can hold, as the
+  // second line of the box that says so; empty when it did not.
+  std::string m_strTooLarge;
+  // What the lists of the stage's file made (the palettes, placements,
+  // layers and texts), and the copy of its settings that play keeps.
+  cRecordHolding m_Holding;
 
   int32_t m_nScrollMarginX = 0;  // 85
   int32_t m_nScrollMarginY = 0;  // 86
@@ -224,8 +229,9 @@ class cEdStage : public cRecord {
 
  private:
   // Fails the load of a stage larger than play can hold (its report-log line
-  // written): the rest of the file reads as empty.
-  void RefuseAsTooLarge(cRecordReader& file);
+  // written; strWhy the second line of its box): the rest of the file reads
+  // as empty.
+  void RefuseAsTooLarge(cRecordReader& file, const std::string& strWhy);
   // Makes a map size below 0 one of 0, with a report-log line when bReport
   // is set. (A map too large for play's grid is refused by the load.)
   void ValidateMapSize(bool bReport);
