@@ -28,6 +28,8 @@ int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried) {
   return nBytes + (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);
 }
 
+// StageSetUpSize and cSetUpTally (below) give the same figure, one from the
+// stage, the other as it is read; the stage tests hold them to it.
 SETUPSIZE StageSetUpSize(const cEdStage& stage) {
   SETUPSIZE size;
   std::vector<bool> carried(stage.m_vPlacedItem.size(), false);
@@ -43,6 +45,34 @@ SETUPSIZE StageSetUpSize(const cEdStage& stage) {
     if (carried[k]) continue;
     ++size.nItems;
     size.nBytes += ItemSetUpBytes(stage.m_vPlacedItem[k]);
+  }
+  return size;
+}
+
+void cSetUpTally::AddChara(const cEdChara& placement) {
+  if (placement.m_nKind != CHARAKIND_COM) return;
+  const int64_t nCopies = std::max(placement.m_nCopies + 1, 0);
+  m_Charas.nCharas += nCopies;
+  m_Charas.nBytes += nCopies * CharaSetUpBytes(placement, nullptr);
+  if (placement.m_nPlaceData >= 0) m_Carriers.emplace_back(placement.m_nPlaceData, nCopies);
+}
+
+void cSetUpTally::AddItem(const cEdItem& placement) {
+  m_ItemLists.push_back(ItemListsBytes(placement));
+}
+
+SETUPSIZE cSetUpTally::Total() const {
+  SETUPSIZE size = m_Charas;
+  std::vector<bool> carried(m_ItemLists.size(), false);
+  for (const auto& [nItem, nCopies] : m_Carriers) {
+    if (static_cast<size_t>(nItem) >= m_ItemLists.size()) continue;
+    carried[static_cast<size_t>(nItem)] = true;
+    size.nBytes += nCopies * m_ItemLists[static_cast<size_t>(nItem)];
+  }
+  for (size_t k = 0; k < m_ItemLists.size(); ++k) {
+    if (carried[k]) continue;
+    ++size.nItems;
+    size.nBytes += static_cast<int64_t>(kSetUpItemBytes) + m_ItemLists[k];
   }
   return size;
 }

@@ -53,6 +53,14 @@ inline bool MapGridFits(int32_t nWidth, int32_t nHeight) {
   return MapGridCells(nWidth, nHeight) <= MapGridBudget();
 }
 
+// What play's set-up makes of a stage's placements (stagedata/setup_size.h).
+struct SETUPSIZE {
+  int64_t nCharas = 0;  // computer characters, every copy counted
+  int64_t nItems = 0;   // items laid on the map (a carried one is its character's)
+  int64_t nBytes = 0;   // the heap they take
+  bool operator==(const SETUPSIZE&) const = default;
+};
+
 class cEdStage : public cRecord {
  public:
   cEdStage();
@@ -203,6 +211,10 @@ class cEdStage : public cRecord {
   // Why the load refused the stage as more than the player can hold, as the
   // second line of the box that says so; empty when it did not.
   std::string m_strTooLarge;
+  // What set-up makes of the placements, as the load worked it out while
+  // reading them (StageSetUpSize gives the same); zero for a stage the load
+  // did not read whole.
+  SETUPSIZE m_LoadedSetUp;
   // What the lists of the stage's file made (the palettes, placements,
   // layers and texts), and the copy of its settings that play keeps.
   cRecordHolding m_Holding;

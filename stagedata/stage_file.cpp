@@ -122,6 +122,7 @@ void cEdStage::Load(cRecordReader& file) {
   m_vPlacedItem = std::move(placedItems);
 
   m_strTooLarge.clear();
+  m_LoadedSetUp = SETUPSIZE();
   // What the file's lists make is the stage's, in place of what it held.
   cHoldScope hold(file, m_Holding);
   // The settings part, which play keeps a copy of as well (g_StageStart):
@@ -162,14 +163,20 @@ void cEdStage::Load(cRecordReader& file) {
   // as well, while the placement is in the cache; Validate then passes over
   // the placements. Otherwise Validate makes them after padding.
   const bool bCheckPlacements = m_vBlock.size() >= 2 && m_vChara.size() >= 2 && m_vItem.size() >= 2;
+  // What set-up will make of the placements is worked out here too, each
+  // placement's share while it is in the cache (nothing the rest of the
+  // load does changes it).
+  cSetUpTally setUp;
   auto checkBlock = [&](cEdBlock& block) {
     if (bCheckPlacements) block.ValidateItemLink(refs);
   };
   auto checkChara = [&](cEdChara& chara) {
     if (bCheckPlacements) chara.ValidateSummonRefs(refs);
+    setUp.AddChara(chara);
   };
   auto checkItem = [&](cEdItem& item) {
     if (bCheckPlacements) item.ValidateSummonRefs(refs);
+    setUp.AddItem(item);
   };
   LoadPlacements(m_vPlacedBlock, file, kMinBlockBytes, "placed block count", checkBlock);
   LoadPlacements(m_vPlacedChara, file, kMinCharaBytes, "placed character count", checkChara);
@@ -230,7 +237,8 @@ void cEdStage::Load(cRecordReader& file) {
 
   // What set-up would make of the placements, as they will be played.
   if (!file.Failed()) {
-    const SETUPSIZE size = StageSetUpSize(*this);
+    const SETUPSIZE size = setUp.Total();
+    m_LoadedSetUp = size;
     if (!SetUpFits(size)) {
       ReportLog(
           "%s : its placements make %lld characters and %lld items, which take %lld MB, "
