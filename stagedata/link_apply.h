@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "app/base/checked_containers.h"
 #include "stagedata/block.h"
@@ -44,6 +45,8 @@ const Def* LinkSource(const Def& def, const cStageRefs& refs,
 // common or stage palette (pfnPalette looks the list up). A link to an entry
 // that does not exist is dropped; any other link source links a definition
 // to itself, which copies nothing. Flags past the known groups are ignored.
+static_assert(std::endian::native == std::endian::little, "flags are read eight at a time");
+
 template <class Def, class Copier, size_t N>
 void ApplyLinkGroups(Def& def, const cStageRefs& refs,
                      const cCheckedVector<Def>* (*pfnPalette)(const cStageRefs&, int),
@@ -60,7 +63,10 @@ void ApplyLinkGroups(Def& def, const cStageRefs& refs,
   const uint8_t* pFlags = def.m_vLinkFlags.data();
   for (size_t g = 0; g < nGroups; g += 8) {
     uint64_t nFlags = 0;
-    for (size_t k = 0; k < 8 && g + k < nGroups; ++k) nFlags |= uint64_t{pFlags[g + k]} << (8 * k);
+    if (g + 8 <= nGroups)
+      std::memcpy(&nFlags, pFlags + g, 8);  // little-endian: flag g + k in byte k
+    else
+      for (size_t k = 0; g + k < nGroups; ++k) nFlags |= uint64_t{pFlags[g + k]} << (8 * k);
     // The high bit of each flag that is not 0.
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     uint64_t nSet = (((nFlags & kLow7) + kLow7) | nFlags) & ~kLow7;
