@@ -1,6 +1,7 @@
 #include "stagedata/block.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "stagedata/item.h"
@@ -108,9 +109,7 @@ void cEdBlock::Load(cRecordReader& file) {
   if (g_nFileVersion < 219 && m_nGraphicKind == 3)
     m_nGraphic = static_cast<int16_t>(std::min(m_nGraphic + 1, 119));
   const cStageRefs& refs = CurrentStageRefs();
-  // What linking copies is counted before it is made.
-  if (const uint64_t nLinked = LinkedBytes(refs); nLinked == 0 || file.Hold(nLinked))
-    ApplyLink(refs);
+  ApplyLink(refs, &file);
   Validate(refs);
 }
 
@@ -134,12 +133,13 @@ void cEdBlock::AppendCellKey(std::string& out) const {
   for (const cCondition& condition : m_vCondition) condition.AppendValueBytes(out);
 }
 
-void cEdBlock::ApplyLink(const cStageRefs& refs) {
-  ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers);
-}
-
-uint64_t cEdBlock::LinkedBytes(const cStageRefs& refs) const {
-  return LinkCopyBytes(*this, refs, &GetBlockPalette, kBlockLinkHeaps);
+void cEdBlock::ApplyLink(const cStageRefs& refs, cRecordReader* pFile, uint64_t nOwnList) {
+  if (pFile == nullptr) {
+    ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers);
+    return;
+  }
+  const LINKCOUNT<cEdBlock, std::size(kBlockLinkHeaps)> count{kBlockLinkHeaps, *pFile, nOwnList};
+  ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers, &count);
 }
 
 void cEdBlock::Validate(const cStageRefs& refs) {

@@ -41,16 +41,73 @@ const Def* LinkSource(const Def& def, const cStageRefs& refs,
   return pSource != &def ? pSource : nullptr;
 }
 
+static_assert(std::endian::native == std::endian::little, "flags are read eight at a time");
+
+// A group of attributes that holds heap (a name, a list), and the bytes a
+// copy of it takes in a definition, as the flow library counts them. The
+// group of a definition's flows or commands is its list: there the bytes
+// of the definition's own are what its file's lists made (the reader's
+// count, no walk), and those of the entry it links to are remembered by the
+// refs for the next definitions that link to it (placements link by the
+// thousand to a few palette entries).
+template <class Def>
+struct LINKHEAP {
+  size_t nGroup;
+  size_t (*pfnBytes)(const Def& def);
+  bool bList = false;
+};
+
+// What a load counts of the copies a link makes: the groups of the class
+// that hold heap, the reader that counts, and what the definition's own list
+// took as the file was read.
+template <class Def, size_t H>
+struct LINKCOUNT {
+  const LINKHEAP<Def> (&heaps)[H];
+  cRecordReader& file;
+  uint64_t nOwnList;
+};
+
+// What the copies of the groups that hold heap take beyond what def holds
+// in them now (0 when they take less); nSet the high bit of each flag set,
+// groups g to g + 7.
+template <class Def, size_t H>
+[[gnu::noinline]] uint64_t LinkCopyBytes(const Def& def, const Def& source, const cStageRefs& refs,
+                                         const LINKCOUNT<Def, H>& count) {
+  uint64_t nSource = 0, nOwn = 0;
+  for (const LINKHEAP<Def>& heap : count.heaps) {
+    if (heap.nGroup >= def.m_vLinkFlags.size() || def.m_vLinkFlags[heap.nGroup] == 0) continue;
+    if (heap.bList) {
+      nSource += refs.RememberedBytes(&source, [&] { return heap.pfnBytes(source); });
+      nOwn += count.nOwnList;
+    } else {
+      nSource += heap.pfnBytes(source);
+      nOwn += heap.pfnBytes(def);
+    }
+  }
+  return nSource > nOwn ? nSource - nOwn : 0;
+}
+
+// The groups of a LINKCOUNT whose flags would be seen set in the bit masks
+// ApplyLinkGroups works on: the high bit of byte k of word w for group
+// 8 w + k.
+template <class Def, size_t H, size_t W>
+constexpr void HeapMasks(const LINKHEAP<Def> (&heaps)[H], uint64_t (&masks)[W]) {
+  for (uint64_t& mask : masks) mask = 0;
+  for (const LINKHEAP<Def>& heap : heaps)
+    if (heap.nGroup / 8 < W) masks[heap.nGroup / 8] |= uint64_t{0x80} << (8 * (heap.nGroup % 8));
+}
+
 // Copies every group whose link flag is set from the linked entry of the
 // common or stage palette (pfnPalette looks the list up). A link to an entry
 // that does not exist is dropped; any other link source links a definition
 // to itself, which copies nothing. Flags past the known groups are ignored.
-static_assert(std::endian::native == std::endian::little, "flags are read eight at a time");
-
-template <class Def, class Copier, size_t N>
+// With pCount, what the copies of groups that hold heap take beyond the
+// definition's own is counted by the reader before they are made, and when
+// it refuses (the file is too large) nothing is copied.
+template <class Def, class Copier, size_t N, size_t H = 1>
 void ApplyLinkGroups(Def& def, const cStageRefs& refs,
                      const cCheckedVector<Def>* (*pfnPalette)(const cStageRefs&, int),
-                     const Copier (&copiers)[N]) {
+                     const Copier (&copiers)[N], const LINKCOUNT<Def, H>* pCount = nullptr) {
   bool bMissing = false;
   const Def* pSource = LinkSource(def, refs, pfnPalette, &bMissing);
   if (bMissing) def.m_nLinkSrc = LINKSRC_NONE;
@@ -59,9 +116,15 @@ void ApplyLinkGroups(Def& def, const cStageRefs& refs,
   // next, so that a test per flag would often go the unforeseen way: the
   // flags are taken eight at a time, and only the groups of those set are
   // visited.
+  constexpr size_t kWords = (N + 7) / 8;
   const size_t nGroups = std::min<size_t>(def.m_vLinkFlags.size(), N);
   const uint8_t* pFlags = def.m_vLinkFlags.data();
-  for (size_t g = 0; g < nGroups; g += 8) {
+  uint64_t anSet[kWords];
+  uint64_t nHeapSet = 0;
+  uint64_t anHeap[kWords] = {};
+  if (pCount != nullptr) HeapMasks(pCount->heaps, anHeap);
+  for (size_t w = 0; w < kWords; ++w) {
+    const size_t g = 8 * w;
     uint64_t nFlags = 0;
     if (g + 8 <= nGroups)
       std::memcpy(&nFlags, pFlags + g, 8);  // little-endian: flag g + k in byte k
@@ -69,57 +132,14 @@ void ApplyLinkGroups(Def& def, const cStageRefs& refs,
       for (size_t k = 0; g + k < nGroups; ++k) nFlags |= uint64_t{pFlags[g + k]} << (8 * k);
     // The high bit of each flag that is not 0.
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    uint64_t nSet = (((nFlags & kLow7) + kLow7) | nFlags) & ~kLow7;
-    for (; nSet != 0; nSet &= nSet - 1)
-      copiers[g + static_cast<size_t>(std::countr_zero(nSet)) / 8](def, *pSource);
+    anSet[w] = (((nFlags & kLow7) + kLow7) | nFlags) & ~kLow7;
+    nHeapSet |= anSet[w] & anHeap[w];
   }
-}
-
-// A group of attributes that holds heap (a name, a list), and the bytes a
-// copy of it takes in a definition, as the flow library counts them.
-template <class Def>
-struct LINKHEAP {
-  size_t nGroup;
-  size_t (*pfnBytes)(const Def& def);
-};
-
-// Whether def's flags link any of those groups.
-template <class Def, size_t N>
-bool LinksHeap(const Def& def, const LINKHEAP<Def> (&heaps)[N]) {
-  const uint8_t* pFlags = def.m_vLinkFlags.data();
-  const size_t nFlags = def.m_vLinkFlags.size();
-  bool bAny = false;
-  for (const LINKHEAP<Def>& heap : heaps) bAny |= heap.nGroup < nFlags && pFlags[heap.nGroup] != 0;
-  return bAny;
-}
-
-// LinkCopyBytes once def links such a group.
-template <class Def, size_t N>
-[[gnu::noinline]] uint64_t LinkedHeapBytes(
-    const Def& def, const cStageRefs& refs,
-    const cCheckedVector<Def>* (*pfnPalette)(const cStageRefs&, int),
-    const LINKHEAP<Def> (&heaps)[N]) {
-  const Def* pSource = LinkSource(def, refs, pfnPalette);
-  if (pSource == nullptr) return 0;
-  uint64_t nSource = 0, nOwn = 0;
-  for (const LINKHEAP<Def>& heap : heaps) {
-    if (heap.nGroup < def.m_vLinkFlags.size() && def.m_vLinkFlags[heap.nGroup] != 0) {
-      nSource += heap.pfnBytes(*pSource);
-      nOwn += heap.pfnBytes(def);
-    }
+  if (nHeapSet != 0) {
+    const uint64_t nBytes = LinkCopyBytes(def, *pSource, refs, *pCount);
+    if (nBytes != 0 && !pCount->file.Hold(nBytes)) return;
   }
-  return nSource > nOwn ? nSource - nOwn : 0;
-}
-
-// What the copies ApplyLinkGroups would make take beyond what def holds in
-// the same groups now (0 when they take less), so that a load counts them
-// before they are made.
-template <class Def, size_t N>
-uint64_t LinkCopyBytes(const Def& def, const cStageRefs& refs,
-                       const cCheckedVector<Def>* (*pfnPalette)(const cStageRefs&, int),
-                       const LINKHEAP<Def> (&heaps)[N]) {
-  // Most definitions link no such group (a placed block linked for its
-  // picture): the flags are looked at before the palette.
-  if (def.m_nLinkNo == 0 || !LinksHeap(def, heaps)) return 0;
-  return LinkedHeapBytes(def, refs, pfnPalette, heaps);
+  for (size_t w = 0; w < kWords; ++w)
+    for (uint64_t nSet = anSet[w]; nSet != 0; nSet &= nSet - 1)
+      copiers[8 * w + static_cast<size_t>(std::countr_zero(nSet)) / 8](def, *pSource);
 }

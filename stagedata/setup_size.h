@@ -44,13 +44,18 @@ inline bool SetUpFits(const SETUPSIZE& size) { return size.nBytes <= kSetUpBudge
 // the items once all of them have come (a character may carry any of them).
 class cSetUpTally {
  public:
-  void AddChara(const cEdChara& placement);
+  // refs: those of the load (a placement linked to a palette entry's flows
+  // holds a copy of them).
+  void AddChara(const cEdChara& placement, const cStageRefs& refs);
   void AddItem(const cEdItem& placement);
   // Once every placement was added.
   SETUPSIZE Total() const;
 
  private:
   SETUPSIZE m_Charas;
+  // The palette entry whose flows were worked out last, and their figure.
+  const cEdChara* m_pFlowSource = nullptr;
+  int64_t m_nSourceFlows = 0;
   // (placed item, copies) of each computer character that names one.
   std::vector<std::pair<int32_t, int64_t>> m_Carriers;
   // The heap of each placed item's own lists, which a carrier copies.

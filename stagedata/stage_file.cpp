@@ -172,7 +172,7 @@ void cEdStage::Load(cRecordReader& file) {
   };
   auto checkChara = [&](cEdChara& chara) {
     if (bCheckPlacements) chara.ValidateSummonRefs(refs);
-    setUp.AddChara(chara);
+    setUp.AddChara(chara, refs);
   };
   auto checkItem = [&](cEdItem& item) {
     if (bCheckPlacements) item.ValidateSummonRefs(refs);
