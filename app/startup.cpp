@@ -155,6 +155,15 @@ bool Failed(eReport report, const char* pszFormat, ...) {
   return false;
 }
 
+// A file of the project refused as more than the game's record files may
+// hold: its box, which says why and how large (the reader has written the
+// report-log line), and the same on stderr.
+bool FailedTooLarge(const std::string& strPath, const std::string& strSize) {
+  RecordTooLargeBox(strPath, strSize);
+  SayStartFailure(strPath + " は大きすぎて、読み込めません！ " + strSize, false);
+  return false;
+}
+
 void SetCaption() {
   SDL_SetWindowTitle(g_MainWindow.m_hWnd, Cp932ToUtf8(g_System.m_strTitle).c_str());
 }
@@ -175,8 +184,11 @@ bool LoadProject() {
   BuildDatabaseTables();
   InstallShellDialogs();
   const std::string& strSystem = g_DataPath[DATAPATH_SYSTEM];
-  if (!g_System.LoadFromFile(strSystem))
-    return Failed(eReport::LogAndBox, "%s の読み込みに失敗…", strSystem.c_str());
+  std::string strTooLarge;
+  if (!g_System.LoadFromFile(strSystem, &strTooLarge))
+    return !strTooLarge.empty()
+               ? FailedTooLarge(strSystem, strTooLarge)
+               : Failed(eReport::LogAndBox, "%s の読み込みに失敗…", strSystem.c_str());
   SetKeepTestFlows(g_bEditorLaunch != 0 || g_System.m_bKeepMarkedFlows != 0);
   return true;
 }
@@ -450,12 +462,17 @@ void StartSound() {
 
 // The world map and the common palette.
 bool LoadWorldData() {
+  std::string strTooLarge;
   const std::string& strWorldMap = g_DataPath[DATAPATH_WORLD_MAP];
-  if (!g_WorldMap.LoadFromFile(strWorldMap))
-    return Failed(eReport::LogAndBox, "%s のロードに失敗！", strWorldMap.c_str());
+  if (!g_WorldMap.LoadFromFile(strWorldMap, &strTooLarge))
+    return !strTooLarge.empty()
+               ? FailedTooLarge(strWorldMap, strTooLarge)
+               : Failed(eReport::LogAndBox, "%s のロードに失敗！", strWorldMap.c_str());
   const std::string& strPalette = g_DataPath[DATAPATH_COMMON_PALETTE];
-  if (!LoadCommonPalette(strPalette.c_str()))
-    return Failed(eReport::LogAndBox, "%s のロードに失敗！", strPalette.c_str());
+  if (!LoadCommonPalette(strPalette.c_str(), &strTooLarge))
+    return !strTooLarge.empty()
+               ? FailedTooLarge(strPalette, strTooLarge)
+               : Failed(eReport::LogAndBox, "%s のロードに失敗！", strPalette.c_str());
   TraceLogText("4");
   return true;
 }

@@ -10,6 +10,11 @@ namespace {
 // Set on the main thread at start-up, read by loads on the loader thread.
 std::atomic<bool> s_bKeepTestFlows{false};
 
+// The heap a command's settings object takes: the object and the block its
+// shared pointer keeps.
+template <class T>
+constexpr size_t kSettingsBytes = sizeof(T) + 2 * sizeof(void*);
+
 // Nesting depth of the flow being loaded on this thread.
 thread_local int s_nFlowLoadDepth = 0;
 
@@ -162,7 +167,9 @@ void cKeyCondition::RegisterFields(int /*nVersion*/) {
 
 void cKeyCondition::Load(cRecordReader& file) {
   cRecord::Load(file);
-  const uint32_t n = file.ReadCount(1, "key state count");
+  uint32_t n = file.ReadCount(1, "key state count");
+  if (const uint64_t nHeap = HeapValues<decltype(m_KeyStates)>(n); nHeap != 0 && !file.Hold(nHeap))
+    n = 0;
   // A list shorter than the 19 keys (a damaged file) gets the missing keys
   // as "ignore", so that the matching never reads past it.
   m_KeyStates.assign(std::max<size_t>(n, kKeyStateCount), 0);
@@ -262,13 +269,13 @@ void cFlowCommand::NormalizeParams() {
 void cFlowCommand::Load(cRecordReader& file) {
   cRecord::Load(file);
 
-  if (file.ReadU32() != 0) {
+  if (file.ReadU32() != 0 && file.Hold(kSettingsBytes<cEdMove>)) {
     CreateMove(m_pMove);
     m_pMove->Load(file);
   } else {
     m_pMove.reset();
   }
-  if (file.ReadU32() != 0) {
+  if (file.ReadU32() != 0 && file.Hold(kSettingsBytes<cEdShot>)) {
     CreateShot(m_pShot);
     m_pShot->Load(file);
   } else {
@@ -520,17 +527,21 @@ std::vector<cKeyCondition>& AssignKeyConditionList(std::vector<cKeyCondition>& t
   return AssignList(target, source);
 }
 
-size_t TextBytes(const std::string& str) {
-  static const size_t s_nInPlace = std::string().capacity();
-  return str.size() <= s_nInPlace ? 0 : str.size() + 1;
-}
-
 namespace {
+
+// The characters a string keeps inside its object.
+const size_t kInPlaceChars = std::string().capacity();
+
+// The bytes below are worked out for every placement of a stage as it loads:
+// the helpers are inline, so that a list of commands is one loop.
+inline size_t StringHeap(const std::string& str) {
+  return str.size() <= kInPlaceChars ? 0 : str.size() + 1;
+}
 
 // A settings object of a command, with the block its shared pointer keeps.
 template <class T>
 size_t SettingsBytes(const std::shared_ptr<T>& p) {
-  return p ? sizeof(T) + 2 * sizeof(void*) : 0;
+  return p ? kSettingsBytes<T> : 0;
 }
 
 template <class List>
@@ -538,12 +549,28 @@ size_t InlineListBytes(const List& list, size_t nInline) {
   return list.size() > nInline ? list.size() * sizeof(typename List::value_type) : 0;
 }
 
+// A command's heap beyond the command itself; nested flows are rare, and
+// most commands make no call for them.
+inline size_t CommandHeap(const cFlowCommand& cmd) {
+  return InlineListBytes(cmd.m_Params, cFlowCommand::kInlineParams) + StringHeap(cmd.m_strText) +
+         SettingsBytes(cmd.m_pMove) + SettingsBytes(cmd.m_pShot) +
+         (cmd.m_Flows.empty() ? 0 : FlowListBytes(cmd.m_Flows));
+}
+
+inline size_t CommandsBytes(const std::vector<cFlowCommand>& list) {
+  size_t nBytes = list.size() * sizeof(cFlowCommand);
+  for (const cFlowCommand& cmd : list) nBytes += CommandHeap(cmd);
+  return nBytes;
+}
+
 }  // namespace
+
+size_t TextBytes(const std::string& str) { return StringHeap(str); }
 
 size_t FlowBytes(const cFlow& flow) {
   size_t nBytes =
-      sizeof(cFlow) + TextBytes(flow.m_strMemo) + ConditionListBytes(flow.m_Conditions) +
-      flow.m_KeyConditions.size() * sizeof(cKeyCondition) + CommandListBytes(flow.m_Commands);
+      sizeof(cFlow) + StringHeap(flow.m_strMemo) + flow.m_Conditions.size() * sizeof(cCondition) +
+      flow.m_KeyConditions.size() * sizeof(cKeyCondition) + CommandsBytes(flow.m_Commands);
   for (const cKeyCondition& key : flow.m_KeyConditions)
     nBytes += InlineListBytes(key.m_KeyStates, cKeyCondition::kKeyStateCount);
   return nBytes;
@@ -555,17 +582,9 @@ size_t FlowListBytes(const std::vector<cFlow>& list) {
   return nBytes;
 }
 
-size_t CommandBytes(const cFlowCommand& cmd) {
-  return sizeof(cFlowCommand) + InlineListBytes(cmd.m_Params, cFlowCommand::kInlineParams) +
-         TextBytes(cmd.m_strText) + SettingsBytes(cmd.m_pMove) + SettingsBytes(cmd.m_pShot) +
-         FlowListBytes(cmd.m_Flows);
-}
+size_t CommandBytes(const cFlowCommand& cmd) { return sizeof(cFlowCommand) + CommandHeap(cmd); }
 
-size_t CommandListBytes(const std::vector<cFlowCommand>& list) {
-  size_t nBytes = 0;
-  for (const cFlowCommand& cmd : list) nBytes += CommandBytes(cmd);
-  return nBytes;
-}
+size_t CommandListBytes(const std::vector<cFlowCommand>& list) { return CommandsBytes(list); }
 
 size_t ConditionListBytes(const std::vector<cCondition>& list) {
   return list.size() * sizeof(cCondition);

@@ -13,6 +13,7 @@
 #include "app/base/close_request.h"
 #include "app/base/damaged_files.h"
 #include "app/base/file_system.h"
+#include "app/base/hold_account.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "records/record.h"
@@ -165,6 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                : kMsgBoxOk;
   });
   SetCloseRequestHandler(nullptr);
+  SetHoldBudget(eHold::kRecords, kFuzzRecordBudget);
 #if defined(__SANITIZE_ADDRESS__)
   __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 #endif

@@ -21,7 +21,8 @@
 // environment variable PLAYER_FUZZ_LOG names a file to write them to) and, under
 // AddressSanitizer, starts counting the heap: an input that makes the program
 // hold more than kFuzzHeapLimit bytes more than before it aborts the program,
-// as a crash does. A target that needs more set-up defines FuzzTargetSetUp.
+// as a crash does; the record files' lists are held to kFuzzRecordBudget. A
+// target that needs more set-up defines FuzzTargetSetUp.
 // First of all it checks the paths on the command line (either main's): one
 // that names nothing, or a file that cannot be read, ends the program with
 // status 1 and a line on the standard error that names it.
@@ -32,6 +33,10 @@
 #include <string_view>
 
 inline constexpr size_t kFuzzHeapLimit = size_t{100} << 20;
+// The record budget of the hold account during fuzzing, set with the rest:
+// a file whose lists it lets through stays well below the heap limit, and
+// one that passes it takes the refusal's path.
+inline constexpr int64_t kFuzzRecordBudget = int64_t{32} << 20;
 
 // The target's run of one input.
 void FuzzOneInput(const uint8_t* lpData, size_t nSize);

@@ -90,7 +90,7 @@ void cAnimeSetDef::SetDefaultSlots() {
 
 void cAnimeSetDef::Load(cRecordReader& file) {
   cRecord::Load(file);
-  cListReader slots(file, 12, "slot count");
+  cListReader slots(file, 12, sizeof(cAnimeDef), "slot count");
   m_Slots.clear();
   ReserveForRecords(m_Slots, slots.Count());
   while (slots.Next()) EmplaceForLoad(m_Slots).Load(file);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
@@ -37,6 +38,21 @@ enum {
 // A row takes at least its field and string count words in the file.
 constexpr size_t kMinRowBytes = 8;
 
+// What BuildDatabaseTables makes of a row: of an Anime or Effect row a
+// pattern, of a CharaEffect or ScrEffect row two step lists and a row of a
+// working copy (which holds what the table holds); of the others nothing.
+template <class Row>
+uint64_t BuiltRowBytes([[maybe_unused]] const Row& row) {
+  if constexpr (std::is_same_v<Row, cAnimeDef> || std::is_same_v<Row, cEffectAnimDef>)
+    return sizeof(ANIMEPATTERN) + (row.m_Frames.size() + 1) * sizeof(ANIMESTEP);
+  else if constexpr (std::is_base_of_v<cEffectDef, Row>)
+    return 2 * sizeof(EFFECTSTEPS);
+  else
+    return 0;
+}
+template <class Row>
+constexpr bool kTableCopied = std::is_base_of_v<cEffectDef, Row>;
+
 // Reads a table: u32 row count, then the rows. Rows that exist stay and are
 // loaded over, so fields an older file lacks keep their previous values; rows
 // added by the count start as the default row. False when the file is damaged
@@ -45,26 +61,49 @@ constexpr size_t kMinRowBytes = 8;
 // Rows are added one at a time as they are read, so that memory follows the
 // bytes actually parsed: a default row (an animation set with its four slots)
 // is far larger in memory than the few bytes a row may take in the file.
+//
+// What building the run-time tables will make of the rows (BuildDatabaseTables)
+// is counted with them, before anything of it is made.
 template <class Row>
 bool LoadTableRows(cCheckedVector<Row>& table, cRecordReader& file) {
-  cListReader rows(file, kMinRowBytes, "row count");
+  const int64_t nStart = file.Held();
+  cListReader rows(file, kMinRowBytes, sizeof(Row), "row count");
   if (file.Failed()) return false;
   if (table.size() > rows.Count()) table.resize(rows.Count());
   ReserveForRecords(table, rows.Count());
+  uint64_t nBuilt = 0;
   while (rows.Next()) {
     if (rows.Index() == table.size()) EmplaceForLoad(table);
-    table[rows.Index()].Load(file);  // also removes carriage returns when g_bStripCR is set
+    Row& row = table[rows.Index()];
+    row.Load(file);                // also removes carriage returns when g_bStripCR is set
+    nBuilt += BuiltRowBytes(row);  // while the row is at hand
   }
+  if constexpr (kTableCopied<Row>) nBuilt += static_cast<uint64_t>(file.Held() - nStart);
+  if (!file.Failed()) file.Hold(nBuilt);
   return !file.Failed();
 }
 
-// Opens and loads one table file. A file without rows keeps the program's
-// assumption that row 0 exists: it gets the default row.
+// Opens and loads one table file into table, what its rows make held by
+// holding. A file without rows keeps the program's assumption that row 0
+// exists: it gets the default row.
 template <class Row>
-bool LoadDatabaseFile(cCheckedVector<Row>& table, const std::string& strPath) {
+bool LoadDatabaseFile(cCheckedVector<Row>& table, const std::string& strPath,
+                      cRecordHolding& holding) {
   std::unique_ptr<cRecordReader> pFile = OpenLoadFile(strPath.c_str());
-  const bool bLoaded = pFile != nullptr && LoadTableRows(table, *pFile);
+  bool bLoaded = false;
+  std::string strTooLarge;
+  if (pFile != nullptr) {
+    {
+      cHoldScope hold(*pFile, holding);
+      bLoaded = LoadTableRows(table, *pFile);
+    }
+    if (pFile->TooLarge()) strTooLarge = pFile->TooLargeText();
+  }
   CloseFile(pFile);
+  if (!strTooLarge.empty()) {
+    RecordTooLargeBox(strPath, strTooLarge);
+    return false;
+  }
   if (!bLoaded) {
     ReportLogEnd("%s のロードに失敗！", strPath.c_str());
     ErrorBoxf("%s のロードに失敗！", strPath.c_str());
@@ -109,16 +148,18 @@ void cDatabase::SetDefaults() {
 }
 
 int cDatabase::LoadAll() {
-  const bool bLoaded = LoadDatabaseFile(m_AnimeSet, g_DataPath[PATH_ANIMESET]) &&
-                       LoadDatabaseFile(m_Anime, g_DataPath[PATH_ANIME]) &&
-                       LoadDatabaseFile(m_BmpCharaExc, g_DataPath[PATH_BMP_CHARAEXC]) &&
-                       LoadDatabaseFile(m_SwordType, g_DataPath[PATH_SWORDTYPE]) &&
-                       LoadDatabaseFile(m_Effect, g_DataPath[PATH_EFFECT]) &&
-                       LoadDatabaseFile(m_CharaEffect, g_DataPath[PATH_CHARAEFFECT]) &&
-                       LoadDatabaseFile(m_ScrEffect, g_DataPath[PATH_SCREFFECT]) &&
-                       LoadDatabaseFile(m_Picture, g_DataPath[PATH_PICTURE]) &&
-                       LoadDatabaseFile(m_Sound, g_DataPath[PATH_SOUND]) &&
-                       LoadDatabaseFile(m_Bgm, g_DataPath[PATH_BGM]);
+  cRecordHolding* pHolding = m_TableHoldings.data();
+  const bool bLoaded =
+      LoadDatabaseFile(m_AnimeSet, g_DataPath[PATH_ANIMESET], pHolding[0]) &&
+      LoadDatabaseFile(m_Anime, g_DataPath[PATH_ANIME], pHolding[1]) &&
+      LoadDatabaseFile(m_BmpCharaExc, g_DataPath[PATH_BMP_CHARAEXC], pHolding[2]) &&
+      LoadDatabaseFile(m_SwordType, g_DataPath[PATH_SWORDTYPE], pHolding[3]) &&
+      LoadDatabaseFile(m_Effect, g_DataPath[PATH_EFFECT], pHolding[4]) &&
+      LoadDatabaseFile(m_CharaEffect, g_DataPath[PATH_CHARAEFFECT], pHolding[5]) &&
+      LoadDatabaseFile(m_ScrEffect, g_DataPath[PATH_SCREFFECT], pHolding[6]) &&
+      LoadDatabaseFile(m_Picture, g_DataPath[PATH_PICTURE], pHolding[7]) &&
+      LoadDatabaseFile(m_Sound, g_DataPath[PATH_SOUND], pHolding[8]) &&
+      LoadDatabaseFile(m_Bgm, g_DataPath[PATH_BGM], pHolding[9]);
   if (!bLoaded) return 0;
   ResetEffectEntryZero();
   return 1;

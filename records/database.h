@@ -10,6 +10,8 @@
 // The player only reads the tables. Start-up calls LoadAll once and, when it
 // succeeds, BuildDatabaseTables; afterwards nothing changes them.
 
+#include <array>
+
 #include "app/base/checked_containers.h"
 #include "records/anime_db.h"
 #include "records/effect_db.h"
@@ -28,7 +30,8 @@ class cDatabase : public cRecord {
 
   // Loads the ten table files in order. On the first file that cannot be
   // opened or is damaged, "<path> のロードに失敗！" is shown and logged and 0
-  // returned (earlier tables keep what was loaded, later ones their defaults).
+  // returned (earlier tables keep what was loaded, later ones their defaults);
+  // one refused as too large shows its own box (RecordTooLargeBox) instead.
   // A table file without rows gets its default row 0. Then row 0 of the two
   // effect tables is set to kind 0 and 1 is returned.
   int LoadAll();
@@ -53,6 +56,9 @@ class cDatabase : public cRecord {
   // reversed time lines exchange (see InitCharaEffectSteps).
   cCheckedVector<cCharaEffectDef> m_CharaEffectWork;
   cCheckedVector<cScrEffectDef> m_ScrEffectWork;
+  // What the rows of each table file made, with what the run-time tables
+  // built from them take (the working copies among them), in file order.
+  std::array<cRecordHolding, 10> m_TableHoldings;
 };
 
 extern cDatabase g_Database;

@@ -211,6 +211,9 @@ size_t ScanRecordString(const char* p, size_t n, size_t nReadable, bool& bCR) {
   return n;
 }
 
+// The characters a string keeps inside its object.
+const size_t kInPlaceChars = std::string().capacity();
+
 [[gnu::cold, gnu::noinline]] bool FailLongString(cRecordReader& file, uint32_t nLength) {
   char szReason[96];
   std::snprintf(szReason, sizeof szReason, "string length %" PRIu32 " runs past the end (%zu left)",
@@ -226,7 +229,10 @@ size_t ScanRecordString(const char* p, size_t n, size_t nReadable, bool& bCR) {
     return FailLongString(file, nLength);
   const char* p = file.Take(nLength);
   bool bCR;
-  str.assign(p, ScanRecordString(p, nLength, nLength + file.Remaining(), bCR));
+  const size_t nChars = ScanRecordString(p, nLength, nLength + file.Remaining(), bCR);
+  // A string too long to be kept inside its object takes a block of its own.
+  if (nChars > kInPlaceChars && !file.Hold(nChars + 1)) return false;
+  str.assign(p, nChars);
   if (bCR && bStripCR) std::erase(str, '\r');
   return true;
 }
@@ -606,7 +612,7 @@ void cRecord::StripListedStrings(uint32_t nFirst) {
   }
 }
 
-bool cRecord::LoadFromFile(const char* pszPath) {
+bool cRecord::LoadFromFile(const char* pszPath, std::string* pstrTooLarge) {
   std::unique_ptr<cRecordReader> pFile = OpenLoadFile(pszPath);
   // A file that is there but does not load is kept before it is written
   // over (damaged_files.h).
@@ -616,6 +622,7 @@ bool cRecord::LoadFromFile(const char* pszPath) {
   }
   Load(*pFile);
   const bool bOk = !pFile->Failed();
+  if (pFile->TooLarge() && pstrTooLarge != nullptr) *pstrTooLarge = pFile->TooLargeText();
   if (bOk)
     NoteLoadedFile(pFile->Name());
   else

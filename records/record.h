@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "app/base/checked_containers.h"
+#include "app/base/inline_vector.h"
 #include "records/record_file.h"
 
 class cRecord;
@@ -167,8 +168,12 @@ class cRecord {
   // Reads the record from a record file. True only when the file was opened
   // and read whole without a fault; a fault is in the report log, and a file
   // that is there but failed is noted damaged (app/base/damaged_files.h).
-  bool LoadFromFile(const char* pszPath);
-  bool LoadFromFile(const std::string& strPath) { return LoadFromFile(strPath.c_str()); }
+  // When the file was refused as too large (cRecordReader::TooLarge) and
+  // pstrTooLarge is given, it receives the size line of the box that says so.
+  bool LoadFromFile(const char* pszPath, std::string* pstrTooLarge = nullptr);
+  bool LoadFromFile(const std::string& strPath, std::string* pstrTooLarge = nullptr) {
+    return LoadFromFile(strPath.c_str(), pstrTooLarge);
+  }
   // Writes the record as a record file (version word, then Save) atomically.
   // On failure the report log has a line and pstrReason, when given, why.
   bool SaveToFile(const char* pszPath, std::string* pstrReason = nullptr);
@@ -311,12 +316,24 @@ bool ReadRecordString(std::string& str, cRecordReader& file);
 // character boundary), in the string itself, then writes it.
 void WriteRecordString(std::string& str, cRecordWriter& file);
 
+// The values a list of plain values holds on the heap once it has n of them:
+// none while a cInlineVector keeps them inside itself.
+template <class Vec>
+struct cInlineValues : std::integral_constant<size_t, 0> {};
+template <class T, size_t N>
+struct cInlineValues<cInlineVector<T, N>> : std::integral_constant<size_t, N> {};
+template <class Vec>
+uint64_t HeapValues(uint64_t n) {
+  return n > cInlineValues<Vec>::value ? n : 0;
+}
+
 // Byte, int and string vectors: u32 count, then the elements. Reading resizes
 // the vector to the count (new entries 0 or empty).
 template <class Vec>
 void ReadByteVector(Vec& v, cRecordReader& file) {
   static_assert(sizeof(typename Vec::value_type) == 1);
-  const uint32_t n = file.ReadCount(1, "byte count");
+  uint32_t n = file.ReadCount(1, "byte count");
+  if (const uint64_t nHeap = HeapValues<Vec>(n); nHeap != 0 && !file.Hold(nHeap)) n = 0;
   v.resize(n);
   if (n != 0) file.ReadBytes(v.data(), n);
 }
@@ -324,13 +341,14 @@ template <class Vec>
 void ReadIntVector(Vec& v, cRecordReader& file) {
   static_assert(sizeof(typename Vec::value_type) == 4 &&
                 std::is_integral_v<typename Vec::value_type>);
-  const uint32_t n = file.ReadCount(4, "int count");
+  uint32_t n = file.ReadCount(4, "int count");
+  if (const uint64_t nHeap = HeapValues<Vec>(n); nHeap != 0 && !file.Hold(nHeap, 4)) n = 0;
   v.resize(n);
   if (n != 0) file.ReadBytes(v.data(), size_t{n} * 4);
 }
 template <class Vec>
 void ReadStringVector(Vec& v, cRecordReader& file) {
-  cListReader list(file, 4, "string count");
+  cListReader list(file, 4, sizeof(std::string), "string count");
   // Kept entries lend their buffers; new ones are added as they are read.
   if (v.size() > list.Count()) v.resize(list.Count());
   while (list.Next()) {
@@ -338,14 +356,15 @@ void ReadStringVector(Vec& v, cRecordReader& file) {
     if (!ReadRecordString(v[list.Index()], file)) break;
   }
 }
-// Room for the n records a file announces, up to 16 MiB of them, so that
-// reading them does not move the vector again and again while a damaged
-// count still cannot make a giant allocation. Elements are made as they are
-// read, so memory follows the records actually present.
+// Room for the n records a file announces, so that reading them does not
+// move the vector again and again (each move holding the old storage and
+// the new one twice as large at once). The reader has counted them against
+// the record budget (cListReader), so that a damaged count cannot make a
+// giant allocation; elements are made as they are read, so memory follows
+// the records actually present.
 template <class Vec>
 void ReserveForRecords(Vec& v, size_t n) {
-  constexpr size_t kReserveBytes = size_t{16} << 20;
-  v.reserve(std::min<size_t>(n, kReserveBytes / sizeof(typename Vec::value_type)));
+  v.reserve(n);
 }
 
 // A class whose Load replaces part of its defaults whole (a list it reads
@@ -385,7 +404,7 @@ concept RenewsForLoad = requires(T& record) {
 template <class Vec>
 void ReadRecordVector(Vec& v, cRecordReader& file, size_t nMinElementBytes = 8,
                       const char* pszWhat = "record count") {
-  cListReader list(file, nMinElementBytes, pszWhat);
+  cListReader list(file, nMinElementBytes, sizeof(typename Vec::value_type), pszWhat);
   if constexpr (RenewsForLoad<typename Vec::value_type>) {
     if (v.size() > list.Count()) v.erase(v.begin() + list.Count(), v.end());
     ReserveForRecords(v, list.Count());
@@ -415,7 +434,7 @@ void ReadPlainRecordVector(Vec& v, cRecordReader& file, size_t nMinElementBytes 
   using T = typename Vec::value_type;
   static_assert(std::is_same_v<decltype(&T::Load), void (cRecord::*)(cRecordReader&)>,
                 "the class has a Load of its own");
-  cListReader list(file, nMinElementBytes, pszWhat);
+  cListReader list(file, nMinElementBytes, sizeof(T), pszWhat);
   v.clear();
   ReserveForRecords(v, list.Count());
   std::optional<cRecord::cSameClassLoader> loader;

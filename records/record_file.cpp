@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/base/damaged_files.h"
+#include "app/base/format.h"
+#include "app/base/message_box.h"
 #include "app/base/report_log.h"
 
 int g_nDataVersion = DATA_VERSION;
@@ -22,8 +26,19 @@ void ResetRecordGlobals() {
 
 // ---- cRecordReader --------------------------------------------------------
 
+namespace {
+
+// What a file's lists may make besides what the game holds: the room of a
+// holding that holds nothing yet.
+int64_t RecordRoom() {
+  const cHolding probe(eHold::kRecords);
+  return probe.Room();
+}
+
+}  // namespace
+
 cRecordReader::cRecordReader(cFileBytes data, std::string strName)
-    : m_data(std::move(data)), m_strName(std::move(strName)) {}
+    : m_data(std::move(data)), m_strName(std::move(strName)), m_nHoldEnd(RecordRoom()) {}
 
 bool cRecordReader::ShortRead(size_t n) {
   if (!m_bFailed) {
@@ -45,10 +60,48 @@ uint32_t cRecordReader::RefuseCount(uint32_t n, const char* pszWhat) {
   return 0;
 }
 
+bool cRecordReader::RefuseAsTooLarge(uint64_t nBytes) {
+  if (m_bFailed) return false;
+  m_bFailed = true;
+  m_bTooLarge = true;
+  m_nRefusedAt = m_nHeld + static_cast<int64_t>(std::min<uint64_t>(nBytes, INT64_MAX >> 1));
+  ReportLog(
+      "%s : too large: its records would take %lld MB (at byte %zu), more than the %lld MB that "
+      "the game's record files may still take",
+      m_strName.c_str(), static_cast<long long>(HoldMegabytes(m_nRefusedAt)), m_nPos,
+      static_cast<long long>(m_nHoldEnd >> 20));
+  return false;
+}
+
+std::string cRecordReader::TooLargeText() const {
+  // What the other record files hold besides this one counts against the
+  // budget too: the size said is what all of them would take.
+  const int64_t nBudget = HoldBudget(eHold::kRecords);
+  const int64_t nBytes = m_nRefusedAt + std::max<int64_t>(nBudget - m_nHoldEnd, 0);
+  std::string strText;
+  FormatString(strText, "約 %lld MB（上限 %lld MB）", static_cast<long long>(HoldMegabytes(nBytes)),
+               static_cast<long long>(nBudget >> 20));
+  return strText;
+}
+
 void cRecordReader::Fail(const char* pszReason) {
   if (m_bFailed) return;
   m_bFailed = true;
   ReportLog("%s : damaged record file at byte %zu: %s", m_strName.c_str(), m_nPos, pszReason);
+}
+
+// ---- cHoldScope -------------------------------------------------------------
+
+cHoldScope::cHoldScope(cRecordReader& file, cRecordHolding& holding)
+    : m_File(file), m_Holding(holding), m_nStart(file.m_nHeld) {
+  file.m_nHoldEnd =
+      std::min(file.m_nHoldEnd + holding.Bytes(), m_nStart + holding.m_Holding.Room());
+}
+
+cHoldScope::~cHoldScope() { m_Holding.Set(m_File.m_nHeld - m_nStart); }
+
+int RecordTooLargeBox(const std::string& strPath, const std::string& strSize) {
+  return ErrorBoxf("%s は大きすぎて、読み込めません！\n%s", strPath.c_str(), strSize.c_str());
 }
 
 // ---- cRecordWriter --------------------------------------------------------

@@ -19,6 +19,20 @@
 // through cAtomicFile when it is closed, so a failed save never leaves a
 // half-written file behind. A file that exists but failed to load is copied
 // aside before the first write over it (app/base/damaged_files.h).
+//
+// A record that stores no field takes 8 bytes in a file and may be an object
+// of hundreds of bytes, so the bytes a file holds do not bound what its lists
+// make. The reader counts what they make as they are read, before each is
+// made (Hold): a list's elements times the bytes one of them takes in memory,
+// the strings and settings objects, the copies linked entries take. A file
+// may make what the hold account's record budget (app/base/hold_account.h)
+// leaves besides what the game holds already; one that would make more is
+// refused as too large, with one report-log line, before the list that
+// passes it is made. The room is taken from the account once, when the
+// reader is made; the counting itself is an addition and a comparison. The
+// record that keeps what a file made (the database tables, the common
+// palette, a stage, the world map, System) holds it in the account through a
+// cRecordHolding, set once at the end of the file's read (cHoldScope).
 
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +43,7 @@
 #include <type_traits>
 
 #include "app/base/file_system.h"
+#include "app/base/hold_account.h"
 
 class cRecordReader {
  public:
@@ -111,10 +126,34 @@ class cRecordReader {
   // Fails without a further log line (the caller has logged the fault).
   void FailQuietly() { m_bFailed = true; }
 
+  // ---- What the lists make (see the top of this file) ----
+  // The bytes counted so far.
+  int64_t Held() const { return m_nHeld; }
+  // Counts nCount things of nBytesEach bytes about to be made. When they do
+  // not fit in the room left, the file is refused as too large (one
+  // report-log line, the reader fails) and nothing is counted; false then,
+  // and after any other fault, so that the caller makes nothing.
+  bool Hold(uint64_t nCount, uint64_t nBytesEach) {
+    // Counts are 32-bit and elements far below 2^31 bytes: no overflow.
+    const uint64_t nBytes = nCount * nBytesEach;
+    if (m_bFailed || nBytes > static_cast<uint64_t>(m_nHoldEnd - m_nHeld)) [[unlikely]]
+      return RefuseAsTooLarge(nBytes);
+    m_nHeld += static_cast<int64_t>(nBytes);
+    return true;
+  }
+  bool Hold(uint64_t nBytes) { return Hold(nBytes, 1); }
+  // Whether the file was refused as too large.
+  bool TooLarge() const { return m_bTooLarge; }
+  // The size line of the box that refuses it, "約 N MB（上限 M MB）": N what the
+  // game's record files would take with it, M their budget.
+  std::string TooLargeText() const;
+
  private:
   friend class cListReader;
+  friend class cHoldScope;
   bool ShortRead(size_t n);
   uint32_t RefuseCount(uint32_t n, const char* pszWhat);
+  bool RefuseAsTooLarge(uint64_t nBytes);
 
   cFileBytes m_data;
   std::string m_strName;
@@ -123,22 +162,32 @@ class cRecordReader {
   // outside every list.
   size_t m_nEnd = m_data.size();
   bool m_bFailed = false;
+  bool m_bTooLarge = false;
+  int64_t m_nHeld = 0;
+  // The most m_nHeld may reach, and, once refused, what the refused list
+  // would have brought it to.
+  int64_t m_nHoldEnd;
+  int64_t m_nRefusedAt = 0;
 };
 
-// Reads one list: its u32 count (ReadCount), then, one Next() at a time, the
-// elements, each bounded to the room the elements after it do not need:
-//   cListReader list(file, kMinFooBytes, "foo count");
+// Reads one list: its u32 count (ReadCount), counted as that many elements of
+// nElementBytes in memory (Hold), then, one Next() at a time, the elements,
+// each bounded to the room the elements after it do not need:
+//   cListReader list(file, kMinFooBytes, sizeof(cFoo), "foo count");
 //   v.clear();
 //   ReserveForRecords(v, list.Count());
 //   while (list.Next()) EmplaceForLoad(v).Load(file);
 // Next() is false once every element was started or the reader failed.
 class cListReader {
  public:
-  cListReader(cRecordReader& file, size_t nMinElementBytes, const char* pszWhat)
+  cListReader(cRecordReader& file, size_t nMinElementBytes, size_t nElementBytes,
+              const char* pszWhat)
       : m_File(file),
         m_nMinElementBytes(nMinElementBytes),
         m_nCount(file.ReadCount(nMinElementBytes, pszWhat)),
-        m_nListEnd(file.m_nEnd) {}
+        m_nListEnd(file.m_nEnd) {
+    if (m_nCount != 0 && !file.Hold(m_nCount, nElementBytes)) m_nCount = 0;
+  }
   ~cListReader() { m_File.m_nEnd = m_nListEnd; }
   cListReader(const cListReader&) = delete;
   cListReader& operator=(const cListReader&) = delete;
@@ -167,6 +216,47 @@ class cListReader {
   uint32_t m_nCount;
   uint32_t m_nNext = 0;
   size_t m_nListEnd;
+};
+
+// Keeps, in the hold account, what the lists of a file made for a record
+// that holds them past the read. A copy holds what its original holds (its
+// lists are copies of the original's); a move takes the share along.
+class cRecordHolding {
+ public:
+  cRecordHolding() = default;
+  cRecordHolding(const cRecordHolding& other) { m_Holding.Set(other.Bytes()); }
+  cRecordHolding& operator=(const cRecordHolding& other) {
+    if (&other != this) m_Holding.Set(other.Bytes());
+    return *this;
+  }
+  cRecordHolding(cRecordHolding&&) noexcept = default;
+  cRecordHolding& operator=(cRecordHolding&&) noexcept = default;
+  ~cRecordHolding() = default;
+
+  int64_t Bytes() const { return m_Holding.Bytes(); }
+  void Set(int64_t nBytes) { m_Holding.Set(nBytes); }
+
+ private:
+  friend class cHoldScope;
+  cHolding m_Holding{eHold::kRecords};
+};
+
+// While it lives, what the reader counts is the holding's: it may take what
+// the reader's room leaves and what the holding holds now (the record is read
+// anew, its old lists replaced as it goes), and when it ends the holding is
+// set to what was counted meanwhile, whether the read went well or not. A
+// record that holds what its file made opens one around its Load.
+class cHoldScope {
+ public:
+  cHoldScope(cRecordReader& file, cRecordHolding& holding);
+  ~cHoldScope();
+  cHoldScope(const cHoldScope&) = delete;
+  cHoldScope& operator=(const cHoldScope&) = delete;
+
+ private:
+  cRecordReader& m_File;
+  cRecordHolding& m_Holding;
+  int64_t m_nStart;
 };
 
 class cRecordWriter {
@@ -235,6 +325,11 @@ std::unique_ptr<cRecordReader> OpenLoadFile(const char* pszPath);
 // file cannot be created, or when it failed to load and cannot be kept first
 // (KeepDamagedFile). The bytes reach the disk at CloseFile.
 std::unique_ptr<cRecordWriter> OpenSaveFile(const char* pszPath, std::string* pstrReason = nullptr);
+
+// The box that refuses a record file as too large: "<path> は大きすぎて、読み込め
+// ません！" and on a second line the size, strSize (TooLargeText). Its report-log
+// line is the reader's.
+int RecordTooLargeBox(const std::string& strPath, const std::string& strSize);
 
 // Closes a reader (no effect on a null one).
 void CloseFile(std::unique_ptr<cRecordReader>& pFile);

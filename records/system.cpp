@@ -151,6 +151,7 @@ void cSystem::RegisterFields(int nVersion) {
 }
 
 void cSystem::Load(cRecordReader& file) {
+  cHoldScope hold(file, m_Holding);
   cRecord::Load(file);
   const int nVersion = g_nFileVersion;
   ReadByteVector(m_abCarryOver, file);

@@ -190,6 +190,8 @@ class cSystem : public cRecord {
   cCheckedVector<cMenuItem> m_OptionMenu;
   cCheckedVector<std::string> m_RankModeNames;  // from 674
   cCheckedVector<cIniEntry> m_IniEntries;
+  // What the lists of its file made.
+  cRecordHolding m_Holding;
 
  private:
   void Migrate();

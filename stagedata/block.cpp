@@ -1,6 +1,7 @@
 #include "stagedata/block.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "stagedata/item.h"
@@ -41,6 +42,12 @@ const BlockGroupCopier kBlockGroupCopiers[kBlockLinkGroups] = {
       to.m_nItemIndex = from.m_nItemIndex;
     },
     [](cEdBlock& to, const cEdBlock& from) { to.m_bProtected = from.m_bProtected; },
+};
+
+// The groups a copy of which takes heap: the name and the conditions.
+constexpr LINKHEAP<cEdBlock> kBlockLinkHeaps[] = {
+    {0, [](const cEdBlock& b) { return TextBytes(b.m_strName); }},
+    {1, [](const cEdBlock& b) { return ConditionListBytes(b.m_vCondition); }},
 };
 
 }  // namespace
@@ -102,7 +109,7 @@ void cEdBlock::Load(cRecordReader& file) {
   if (g_nFileVersion < 219 && m_nGraphicKind == 3)
     m_nGraphic = static_cast<int16_t>(std::min(m_nGraphic + 1, 119));
   const cStageRefs& refs = CurrentStageRefs();
-  ApplyLink(refs);
+  ApplyLink(refs, &file);
   Validate(refs);
 }
 
@@ -126,8 +133,13 @@ void cEdBlock::AppendCellKey(std::string& out) const {
   for (const cCondition& condition : m_vCondition) condition.AppendValueBytes(out);
 }
 
-void cEdBlock::ApplyLink(const cStageRefs& refs) {
-  ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers);
+void cEdBlock::ApplyLink(const cStageRefs& refs, cRecordReader* pFile, uint64_t nOwnList) {
+  if (pFile == nullptr) {
+    ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers);
+    return;
+  }
+  const LINKCOUNT<cEdBlock, std::size(kBlockLinkHeaps)> count{kBlockLinkHeaps, *pFile, nOwnList};
+  ApplyLinkGroups(*this, refs, &GetBlockPalette, kBlockGroupCopiers, &count);
 }
 
 void cEdBlock::Validate(const cStageRefs& refs) {

@@ -63,7 +63,10 @@ class cEdBlock : public cRecord {
   // Cuts an item reference past its palette.
   void ValidateItemLink(const cStageRefs& refs);
   // Copies the flagged attribute groups from the linked palette entry.
-  void ApplyLink(const cStageRefs& refs);
+  // With pFile, what the lists and name it copies take beyond this
+  // definition's own (its list taking nOwnList, see LINKHEAP) is counted by
+  // the reader before they are made, and nothing is copied when it refuses.
+  void ApplyLink(const cStageRefs& refs, cRecordReader* pFile = nullptr, uint64_t nOwnList = 0);
 
   // Members after the base part. Only the commented ones are registered
   // (in the order of their numbers); the rest are extras. The registered

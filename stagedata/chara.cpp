@@ -1,6 +1,7 @@
 #include "stagedata/chara.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "stagedata/link_apply.h"
@@ -75,6 +76,14 @@ const CharaGroupCopier kCharaGroupCopiers[kCharaLinkGroups] = {
 #undef COPY1
 #undef COPY2
 #undef COPY3
+
+// The groups a copy of which takes heap: the name, the conditions and the
+// flows.
+constexpr LINKHEAP<cEdChara> kCharaLinkHeaps[] = {
+    {0, [](const cEdChara& c) { return TextBytes(c.m_strName); }},
+    {4, [](const cEdChara& c) { return ConditionListBytes(c.m_vCondition); }},
+    {kCharaFlowGroup, [](const cEdChara& c) { return FlowListBytes(c.m_vFlow); }, true},
+};
 
 bool IsEmptyFlow(const cFlow& flow) {
   return flow.m_Conditions.empty() && flow.m_KeyConditions.empty() && flow.m_Commands.empty();
@@ -211,7 +220,9 @@ void cEdChara::Load(cRecordReader& file) {
   file.Read(m_nPlaceData);
   ReadByteVector(m_vLinkFlags, file);
   LoadConditionList(m_vCondition, file);
+  const int64_t nFlowsStart = file.Held();
   LoadFlowVector(m_vFlow, file);
+  const auto nOwnFlows = static_cast<uint64_t>(file.Held() - nFlowsStart);
   if (!KeepTestFlows()) EraseMarkedFlows(m_vFlow);
 
   const int v = g_nFileVersion;
@@ -240,7 +251,7 @@ void cEdChara::Load(cRecordReader& file) {
     if (v < 285) m_nInvincibleColour = 1;
   }
   const cStageRefs& refs = CurrentStageRefs();
-  ApplyLink(refs);
+  ApplyLink(refs, &file, nOwnFlows);
   Validate(refs);
 }
 
@@ -255,8 +266,13 @@ void cEdChara::Save(cRecordWriter& file) {
   SaveRecordVector(m_vFlow, file);
 }
 
-void cEdChara::ApplyLink(const cStageRefs& refs) {
-  ApplyLinkGroups(*this, refs, &GetCharaPalette, kCharaGroupCopiers);
+void cEdChara::ApplyLink(const cStageRefs& refs, cRecordReader* pFile, uint64_t nOwnList) {
+  if (pFile == nullptr) {
+    ApplyLinkGroups(*this, refs, &GetCharaPalette, kCharaGroupCopiers);
+    return;
+  }
+  const LINKCOUNT<cEdChara, std::size(kCharaLinkHeaps)> count{kCharaLinkHeaps, *pFile, nOwnList};
+  ApplyLinkGroups(*this, refs, &GetCharaPalette, kCharaGroupCopiers, &count);
 }
 
 void cEdChara::Validate(const cStageRefs& refs) {

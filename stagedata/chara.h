@@ -16,6 +16,8 @@
 #include "stagedata/stage_refs.h"
 
 inline constexpr int kCharaLinkGroups = 37;
+// The attribute group of a character's flows.
+inline constexpr size_t kCharaFlowGroup = 36;
 
 // Character kinds.
 enum : int8_t { CHARAKIND_PLAYER = 0, CHARAKIND_COM = 1 };
@@ -60,7 +62,10 @@ class cEdChara : public cRecord {
   // Repairs the palette references of the flows' commands.
   void ValidateSummonRefs(const cStageRefs& refs);
   // Copies the flagged attribute groups from the linked palette entry.
-  void ApplyLink(const cStageRefs& refs);
+  // With pFile, what the lists and name it copies take beyond this
+  // definition's own (its list taking nOwnList, see LINKHEAP) is counted by
+  // the reader before they are made, and nothing is copied when it refuses.
+  void ApplyLink(const cStageRefs& refs, cRecordReader* pFile = nullptr, uint64_t nOwnList = 0);
 
   // Pixel offset of copy n of a placement facing nFacing (1 = right).
   double GetOffsetX(int n, int nFacing) const;

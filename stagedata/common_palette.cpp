@@ -42,6 +42,7 @@ void cCommonPalette::Load(cRecordReader& file) {
   refs = cStageRefs(refs.Tables(), refs.BmpCharaExcRows(), this, refs.Stage());
   cStageRefsScope scope(refs);
 
+  cHoldScope hold(file, m_Holding);
   cRecord::Load(file);
   LoadBlockList(m_vBlock, file);
   LoadCharaList(m_vChara, file);

@@ -31,6 +31,8 @@ class cCommonPalette : public cRecord {
   cCheckedVector<cEdBlock> m_vBlock;
   cCheckedVector<cEdChara> m_vChara;
   cCheckedVector<cEdItem> m_vItem;
+  // What the lists of its file made.
+  cRecordHolding m_Holding;
 };
 
 // List readers shared with the stage: u32 count (checked against the bytes

@@ -1,6 +1,7 @@
 #include "stagedata/item.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "stagedata/link_apply.h"
@@ -44,6 +45,14 @@ const ItemGroupCopier kItemGroupCopiers[kItemLinkGroups] = {
 #undef COPY1
 #undef COPY2
 #undef COPY3
+
+// The groups a copy of which takes heap: the name, the conditions and the
+// commands.
+constexpr LINKHEAP<cEdItem> kItemLinkHeaps[] = {
+    {0, [](const cEdItem& i) { return TextBytes(i.m_strName); }},
+    {1, [](const cEdItem& i) { return ConditionListBytes(i.m_vCondition); }},
+    {12, [](const cEdItem& i) { return CommandListBytes(i.m_vItemCommand); }, true},
+};
 
 }  // namespace
 
@@ -104,11 +113,13 @@ void cEdItem::Load(cRecordReader& file) {
   file.Read(m_nTileY);
   ReadByteVector(m_vLinkFlags, file);
   LoadConditionList(m_vCondition, file);
+  const int64_t nCommandsStart = file.Held();
   LoadFlowCommandVector(m_vItemCommand, file);
+  const auto nOwnCommands = static_cast<uint64_t>(file.Held() - nCommandsStart);
   if (g_nFileVersion < 219 && m_nGraphicKind == 3)
     m_nGraphic = static_cast<int16_t>(std::min(m_nGraphic + 1, 119));
   const cStageRefs& refs = CurrentStageRefs();
-  ApplyLink(refs);
+  ApplyLink(refs, &file, nOwnCommands);
   Validate(refs);
 }
 
@@ -122,8 +133,13 @@ void cEdItem::Save(cRecordWriter& file) {
   SaveRecordVector(m_vItemCommand, file);
 }
 
-void cEdItem::ApplyLink(const cStageRefs& refs) {
-  ApplyLinkGroups(*this, refs, &GetItemPalette, kItemGroupCopiers);
+void cEdItem::ApplyLink(const cStageRefs& refs, cRecordReader* pFile, uint64_t nOwnList) {
+  if (pFile == nullptr) {
+    ApplyLinkGroups(*this, refs, &GetItemPalette, kItemGroupCopiers);
+    return;
+  }
+  const LINKCOUNT<cEdItem, std::size(kItemLinkHeaps)> count{kItemLinkHeaps, *pFile, nOwnList};
+  ApplyLinkGroups(*this, refs, &GetItemPalette, kItemGroupCopiers, &count);
 }
 
 void cEdItem::Validate(const cStageRefs& refs) {

@@ -39,7 +39,10 @@ class cEdItem : public cRecord {
   int SetDefaults();
   void Validate(const cStageRefs& refs);
   void ValidateSummonRefs(const cStageRefs& refs);
-  void ApplyLink(const cStageRefs& refs);
+  // With pFile, what the lists and name it copies take beyond this
+  // definition's own (its list taking nOwnList, see LINKHEAP) is counted by
+  // the reader before they are made, and nothing is copied when it refuses.
+  void ApplyLink(const cStageRefs& refs, cRecordReader* pFile = nullptr, uint64_t nOwnList = 0);
 
   // The placement's pixel offset from its tile (kept in the two data fields).
   int PixelOffsetX() const { return m_nItemData1; }

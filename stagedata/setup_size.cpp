@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "stagedata/link_apply.h"
+#include "stagedata/palettes.h"
+
 namespace {
 
 // The heap of the definition's own lists and name, which a copy of it
@@ -21,12 +24,21 @@ int64_t FlowSetUpBytes(const cFlow& flow) {
                               flow.m_Commands.size() * kSetUpStateBytes);
 }
 
-int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried) {
-  int64_t nBytes = static_cast<int64_t>(kSetUpCharaBytes + ConditionListBytes(def.m_vCondition) +
-                                        TextBytes(def.m_strName));
-  for (const cFlow& flow : def.m_vFlow) nBytes += FlowSetUpBytes(flow);
-  return nBytes + (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);
+namespace {
+
+// A character's heap but its flows.
+int64_t CharaBaseBytes(const cEdChara& def) {
+  return static_cast<int64_t>(kSetUpCharaBytes + ConditionListBytes(def.m_vCondition) +
+                              TextBytes(def.m_strName));
 }
+
+int64_t FlowsSetUpBytes(const cFlowList& flows) {
+  int64_t nBytes = 0;
+  for (const cFlow& flow : flows) nBytes += FlowSetUpBytes(flow);
+  return nBytes;
+}
+
+}  // namespace
 
 int64_t SetUpLimit(int32_t nWidth, int32_t nHeight) {
   const int64_t nGrid = MapGridCells(nWidth, nHeight) * kMapCellBytes;
@@ -34,6 +46,13 @@ int64_t SetUpLimit(int32_t nWidth, int32_t nHeight) {
   return std::min({kSetUpBudget, HoldBudget(eHold::kPlay), HoldBudget() - nOthers - nGrid});
 }
 
+int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried) {
+  return CharaBaseBytes(def) + FlowsSetUpBytes(def.m_vFlow) +
+         (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);
+}
+
+// StageSetUpSize and cSetUpTally (below) give the same figure, one from the
+// stage, the other as it is read; the stage tests hold them to it.
 SETUPSIZE StageSetUpSize(const cEdStage& stage) {
   SETUPSIZE size;
   std::vector<bool> carried(stage.m_vPlacedItem.size(), false);
@@ -49,6 +68,50 @@ SETUPSIZE StageSetUpSize(const cEdStage& stage) {
     if (carried[k]) continue;
     ++size.nItems;
     size.nBytes += ItemSetUpBytes(stage.m_vPlacedItem[k]);
+  }
+  return size;
+}
+
+void cSetUpTally::AddChara(const cEdChara& placement, const cStageRefs& refs) {
+  if (placement.m_nKind != CHARAKIND_COM) return;
+  const int64_t nCopies = std::max(placement.m_nCopies + 1, 0);
+  m_Charas.nCharas += nCopies;
+  // A placement whose flows are linked holds a copy of its palette entry's:
+  // theirs are worked out once for all the placements that link to it.
+  const cEdChara* pSource = nullptr;
+  if (kCharaFlowGroup < placement.m_vLinkFlags.size() &&
+      placement.m_vLinkFlags[kCharaFlowGroup] != 0)
+    pSource = LinkSource(placement, refs, &GetCharaPalette);
+  int64_t nFlows;
+  if (pSource == nullptr) {
+    nFlows = FlowsSetUpBytes(placement.m_vFlow);
+  } else {
+    if (pSource != m_pFlowSource) {
+      m_pFlowSource = pSource;
+      m_nSourceFlows = FlowsSetUpBytes(pSource->m_vFlow);
+    }
+    nFlows = m_nSourceFlows;
+  }
+  m_Charas.nBytes += nCopies * (CharaBaseBytes(placement) + nFlows);
+  if (placement.m_nPlaceData >= 0) m_Carriers.emplace_back(placement.m_nPlaceData, nCopies);
+}
+
+void cSetUpTally::AddItem(const cEdItem& placement) {
+  m_ItemLists.push_back(ItemListsBytes(placement));
+}
+
+SETUPSIZE cSetUpTally::Total() const {
+  SETUPSIZE size = m_Charas;
+  std::vector<bool> carried(m_ItemLists.size(), false);
+  for (const auto& [nItem, nCopies] : m_Carriers) {
+    if (static_cast<size_t>(nItem) >= m_ItemLists.size()) continue;
+    carried[static_cast<size_t>(nItem)] = true;
+    size.nBytes += nCopies * m_ItemLists[static_cast<size_t>(nItem)];
+  }
+  for (size_t k = 0; k < m_ItemLists.size(); ++k) {
+    if (carried[k]) continue;
+    ++size.nItems;
+    size.nBytes += static_cast<int64_t>(kSetUpItemBytes) + m_ItemLists[k];
   }
   return size;
 }

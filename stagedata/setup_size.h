@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/base/hold_account.h"
 #include "stagedata/stage.h"
@@ -33,12 +35,12 @@ inline constexpr size_t kSetUpItemBytes = 576;
 inline constexpr size_t kSetUpRunnerBytes = 192;
 inline constexpr size_t kSetUpStateBytes = 192;
 
-struct SETUPSIZE {
-  int64_t nCharas = 0;  // computer characters, every copy counted
-  int64_t nItems = 0;   // items laid on the map (a carried one is its character's)
-  int64_t nBytes = 0;   // the heap they take
-};
+// SETUPSIZE is declared with the stage (stagedata/stage.h), which keeps the
+// one its load worked out.
 
+// Works the figure out from the stage as it stands (a stage built in code);
+// a stage read from a file has it from its load (cEdStage::m_LoadedSetUp),
+// which gives the same figure.
 SETUPSIZE StageSetUpSize(const cEdStage& stage);
 static_assert(kSetUpBudget < kPlayHoldBudget);
 // The most the set-up of a stage of nWidth x nHeight cells may take:
@@ -50,6 +52,29 @@ int64_t SetUpLimit(int32_t nWidth, int32_t nHeight);
 inline bool SetUpFits(const SETUPSIZE& size, int32_t nWidth, int32_t nHeight) {
   return size.nBytes <= SetUpLimit(nWidth, nHeight);
 }
+
+// Works out StageSetUpSize as a stage's placements are read, each placement
+// while it is at hand, right after its Load: the characters as they come,
+// the items once all of them have come (a character may carry any of them).
+class cSetUpTally {
+ public:
+  // refs: those of the load (a placement linked to a palette entry's flows
+  // holds a copy of them).
+  void AddChara(const cEdChara& placement, const cStageRefs& refs);
+  void AddItem(const cEdItem& placement);
+  // Once every placement was added.
+  SETUPSIZE Total() const;
+
+ private:
+  SETUPSIZE m_Charas;
+  // The palette entry whose flows were worked out last, and their figure.
+  const cEdChara* m_pFlowSource = nullptr;
+  int64_t m_nSourceFlows = 0;
+  // (placed item, copies) of each computer character that names one.
+  std::vector<std::pair<int32_t, int64_t>> m_Carriers;
+  // The heap of each placed item's own lists, which a carrier copies.
+  std::vector<int64_t> m_ItemLists;
+};
 
 // The heap one character made from def takes (a carried item's copy
 // included), and one item made from def.

@@ -56,6 +56,14 @@ inline bool MapGridFits(int32_t nWidth, int32_t nHeight) {
   return MapGridCells(nWidth, nHeight) <= MapGridBudget();
 }
 
+// What play's set-up makes of a stage's placements (stagedata/setup_size.h).
+struct SETUPSIZE {
+  int64_t nCharas = 0;  // computer characters, every copy counted
+  int64_t nItems = 0;   // items laid on the map (a carried one is its character's)
+  int64_t nBytes = 0;   // the heap they take
+  bool operator==(const SETUPSIZE&) const = default;
+};
+
 class cEdStage : public cRecord {
  public:
   cEdStage();
@@ -203,7 +211,16 @@ class cEdStage : public cRecord {
   std::string m_strLoadPath;  // the stage file being loaded
   int32_t m_bVersioned = 0;   // the load resolved the newest version suffix
   int32_t m_bLoadOk = 0;      // the load succeeded
-  int32_t m_bTooLarge = 0;    // the load refused the stage as more than play can hold
+  // Why the load refused the stage as more than the player can hold, as the
+  // second line of the box that says so; empty when it did not.
+  std::string m_strTooLarge;
+  // What set-up makes of the placements, as the load worked it out while
+  // reading them (StageSetUpSize gives the same); zero for a stage the load
+  // did not read whole.
+  SETUPSIZE m_LoadedSetUp;
+  // What the lists of the stage's file made (the palettes, placements,
+  // layers and texts), and the copy of its settings that play keeps.
+  cRecordHolding m_Holding;
 
   int32_t m_nScrollMarginX = 0;  // 85
   int32_t m_nScrollMarginY = 0;  // 86
@@ -227,8 +244,9 @@ class cEdStage : public cRecord {
 
  private:
   // Fails the load of a stage larger than play can hold (its report-log line
-  // written): the rest of the file reads as empty.
-  void RefuseAsTooLarge(cRecordReader& file);
+  // written; strWhy the second line of its box): the rest of the file reads
+  // as empty.
+  void RefuseAsTooLarge(cRecordReader& file, const std::string& strWhy);
   // Makes a map size below 0 one of 0, with a report-log line when bReport
   // is set. (A map too large for play's grid is refused by the load.)
   void ValidateMapSize(bool bReport);

@@ -30,7 +30,7 @@ void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const cha
   // thousands of them made first would have left the cache by the time each
   // is read. (Placements refer to the palettes, never to their own list, so
   // its length while reading does not matter.)
-  cListReader placements(file, 4 + nMinBytes, pszWhat);
+  cListReader placements(file, 4 + nMinBytes, sizeof(typename List::value_type), pszWhat);
   if (list.size() > placements.Count()) list.erase(list.begin() + placements.Count(), list.end());
   ReserveForRecords(list, placements.Count());
   while (placements.Next()) {
@@ -90,24 +90,6 @@ void SaveTail(cEdStage& stage, cRecordWriter& file) {
 
 int64_t Megabytes(int64_t nBytes) { return (nBytes + (int64_t{1} << 20) - 1) >> 20; }
 
-// What makes a stage that its load refused too large, with its size, as the
-// box that refuses it says it.
-std::string TooLargeText(const cEdStage& stage) {
-  std::string strText;
-  if (!MapGridFits(stage.m_nWidth, stage.m_nHeight) ||
-      SetUpLimit(stage.m_nWidth, stage.m_nHeight) < 0) {
-    FormatString(strText, "マップの大きさ：%d × %d マス", static_cast<int>(stage.m_nWidth),
-                 static_cast<int>(stage.m_nHeight));
-    return strText;
-  }
-  const SETUPSIZE size = StageSetUpSize(stage);
-  FormatString(strText, "キャラクター %lld 体とアイテム %lld 個：約 %lld MB（上限 %lld MB）",
-               static_cast<long long>(size.nCharas), static_cast<long long>(size.nItems),
-               static_cast<long long>(Megabytes(size.nBytes)),
-               static_cast<long long>(SetUpLimit(stage.m_nWidth, stage.m_nHeight) >> 20));
-  return strText;
-}
-
 bool EndsWithMark(std::string_view data) {
   if (data.size() < 8) return false;
   int32_t nMark = 0;
@@ -139,7 +121,13 @@ void cEdStage::Load(cRecordReader& file) {
   m_vPlacedChara = std::move(placedCharas);
   m_vPlacedItem = std::move(placedItems);
 
-  m_bTooLarge = 0;
+  m_strTooLarge.clear();
+  m_LoadedSetUp = SETUPSIZE();
+  // What the file's lists make is the stage's, in place of what it held.
+  cHoldScope hold(file, m_Holding);
+  // The settings part, which play keeps a copy of as well (g_StageStart):
+  // what its lists make is counted a second time once they are read.
+  int64_t nSettingsBytes = file.Held();
   cRecord::Load(file);
   // A map larger than play's grid can hold, or than the hold account has
   // room for, is refused before anything of it is read further: the rest of
@@ -148,9 +136,13 @@ void cEdStage::Load(cRecordReader& file) {
       (!MapGridFits(m_nWidth, m_nHeight) || SetUpLimit(m_nWidth, m_nHeight) < 0)) {
     ReportLog("%s : the map of %d x %d cells is larger than play can hold", file.Name().c_str(),
               static_cast<int>(m_nWidth), static_cast<int>(m_nHeight));
-    RefuseAsTooLarge(file);
+    std::string strText;
+    FormatString(strText, "マップの大きさ：%d × %d マス", static_cast<int>(m_nWidth),
+                 static_cast<int>(m_nHeight));
+    RefuseAsTooLarge(file, strText);
   }
   ReadIntVector(m_vResultItem, file);
+  nSettingsBytes = file.Held() - nSettingsBytes;
   // Before version 125 an erase rule stored only its left switch; the other
   // switches keep the new-stage values set above.
   m_EraseChara.Load(file);
@@ -173,21 +165,30 @@ void cEdStage::Load(cRecordReader& file) {
   // as well, while the placement is in the cache; Validate then passes over
   // the placements. Otherwise Validate makes them after padding.
   const bool bCheckPlacements = m_vBlock.size() >= 2 && m_vChara.size() >= 2 && m_vItem.size() >= 2;
+  // What set-up will make of the placements is worked out here too, each
+  // placement's share while it is in the cache (nothing the rest of the
+  // load does changes it).
+  cSetUpTally setUp;
   auto checkBlock = [&](cEdBlock& block) {
     if (bCheckPlacements) block.ValidateItemLink(refs);
   };
   auto checkChara = [&](cEdChara& chara) {
     if (bCheckPlacements) chara.ValidateSummonRefs(refs);
+    setUp.AddChara(chara, refs);
   };
   auto checkItem = [&](cEdItem& item) {
     if (bCheckPlacements) item.ValidateSummonRefs(refs);
+    setUp.AddItem(item);
   };
   LoadPlacements(m_vPlacedBlock, file, kMinBlockBytes, "placed block count", checkBlock);
   LoadPlacements(m_vPlacedChara, file, kMinCharaBytes, "placed character count", checkChara);
   LoadPlacements(m_vPlacedItem, file, kMinItemBytes, "placed item count", checkItem);
 
+  const int64_t nTailStart = file.Held();
   ReadRecordVector(m_vBgLayer, file);
   ReadRecordVector(m_vStageText, file);
+  nSettingsBytes += file.Held() - nTailStart;
+  file.Hold(static_cast<uint64_t>(nSettingsBytes));
 
   if (v > 172) {
     const int32_t nMark = file.ReadI32();
@@ -238,7 +239,8 @@ void cEdStage::Load(cRecordReader& file) {
 
   // What set-up would make of the placements, as they will be played.
   if (!file.Failed()) {
-    const SETUPSIZE size = StageSetUpSize(*this);
+    const SETUPSIZE size = setUp.Total();
+    m_LoadedSetUp = size;
     if (!SetUpFits(size, m_nWidth, m_nHeight)) {
       ReportLog(
           "%s : its placements make %lld characters and %lld items, which take %lld MB, "
@@ -246,13 +248,20 @@ void cEdStage::Load(cRecordReader& file) {
           file.Name().c_str(), static_cast<long long>(size.nCharas),
           static_cast<long long>(size.nItems), static_cast<long long>(Megabytes(size.nBytes)),
           static_cast<long long>(SetUpLimit(m_nWidth, m_nHeight) >> 20));
-      RefuseAsTooLarge(file);
+      std::string strText;
+      FormatString(strText, "キャラクター %lld 体とアイテム %lld 個：約 %lld MB（上限 %lld MB）",
+                   static_cast<long long>(size.nCharas), static_cast<long long>(size.nItems),
+                   static_cast<long long>(Megabytes(size.nBytes)),
+                   static_cast<long long>(SetUpLimit(m_nWidth, m_nHeight) >> 20));
+      RefuseAsTooLarge(file, strText);
     }
   }
+  // Lists that would have made more than the record budget leaves.
+  if (file.TooLarge() && m_strTooLarge.empty()) m_strTooLarge = "データ：" + file.TooLargeText();
 }
 
-void cEdStage::RefuseAsTooLarge(cRecordReader& file) {
-  m_bTooLarge = 1;
+void cEdStage::RefuseAsTooLarge(cRecordReader& file, const std::string& strWhy) {
+  m_strTooLarge = strWhy;
   file.FailQuietly();
 }
 
@@ -323,7 +332,7 @@ eStageRead ParseStageBytes(cEdStage& stage, cFileBytes data, const std::string& 
   if (nVersion >= kFirstCheckedEndMarkVersion && !file.Failed() && !file.AtEnd())
     file.Fail("the stage does not end at its end marker");
   if (!file.Failed()) return eStageRead::Ok;
-  return stage.m_bTooLarge ? eStageRead::TooLarge : eStageRead::ReadFailed;
+  return !stage.m_strTooLarge.empty() ? eStageRead::TooLarge : eStageRead::ReadFailed;
 }
 
 bool WriteStageFile(cEdStage& stage, const std::string& strPath, const cStageRefs& refs) {
@@ -380,7 +389,7 @@ int LoadStageForPlay(const char* pszPath, int bVersioned, cEdStage* pOut, bool b
       ErrorBoxf("ステージファイル %s が破損しています！", strPath.c_str());
     else
       ErrorBoxf("ステージファイル %s は大きすぎて、プレイできません！\n%s", strPath.c_str(),
-                TooLargeText(stage).c_str());
+                stage.m_strTooLarge.c_str());
     if (bCloseWhenRefused) RequestClose();
     return 0;
   }

@@ -21,10 +21,10 @@ const cEdItem* GetItemDef(int nSource, int nIndex) {
                     nIndex);
 }
 
-int LoadCommonPalette(const char* pszPath) {
+int LoadCommonPalette(const char* pszPath, std::string* pstrTooLarge) {
   const cStageRefs refs = MakeProjectRefs();
   cStageRefsScope scope(refs);
-  return g_CommonPalette.LoadFromFile(pszPath) ? 1 : 0;
+  return g_CommonPalette.LoadFromFile(pszPath, pstrTooLarge) ? 1 : 0;
 }
 
 void ResetStageGlobals() {

@@ -25,8 +25,8 @@ const cEdItem* GetItemDef(int nSource, int nIndex);
 // Loads a common palette file (start-up passes its data-path entry,
 // "data\CommonPalette.cplt4") into g_CommonPalette against g_Database.
 // 0 when it cannot be read whole (the fault is in the report log); start-up
-// then shows its own message.
-int LoadCommonPalette(const char* pszPath);
+// then shows its own message. pstrTooLarge as cRecord::LoadFromFile.
+int LoadCommonPalette(const char* pszPath, std::string* pstrTooLarge = nullptr);
 
 // Puts g_Stage, g_StageStart, g_CommonPalette and g_MapCells back to their
 // constructed state (tests, fuzz targets).

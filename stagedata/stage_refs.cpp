@@ -34,6 +34,7 @@ const cStageRefs& CurrentStageRefs() {
 }
 
 cStageRefsScope::cStageRefsScope(const cStageRefs& refs) : m_pPrevious(t_pCurrentRefs) {
+  refs.m_Remembered = cStageRefs::cRemembered();
   t_pCurrentRefs = &refs;
 }
 

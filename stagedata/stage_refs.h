@@ -8,6 +8,8 @@
 // the time of a load with cStageRefsScope. Outside any scope they are the
 // running program's: g_Database, g_CommonPalette and g_Stage.
 
+#include <cstdint>
+
 #include "flow/validation.h"
 
 class cCommonPalette;
@@ -31,6 +33,7 @@ class cStageRefs {
   cStageRefs WithStage(const cEdStage* pStage) const {
     cStageRefs refs(*this);
     refs.m_pStage = pStage;
+    refs.m_Remembered = cRemembered();
     return refs;
   }
 
@@ -39,11 +42,28 @@ class cStageRefs {
   // The flow layer's context: the tables and the palettes' current sizes.
   const ValidationContext& FlowContext() const;
 
+  // A figure of a palette entry that work() gives, remembered for the next
+  // time the same entry asks (the one asked for last). A palette entry does
+  // not change while the refs serve the loads of one scope that link to it:
+  // a scope, and a copy of the refs made with WithStage, start remembering
+  // nothing.
+  template <class Work>
+  uint64_t RememberedBytes(const void* pEntry, Work work) const {
+    if (m_Remembered.pEntry != pEntry) m_Remembered = cRemembered{pEntry, work()};
+    return m_Remembered.nBytes;
+  }
+
  private:
+  friend class cStageRefsScope;
+  struct cRemembered {
+    const void* pEntry = nullptr;
+    uint64_t nBytes = 0;
+  };
   const cCommonPalette* m_pCommon = nullptr;
   const cEdStage* m_pStage = nullptr;
   int m_nBmpCharaExcRows = 0;
   mutable ValidationContext m_context;
+  mutable cRemembered m_Remembered;
 };
 
 // The refs of the load in progress on this thread; outside any scope those

@@ -25,8 +25,13 @@ int HandleReplayLoad() {
       FileDialogParams("user_data\\rpl4", "Load replay file", "リプレイファイルの読み込み",
                        "ReplayFile ( *.rpl4_* )", "rpl4_*", "rpl4_*");
   if (!RunFileDialog(false, params)) return 0;
-  if (!g_Replay.LoadReplayFile(params.strPath.c_str(), &g_Stage, &g_StageStart, &g_PlayData)) {
-    ReportLogBox("リプレイファイル %s の読み込みに失敗しました！", params.strPath.c_str());
+  std::string strTooLarge;
+  if (!g_Replay.LoadReplayFile(params.strPath.c_str(), &g_Stage, &g_StageStart, &g_PlayData,
+                               &strTooLarge)) {
+    if (!strTooLarge.empty())
+      RecordTooLargeBox(params.strPath, strTooLarge);
+    else
+      ReportLogBox("リプレイファイル %s の読み込みに失敗しました！", params.strPath.c_str());
     return 0;
   }
   g_Stage.m_strLoadPath = params.strPath;

@@ -63,7 +63,8 @@ void PlayWord(const cCheckedVector<int16_t>& values, const cCheckedVector<int32_
 template <class Vec>
 void ReadStream(Vec& v, cRecordReader& file) {
   using T = typename Vec::value_type;
-  const uint32_t n = file.ReadCount(sizeof(T), "replay stream length");
+  uint32_t n = file.ReadCount(sizeof(T), "replay stream length");
+  if (!file.Hold(n, sizeof(T))) n = 0;
   v.resize(n);
   if (n != 0) file.ReadBytes(v.data(), size_t{n} * sizeof(T));
 }
@@ -129,8 +130,10 @@ int cReplayData::SaveReplayFile(const char* pszPath, cEdStage* pStage, cEdStage*
 namespace {
 
 // Reads a replay file into the given records; false when it cannot be read
-// whole.
-bool ReadReplay(const char* pszPath, cEdStage& stage, cReplayData& replay, cPlayData& play) {
+// whole (pstrTooLarge as cRecord::LoadFromFile). The stage holds what its
+// part of the file made; the rest is counted against the room left.
+bool ReadReplay(const char* pszPath, cEdStage& stage, cReplayData& replay, cPlayData& play,
+                std::string* pstrTooLarge) {
   std::unique_ptr<cRecordReader> pFile = OpenLoadFile(pszPath);
   if (pFile == nullptr) return false;
   const int nVersion = g_nFileVersion;
@@ -142,6 +145,7 @@ bool ReadReplay(const char* pszPath, cEdStage& stage, cReplayData& replay, cPlay
     play.Load(*pFile);
   }
   const bool bOk = !pFile->Failed();
+  if (pFile->TooLarge() && pstrTooLarge != nullptr) *pstrTooLarge = pFile->TooLargeText();
   CloseFile(pFile);
   return bOk;
 }
@@ -149,19 +153,21 @@ bool ReadReplay(const char* pszPath, cEdStage& stage, cReplayData& replay, cPlay
 }  // namespace
 
 int cReplayData::LoadReplayFile(const char* pszPath, cEdStage* pStage, cEdStage* pStart,
-                                cPlayData* pPlay) {
+                                cPlayData* pPlay, std::string* pstrTooLarge) {
   // A first reading into scratch records proves the file whole, so that a
   // damaged replay leaves the stage, this record and the play data as they
-  // were; only then is it read into them.
+  // were; only then is it read into them. (The scratch stage is held beside
+  // the stage it may replace: both are in memory while it is read.)
   {
     auto pScratchStage = std::make_unique<cEdStage>();
     auto pScratchReplay = std::make_unique<cReplayData>();
     auto pScratchPlay = std::make_unique<cPlayData>(*pPlay);
-    if (!ReadReplay(pszPath, *pScratchStage, *pScratchReplay, *pScratchPlay)) return 0;
+    if (!ReadReplay(pszPath, *pScratchStage, *pScratchReplay, *pScratchPlay, pstrTooLarge))
+      return 0;
   }
   cReplayData loaded;
   cPlayData play(*pPlay);
-  if (!ReadReplay(pszPath, *pStage, loaded, play)) return 0;
+  if (!ReadReplay(pszPath, *pStage, loaded, play, pstrTooLarge)) return 0;
   *this = loaded;
   *pPlay = play;
   pStart->CopySettingsFrom(*pStage);

@@ -37,8 +37,10 @@ class cReplayData : public cRecord {
   // this record and the play data. 0 when the file cannot be written.
   int SaveReplayFile(const char* pszPath, cEdStage* pStage, cEdStage* pStart, cPlayData* pPlay);
   // Reads a replay file into the stage, its start copy, this record and
-  // (from version 173) the play data. 0 when it cannot be read whole.
-  int LoadReplayFile(const char* pszPath, cEdStage* pStage, cEdStage* pStart, cPlayData* pPlay);
+  // (from version 173) the play data. 0 when it cannot be read whole;
+  // pstrTooLarge as cRecord::LoadFromFile.
+  int LoadReplayFile(const char* pszPath, cEdStage* pStage, cEdStage* pStart, cPlayData* pPlay,
+                     std::string* pstrTooLarge = nullptr);
 
   cCheckedVector<int16_t> m_vValueA;
   cCheckedVector<int16_t> m_vValueB;

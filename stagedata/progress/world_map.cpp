@@ -191,6 +191,7 @@ cEdWorldMap& cEdWorldMap::operator=(const cEdWorldMap& other) {
   m_Cells = other.m_Cells;
   m_Events = other.m_Events;
   m_Templates = other.m_Templates;
+  m_Holding = other.m_Holding;
   return *this;
 }
 
@@ -226,6 +227,7 @@ bool IsGridSize(int nWidth, int nHeight) {
 }  // namespace
 
 void cEdWorldMap::Load(cRecordReader& file) {
+  cHoldScope hold(file, m_Holding);
   cRecord::Load(file);
   ReadRecordVector(m_Chips, file);
   ReadIntVector(m_Cells, file);
@@ -235,7 +237,7 @@ void cEdWorldMap::Load(cRecordReader& file) {
   Validate();
 }
 
-void cEdWorldMap::RepairSize(const cRecordReader& file) {
+void cEdWorldMap::RepairSize(cRecordReader& file) {
   if (m_nWidth >= 1 && m_nHeight >= 1) return;
   int nWidth = std::max(m_nWidth, 1), nHeight = std::max(m_nHeight, 1);
   // The other side may be as damaged: a grid that could not be held is
@@ -247,7 +249,11 @@ void cEdWorldMap::RepairSize(const cRecordReader& file) {
   m_nHeight = nHeight;
   GetPitch(nWidth, &m_nPitch, &m_nPitch_Shift);
   const size_t nCells = static_cast<size_t>(nHeight) << m_nPitch_Shift;
-  if (m_Cells.size() < nCells) m_Cells.resize(nCells, 0);
+  // (A file failed already is not counted further; the grid is within
+  // IsGridSize all the same.)
+  if (m_Cells.size() < nCells &&
+      (file.Failed() || file.Hold(nCells - m_Cells.size(), sizeof(int32_t))))
+    m_Cells.resize(nCells, 0);
 }
 
 void cEdWorldMap::Save(cRecordWriter& file) {

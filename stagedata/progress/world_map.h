@@ -94,8 +94,8 @@ class cEdWorldMap : public cRecord {
   // Keeps the start inside the map and drops events outside it.
   void Validate();
   // A size below 1 (a damaged file) becomes 1, with a log line naming the
-  // file; the grid then holds every cell of the map.
-  void RepairSize(const cRecordReader& file);
+  // file; the grid then holds every cell of the map (counted by the reader).
+  void RepairSize(cRecordReader& file);
   // Resizes the grid, keeping every cell that stays inside; false (and no
   // change) for a zero dimension.
   bool SetSize(int nWidth, int nHeight);
@@ -127,6 +127,8 @@ class cEdWorldMap : public cRecord {
   cCheckedVector<int32_t> m_Cells;
   cCheckedVector<cEdWorldEvent> m_Events;
   cCheckedVector<cEdWorldEvent> m_Templates;  // editor's event templates
+  // What the lists of its file made.
+  cRecordHolding m_Holding;
 };
 
 // Labels of the entry kinds and the after-clear actions (last one empty).

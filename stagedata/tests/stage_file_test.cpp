@@ -568,6 +568,46 @@ TEST_F(StageFileTest, PlayLoadTakesTheNewestVersionAndCopiesTheSettings) {
   EXPECT_TRUE(m_boxes.empty());
 }
 
+// The load works out what set-up makes of the placements while it reads
+// them; the figure is the one StageSetUpSize works out from the stage, that
+// of the loaded stage and that of the stage as written: computer characters
+// with and without copies, carrying items in and out of the list, heroes
+// that name an item, items carried and laid on the map.
+TEST_F(StageFileTest, TheLoadWorksOutTheSetUpAsTheStandingStageGivesIt) {
+  const struct {
+    const char* name;
+    cStageGenOptions options;
+    std::function<void(cEdStage&)> edit;
+  } cases[] = {
+      {"a small stage", {}, [](cEdStage&) {}},
+      {"many characters and items",
+       {.nPlacedBlocks = 10, .nPlacedCharas = 300, .nPlacedItems = 40, .nSeed = 5},
+       [](cEdStage&) {}},
+      {"carriers of every kind",
+       {.nPlacedCharas = 60, .nPlacedItems = 12, .nSeed = 9},
+       [](cEdStage& stage) {
+         for (size_t i = 0; i < stage.m_vPlacedChara.size(); ++i) {
+           cEdChara& c = stage.m_vPlacedChara[i];
+           c.m_nPlaceData = static_cast<int32_t>(i % 15) - 1;  // -1, items 0..11, two beyond
+           c.m_nCopies = static_cast<int8_t>(static_cast<int>(i % 5) - 2);
+           if (i % 7 == 3) c.m_nKind = CHARAKIND_PLAYER;
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cEdStage stage;
+    Generate(stage, c.options);
+    c.edit(stage);
+    cEdStage loaded;
+    ASSERT_EQ(ReadBytes(loaded, StageFileBytes(stage, Refs())), eStageRead::Ok);
+    const SETUPSIZE walked = StageSetUpSize(loaded);
+    EXPECT_GT(walked.nCharas, 0);
+    EXPECT_EQ(loaded.m_LoadedSetUp, walked);
+    EXPECT_EQ(StageSetUpSize(stage), walked);
+  }
+}
+
 TEST_F(StageFileTest, PlayLoadRefusals) {
   cEdStage stage;
   Generate(stage);
