@@ -115,14 +115,14 @@ const HOLDCASE kCases[] = {
      kLastSoundFile, 1, 1},
     {"FortySoundRowsOfOneLongWave", LongSoundRows(40, 1), nullptr, eEnd::kPlays, kLastSoundFile, 1,
      1},
-    // Distinct large files beyond their budgets: 30 surfaces of 64 MB, 10
-    // (five sword rows of two) and 10 again against the pictures' 512 MB,
+    // Distinct large files beyond their budgets: 30 surfaces of 64 MB, 12
+    // (six sword rows of two) and 12 again against the pictures' 640 MB,
     // and 600 sounds of 18 MB, of which the sounds' 256 MB hold some 14.
     {"ThirtyCharaRowsOfDistinctHugeBitmaps", HugeBitmapRows(ePictureTable::kCharaExc, 30, 30),
      kSampleStage, eEnd::kRefused, "Bmp_CharaExc"},
-    {"FiveSwordRowsOfDistinctHugeBitmaps", HugeBitmapRows(ePictureTable::kSword, 5, 10),
+    {"SixSwordRowsOfDistinctHugeBitmaps", HugeBitmapRows(ePictureTable::kSword, 6, 12),
      kSampleStage, eEnd::kRefused, "SwordType"},
-    {"TenEffectRowsOfDistinctHugeBitmaps", HugeBitmapRows(ePictureTable::kEffect, 10, 10),
+    {"TwelveEffectRowsOfDistinctHugeBitmaps", HugeBitmapRows(ePictureTable::kEffect, 12, 12),
      kSampleStage, eEnd::kRefused, "Effect"},
     {"SixHundredSoundRowsOfDistinctLongWaves", LongSoundRows(600, 600), nullptr, eEnd::kPlays,
      kLastSoundFile, 500, 601},
@@ -237,8 +237,17 @@ TEST_P(GameHoldE2E, EndsAsAUserExpectsWithinItsMemory) {
     // The box's line is written before the box shows.
     const std::string strLog = Log();
     EXPECT_NE(strLog.find(c.pszLogged), std::string::npos) << strLog;
-    ASSERT_TRUE(player.SendKeys(nBox, "Return"));
-    ASSERT_TRUE(player.WaitForExit(kStateWaitMs)) << "still running after its box";
+    // A table refused at start-up is followed by the box that says the
+    // tables did not load: each box is answered until the player ends.
+    for (int nBoxes = 1; nBox != 0; ++nBoxes) {
+      ASSERT_LE(nBoxes, 2) << "box after box: " << Log();
+      ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+      ASSERT_TRUE(WaitUntil(
+          [&] { return !player.IsRunning() || (nBox = player.FindWindow(kErrorCaption)) != 0; },
+          kStateWaitMs))
+          << "still running after its box";
+    }
+    ASSERT_TRUE(player.WaitForExit(kStateWaitMs));
     EXPECT_EQ(player.ExitStatus(), 1) << player.ErrorOutput();
   } else {
     const auto Box = [&]() -> std::string {
