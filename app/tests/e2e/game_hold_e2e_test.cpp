@@ -238,12 +238,22 @@ TEST_P(GameHoldE2E, EndsAsAUserExpectsWithinItsMemory) {
     const std::string strLog = Log();
     EXPECT_NE(strLog.find(c.pszLogged), std::string::npos) << strLog;
     // A table refused at start-up is followed by the box that says the
-    // tables did not load: each box is answered until the player ends.
+    // tables did not load: each box is answered until the player ends. The
+    // next box is one other than the box answered, which may still be found
+    // while it closes.
     for (int nBoxes = 1; nBox != 0; ++nBoxes) {
       ASSERT_LE(nBoxes, 2) << "box after box: " << Log();
       ASSERT_TRUE(player.SendKeys(nBox, "Return"));
+      const uint64_t nAnswered = nBox;
       ASSERT_TRUE(WaitUntil(
-          [&] { return !player.IsRunning() || (nBox = player.FindWindow(kErrorCaption)) != 0; },
+          [&] {
+            if (!player.IsRunning()) {
+              nBox = 0;
+              return true;
+            }
+            nBox = player.FindWindow(kErrorCaption);
+            return nBox != 0 && nBox != nAnswered;
+          },
           kStateWaitMs))
           << "still running after its box";
     }
