@@ -164,13 +164,20 @@ void StartToFirstFrame(benchmark::State& state, const char* pszProgram, bool bMa
   state.counters["peak_rss_MB"] = static_cast<double>(nPeakRssKb) / 1024.0;
 }
 
+// The player measured: this tree's, or another build of it named by
+// PLAYER_BENCH_PROGRAM, to compare two versions on the same folders.
+const char* Player() {
+  const char* pszProgram = std::getenv("PLAYER_BENCH_PROGRAM");
+  return pszProgram != nullptr && *pszProgram != '\0' ? pszProgram : PLAYER_BINARY;
+}
+
 void BM_PlayerStartToFirstTitleFrame(benchmark::State& state) {
-  StartToFirstFrame(state, PLAYER_BINARY);
+  StartToFirstFrame(state, Player());
 }
 BENCHMARK(BM_PlayerStartToFirstTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlayerWith200SheetRowsStartToFirstTitleFrame(benchmark::State& state) {
-  StartToFirstFrame(state, PLAYER_BINARY, true);
+  StartToFirstFrame(state, Player(), true);
 }
 BENCHMARK(BM_PlayerWith200SheetRowsStartToFirstTitleFrame)
     ->UseManualTime()
