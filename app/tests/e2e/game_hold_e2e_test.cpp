@@ -269,10 +269,15 @@ TEST_P(GameHoldE2E, EndsAsAUserExpectsWithinItsMemory) {
     // Past the fade-in and the start banner (150 frames), a second of play,
     // twice what the flows of the crowded stage take to reach every limit.
     const int nFrames = c.pszStage != nullptr ? 210 : 30;
-    const int nStart = stats.nFrames;
-    ASSERT_TRUE(watch.Until(
-        [&] { return player.ReadStats(stats) && stats.nFrames >= nStart + nFrames; }, Box))
-        << "no frames: " << watch.Why() << "; " << Peak();
+    // Each frame is a state: a crowded stage under a sanitizer on a busy
+    // machine may run a frame a second, and is waited for as long as its
+    // frames go on.
+    const int nEnd = stats.nFrames + nFrames;
+    for (int nSeen = stats.nFrames; nSeen < nEnd; nSeen = stats.nFrames) {
+      ASSERT_TRUE(
+          watch.Until([&] { return player.ReadStats(stats) && stats.nFrames > nSeen; }, Box))
+          << "no frame after " << nSeen << ": " << watch.Why() << "; " << Peak();
+    }
     if (c.pszLogged != nullptr) {
       ASSERT_TRUE(watch.Until([&] { return Log().find(c.pszLogged) != std::string::npos; }, Box))
           << "no line naming " << c.pszLogged << ": " << watch.Why() << "; " << Peak();
