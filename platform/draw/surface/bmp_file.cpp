@@ -1,5 +1,7 @@
 #include "platform/draw/surface/bmp_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -254,18 +256,26 @@ BmpLoadResult BmpFileSize(std::string_view storedPath, uint64_t& nSize, std::str
 
 BmpLoadResult ReadBmpInfo(std::string_view storedPath, BMPINFO& info) {
   info = BMPINFO();
-  uint64_t nSize = 0;
-  std::string strError;
-  if (const BmpLoadResult result = BmpFileSize(storedPath, nSize, strError);
-      result != BmpLoadResult::kOk)
-    return result;
-  uint8_t abHead[kLayoutBytes] = {};
+  // Start-up reads the headers of every sheet a table names: the path is
+  // mapped and opened once, and the size taken from the open file.
   FILE* pFile = OpenFile(storedPath, "rb");
   if (pFile == nullptr) return BmpLoadResult::kMissing;
+  struct stat st;
+  if (::fstat(::fileno(pFile), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(pFile);
+    return BmpLoadResult::kMissing;
+  }
+  const auto nSize = static_cast<uint64_t>(st.st_size);
+  if (nSize > kBmpMaxFileSize) {
+    std::fclose(pFile);
+    return BmpLoadResult::kBad;
+  }
+  uint8_t abHead[kLayoutBytes] = {};
   const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nSize, kLayoutBytes));
   const size_t nRead = std::fread(abHead, 1, nWant, pFile);
   std::fclose(pFile);
   if (nRead != nWant) return BmpLoadResult::kMissing;
+  std::string strError;
   BMPLAYOUT layout;
   if (!ParseLayout(abHead, nSize, layout, strError)) return BmpLoadResult::kBad;
   info.nWidth = static_cast<int>(layout.nWidth);
