@@ -291,6 +291,8 @@ inline const cRecordLayout& cRecord::LayoutFor(int nVersion) {
   return FindOrDescribeLayout(type, nVersion);
 }
 
+const cRecordLayout& cRecord::StoredLayout(int nVersion) { return LayoutFor(nVersion); }
+
 inline void cRecord::Register(int nVersion) {
   const std::type_info& type = typeid(*this);
   const cLayoutSlot& slot = SlotFor(type, nVersion);

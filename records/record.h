@@ -185,6 +185,10 @@ class cRecord {
   // members (empty before the first registration).
   std::vector<FIELDDESC> FieldList() const;
   std::vector<STRINGDESC> StringList() const;
+  // The stored members of this record's class as a file of data version
+  // nVersion lays them out (a reader that steps over a base part without
+  // reading it into a record: records/record_head.h).
+  const cRecordLayout& StoredLayout(int nVersion);
 
   // Does nothing; stands where a validation step has nothing to do.
   void EmptyHook() {}

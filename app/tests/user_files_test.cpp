@@ -53,12 +53,9 @@ std::vector<USERFILE> UserFiles() {
        [] { return SaveRanking(g_RankTable, GAMEKIND_FREE, kStageKey) == 1; }},
       {"challenge progress", g_DataPath[DATAPATH_CHALLENGE_PROGRESS],
        [] { return g_PlayData.LoadChallenge() == 1; }, [] { return g_PlayData.SaveChallenge(); }},
-      // The slot list shows a damaged slot as empty, and a save goes there.
-      {"save slot", szSlot,
-       [] {
-         LoadSaveSlotList(g_SaveSlots);
-         return g_SaveSlots.At(kSlot).m_bUsed == 1;
-       },
+      // A continued story loads its slot whole (the slot list reads only
+      // the slot's head), and a save goes there.
+      {"save slot", szSlot, [] { return g_PlayData.LoadSlot(kSlot) == 1; },
        [] { return g_PlayData.SaveSlot(kSlot); }},
       {"options", g_DataPath[DATAPATH_OPTION], [] { return LoadOptionData(); },
        [] { return SaveOptionData(); }},

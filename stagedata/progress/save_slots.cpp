@@ -5,6 +5,7 @@
 #include "app/base/format.h"
 #include "app/base/report_log.h"
 #include "records/data_path.h"
+#include "records/record_head.h"
 #include "records/system.h"
 
 cCheckedVector<cSaveSlot> g_SaveSlots(kSaveSlotCount);
@@ -43,16 +44,22 @@ void InitSaveSlotList(cCheckedVector<cSaveSlot>& slots, unsigned n) {
 }
 
 void LoadSaveSlotList(cCheckedVector<cSaveSlot>& slots) {
+  // What a slot shows, its save time, lies at the head of its file, right
+  // after the play data's base part: only that is read, however large the
+  // rest is. A head that cannot be read whole (the report log has the
+  // fault) lists the slot as empty, as a missing file does.
+  cPlayData head;  // the class whose base part the files begin with
   for (int i = 0; static_cast<size_t>(i) < slots.size(); ++i) {
     char szPath[260];
     MakeSlotPath(szPath, i);
-    // A slot is used when LoadSlot would load it: a damaged file (already in
-    // the report log) lists as empty, as a missing one does.
-    cPlayData data;
-    if (data.LoadFromFile(szPath))
-      slots.At(i).SetFromPlayData(data);
-    else
-      slots.At(i).m_bUsed = 0;
+    cSaveSlot& slot = slots.At(i);
+    SAVETIME time;
+    if (ReadRecordHead(szPath, head, &time, sizeof time)) {
+      slot.m_bUsed = 1;
+      slot.m_SaveTime = time;
+    } else {
+      slot.m_bUsed = 0;
+    }
   }
 }
 

@@ -29,8 +29,11 @@ class cSaveSlot : public cRecord {
 // Writes the file name of slot n (0..98) into a 260-byte buffer.
 void MakeSlotPath(char* pBuffer, int n);
 void InitSaveSlotList(cCheckedVector<cSaveSlot>& slots, unsigned n);
-// Refreshes every slot's used flag and time from the slot files. A slot is
-// used exactly when its file loads (cPlayData::LoadSlot would succeed).
+// Refreshes every slot's used flag and time from the slot files. Only the
+// head of each file is read (records/record_head.h): a slot is used when its
+// play data's base part and save time are there whole. What lies past the
+// time is read when the slot is loaded (cPlayData::LoadSlot), which refuses
+// a file damaged there, so such a slot is listed but does not load.
 void LoadSaveSlotList(cCheckedVector<cSaveSlot>& slots);
 
 // The text a slot's date shows (app/core/menu_text.h): year, month, day,
