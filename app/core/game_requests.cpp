@@ -23,9 +23,14 @@
 
 // ---- sounds ----------------------------------------------------------------------
 // The main thread plays the entry of g_SoundData; a bad number is reported by
-// the checked access, which asks to close and plays entry 0.
+// the checked access, which asks to close and plays entry 0. A sound is
+// handed over without a wait (a play restarts the entry's one buffer, so the
+// plays of one sound that meet in the queue are heard as one start).
 
-int PlaySE(int n) { return static_cast<int>(SendRequest(WM_GAME_PLAYSE, n, 0)); }
+int PlaySE(int n) {
+  PostMergedRequest(WM_GAME_PLAYSE, n);
+  return 0;
+}
 
 int PlayDatabaseSE(int k) {
   const int nRow = static_cast<int16_t>(k);

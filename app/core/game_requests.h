@@ -3,7 +3,9 @@
 //
 // A requester runs on whichever thread runs game logic (or on the main thread
 // itself) and sends one of the private messages of main_thread.h; it returns
-// once the main thread has run the handler. HandleGameRequest serves them all.
+// once the main thread has run the handler, but for the sounds, which are
+// only queued, in their place among the other requests, so that a sound
+// costs the game next to nothing. HandleGameRequest serves them all.
 // The dialog requests answer through the done flags and g_bFileDialogResult
 // of shell_state.h, and a request that shutdown released reads as cancelled.
 // The replay's requests and the replay keys are in replay_requests.h.
@@ -18,7 +20,11 @@
 
 // ---- sounds ----------------------------------------------------------------------
 // Plays run-time sound n (sound_table.h: a system sound SE_*, or Sound row k
-// as k + kSoundRowBase).
+// as k + kSoundRowBase): the main thread starts it after the requests queued
+// before it; the call returns 0 without waiting for that (PostMergedRequest,
+// main_thread.h: plays of one sound asked for until the main thread takes
+// them start it once). Run at once from the main thread or while no thread
+// serves the queue (start-up, tests).
 int PlaySE(int n);
 // Plays Sound row k (taken as a signed 16-bit number); 0 plays nothing.
 int PlayDatabaseSE(int k);

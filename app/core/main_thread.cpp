@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "app/core/game_requests.h"
 
@@ -16,6 +18,11 @@ struct cRequest {
   intptr_t wParam = 0, lParam = 0;
   intptr_t nResult = 0;
   bool bDone = false;
+  // A batch of merged requests (PostMergedRequest): each wParam once, in the
+  // order of its first post. Filled while it is the last request queued.
+  bool bMerged = false;
+  std::vector<intptr_t> vMerged;
+  std::unordered_set<intptr_t> merged;
 };
 
 struct cRequestQueue {
@@ -34,6 +41,18 @@ std::atomic<bool> g_bShutdown{false};
 
 intptr_t Dispatch(const RequestHandler& handler, uint32_t nMsg, intptr_t wParam, intptr_t lParam) {
   return handler ? handler(nMsg, wParam, lParam) : HandleGameRequest(nMsg, wParam, lParam);
+}
+
+// With the queue locked: whether a request of the calling thread runs at
+// once, on it (it is the serving thread, or no thread serves).
+bool RunsHere() { return !g_queue.bHasServer || g_queue.server == std::this_thread::get_id(); }
+
+// Runs a request on the calling thread, with the queue unlocked.
+intptr_t RunHere(std::unique_lock<std::mutex>& lock, uint32_t nMsg, intptr_t wParam,
+                 intptr_t lParam) {
+  const RequestHandler handler = g_queue.handler;
+  lock.unlock();
+  return Dispatch(handler, nMsg, wParam, lParam);
 }
 
 }  // namespace
@@ -57,11 +76,7 @@ bool IsMainThread() {
 intptr_t SendRequest(uint32_t nMsg, intptr_t wParam, intptr_t lParam) {
   std::unique_lock lock(g_queue.mutex);
   if (g_bShutdown.load()) return 0;
-  if (!g_queue.bHasServer || g_queue.server == std::this_thread::get_id()) {
-    const RequestHandler handler = g_queue.handler;
-    lock.unlock();
-    return Dispatch(handler, nMsg, wParam, lParam);
-  }
+  if (RunsHere()) return RunHere(lock, nMsg, wParam, lParam);
   auto request = std::make_shared<cRequest>();
   request->nMsg = nMsg;
   request->wParam = wParam;
@@ -83,6 +98,26 @@ void PostRequest(uint32_t nMsg, intptr_t wParam, intptr_t lParam) {
   g_queue.serverSignal.notify_all();
 }
 
+void PostMergedRequest(uint32_t nMsg, intptr_t wParam) {
+  std::unique_lock lock(g_queue.mutex);
+  if (g_bShutdown.load()) return;
+  if (RunsHere()) {
+    RunHere(lock, nMsg, wParam, 0);
+    return;
+  }
+  auto& pending = g_queue.pending;
+  if (pending.empty() || !pending.back()->bMerged || pending.back()->nMsg != nMsg) {
+    auto batch = std::make_shared<cRequest>();
+    batch->nMsg = nMsg;
+    batch->bMerged = true;
+    pending.push_back(std::move(batch));
+    // Once a batch: the main loop takes whatever joined it meanwhile.
+    g_queue.serverSignal.notify_all();
+  }
+  cRequest& batch = *pending.back();
+  if (batch.merged.insert(wParam).second) batch.vMerged.push_back(wParam);
+}
+
 int ServeRequests() {
   int nServed = 0;
   for (;;) {
@@ -94,6 +129,14 @@ int ServeRequests() {
       request = std::move(g_queue.pending.front());
       g_queue.pending.pop_front();
       handler = g_queue.handler;
+    }
+    if (request->bMerged) {
+      // Nobody waits for a batch; a handler that throws drops the rest of it.
+      for (const intptr_t wParam : request->vMerged) {
+        Dispatch(handler, request->nMsg, wParam, 0);
+        ++nServed;
+      }
+      continue;
     }
     // The sender gets its answer (0) also when the handler throws: the
     // exception goes on to the main loop's boundary, the sender must not

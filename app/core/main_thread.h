@@ -5,7 +5,9 @@
 // device reset, message boxes, the close sequence) is asked for with a
 // request. SendRequest is synchronous: it returns after the main thread ran
 // the handler, with the handler's result. PostRequest only queues (the close
-// request). The main loop calls ServeRequests once per pass.
+// request); PostMergedRequest queues too, merging repeats (the sounds). The
+// main loop calls ServeRequests once per pass. Every request is served in
+// the order it was queued, whichever way it was.
 //
 // Three rules keep every thread free of deadlock:
 // - a send from the main thread itself, or while no thread serves the queue
@@ -50,8 +52,18 @@ bool IsMainThread();
 
 intptr_t SendRequest(uint32_t nMsg, intptr_t wParam = 0, intptr_t lParam = 0);
 void PostRequest(uint32_t nMsg, intptr_t wParam = 0, intptr_t lParam = 0);
+// For a request that needs no answer and does the same when it comes again
+// at once (a sound, which restarts its one buffer): queued without a wait,
+// in its place among the other requests. Such requests of one number queued
+// one after another, with no other request between them, make one batch
+// until the main loop takes it; the batch runs the handler once for each
+// wParam in it (lParam 0), in the order of their first posts, so a sound
+// asked for many times meanwhile starts once. From the serving thread, or
+// while no thread serves the queue, the handler runs at once as for a send.
+void PostMergedRequest(uint32_t nMsg, intptr_t wParam);
 
-// Main thread: runs every request queued so far, in order; returns how many.
+// Main thread: runs every request queued so far, in order; returns how many
+// (each wParam of a batch counted).
 int ServeRequests();
 // Main thread: waits until a request is queued, WakeMainThread is called or
 // nMs milliseconds have passed. True when a request is queued.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/base/close_request.h"
@@ -17,6 +19,7 @@
 #include "stagedata/progress/replay.h"
 #include "testing/progress_guard.h"
 #include "testing/record_guard.h"
+#include "testing/wait.h"
 
 namespace {
 
@@ -62,6 +65,42 @@ TEST(GameRequests, SoundAndMusicRequestsCarryTheirNumbers) {
                                        {WM_GAME_PLAYBGM, 4, 7}};
   EXPECT_EQ(log.m_sent, kExpected);
   EXPECT_EQ(g_SceneManager.m_nBgm, 5);
+}
+
+// The game thread hands its sounds over without a wait: while the main
+// thread serves nothing they return at once; once it serves, they start in
+// the order asked, a sound asked for again meanwhile once, and before the
+// request the game thread sent after them.
+TEST(GameRequests, SoundsAreHandedOverWithoutAWaitAndStartedOnceInOrder) {
+  cShellTestGuard guard;
+  RequestLog log;
+  BecomeRequestServer();
+  std::atomic<bool> bAsked{false}, bDone{false};
+  std::thread game([&] {
+    PlaySE(3);
+    PlayDatabaseSE(3);  // sound 19
+    PlaySE(3);
+    PlaySE(19);
+    PlaySE(3);
+    bAsked.store(true);
+    RequestBgm(4, 7);  // returns once served, after the sounds
+    PlaySE(19);        // asked for after another request: started again
+    bDone.store(true);
+  });
+  const bool bReturned = WaitUntil([&] { return bAsked.load(); });
+  EXPECT_TRUE(bReturned) << "a sound waited for the main thread";
+  if (!bReturned) BeginShutdown();  // lets the game thread go
+  EXPECT_TRUE(log.m_sent.empty());
+  EXPECT_TRUE(WaitUntil([&] {
+    ServeRequests();
+    return bDone.load();
+  }));
+  game.join();
+  ServeRequests();
+  EXPECT_EQ(log.m_sent, (std::vector<SENT>{{WM_GAME_PLAYSE, 3, 0},
+                                           {WM_GAME_PLAYSE, 19, 0},
+                                           {WM_GAME_PLAYBGM, 4, 7},
+                                           {WM_GAME_PLAYSE, 19, 0}}));
 }
 
 TEST(GameRequests, ABadSoundNumberClosesTheProgramAndPlaysTheFirstSound) {

@@ -78,6 +78,7 @@ TEST(RequestQueue, ShutdownReleasesABlockedSenderAndRefusesNewRequests) {
   std::thread([&] {
     EXPECT_EQ(SendRequest(WM_GAME_PLAYSE, 1), 0);
     PostRequest(SHELLREQ_CLOSE);
+    PostMergedRequest(WM_GAME_PLAYSE, 1);
   }).join();
   EXPECT_EQ(ServeRequests(), 0);
   EXPECT_EQ(nHandled.load(), 0);
