@@ -21,7 +21,7 @@
 //
 // A few lines pass the bound: the line of an error box shown with it
 // (ReportLogBox, ReportLogWithBox) and a line that says why the program ends
-// (ReportLogEnd). Once the log
+// (ReportLogEnd, and the checked-access fault, which ends it). Once the log
 // is full they still reach it, after the line that says further lines are
 // left out, so that what a user was told and why the program ended are in
 // the log however much a game wrote before. They are few by their nature (a
@@ -81,8 +81,8 @@ int ReportLogBox(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 int ReportLogWithBox(const std::string& strText, const std::string& strCaption, MsgBoxType type,
                      const char* pszFormat, ...) PLAYER_PRINTF(4, 5);
 // A report-log line that says why the program ends, or that it ends (a
-// failed start, a thread that cannot be stopped, an end without teardown):
-// cut at kLogTextMax, it passes the bound.
+// failed start, a checked-access fault, a thread that cannot be stopped, an
+// end without teardown): cut at kLogTextMax, it passes the bound.
 int ReportLogEnd(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 // Appends text as written (its own line feeds included) to the report log.
 int ReportLogRaw(const std::string& strText);
