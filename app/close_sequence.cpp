@@ -70,18 +70,19 @@ void CloseSequence() {
   // A thread that would not stop may still use what the teardown releases
   // (the scenes, the fonts, the drawing library, the globals): the program
   // ends here instead.
-  if (!StopWorkers()) EndProcessNow(0, "a thread did not stop");
+  if (!StopWorkers()) EndProcessNow("a thread did not stop");
   // No thread draws any more: the renderer goes before the window it draws
   // on, and the window goes now, not after the teardown.
   if (cSdlPresenter* pPresenter = MainPresenter()) pPresenter->ReleaseRenderer();
   g_MainWindow.Destroy();
 }
 
-void EndProcessNow(int nStatus, const char* pszWhy) {
+void EndProcessNow(const char* pszWhy) {
+  NoteRunFailure();
   SavePlacement();
   ReportLogEnd("%s: the program ends without releasing anything", pszWhy);
   if (g_bEditorLaunch) NotifyEditorEnd(1);
-  std::_Exit(nStatus);
+  std::_Exit(RunExitStatus());
 }
 
 void EndForLostDisplay() {
@@ -92,7 +93,7 @@ void EndForLostDisplay() {
     BeginShutdown();
     StopWorkers();
   }
-  EndProcessNow(1, "the display was lost");
+  EndProcessNow("the display was lost");
 }
 
 void InstallCloseSignals() {

@@ -21,13 +21,14 @@ void CloseSequence();
 // Ends the process where it stands, with one report-log line naming why:
 // the user files are saved (the window placement; every other user file is
 // saved when it changes), the editor is told, and nothing is released that
-// a thread still running may use (no teardown, no static destructors).
-[[noreturn]] void EndProcessNow(int nStatus, const char* pszWhy);
+// a thread still running may use (no teardown, no static destructors). An
+// end so is a failure of the run: its status says so.
+[[noreturn]] void EndProcessNow(const char* pszWhy);
 
 // The end when the display has gone away (platform/ui/display.h): nothing
 // can be shown or asked any more, so there is no close sequence. Said on
 // stderr; the workers are asked to stop and given their grace, then the
-// process ends (EndProcessNow) with status 1.
+// process ends (EndProcessNow).
 [[noreturn]] void EndForLostDisplay();
 
 void InstallCloseSignals();

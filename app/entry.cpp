@@ -32,14 +32,15 @@ namespace {
 constexpr uint32_t kMainStyle =
     UISTYLE_POPUP | UISTYLE_CAPTION | UISTYLE_SYSMENU | UISTYLE_MINIMIZEBOX | UISTYLE_MAXIMIZEBOX;
 
-// What ends the run once the window exists.
-int EndRun(int nStatus) {
+// What ends a run that failed once the window exists.
+int EndFailedRun() {
+  NoteRunFailure();
   UnInitGame();
-  if (nStatus != 0 && g_bEditorLaunch) NotifyEditorEnd(0);
+  if (g_bEditorLaunch) NotifyEditorEnd(0);
   g_MainWindow.DestroyNativeWindow();
   CloseInputDevices();
   SDL_Quit();
-  return nStatus;
+  return RunExitStatus();
 }
 
 // SDL's video on a display that shows the game; false, said on stderr, when
@@ -110,11 +111,14 @@ int RunPlayer(int argc, char** argv) {
 
   // The display first: without one the program ends here, before it asks
   // anything that nobody would see.
-  if (!StartVideo()) return 1;
+  if (!StartVideo()) {
+    NoteRunFailure();
+    return RunExitStatus();
+  }
   cSingleInstance instance;
   if (!CheckSingleInstance(instance)) {
     SDL_Quit();
-    return 0;
+    return RunExitStatus();
   }
 
   g_MainWindow.SetCreateParams(640, 480, 100, 100, 640, 480, kMainStyle, 0, 0, 0, 0, 0);
@@ -122,7 +126,8 @@ int RunPlayer(int argc, char** argv) {
     ReportLogBox("ウインドウが生成出来ません！");
     SayStartFailure("ウインドウが生成出来ません！", true);
     SDL_Quit();
-    return 1;
+    NoteRunFailure();
+    return RunExitStatus();
   }
   g_MainWindow.WindowProc(UIMSG_CREATE, 0, 0);
   g_MainWindow.CenterOnDesktop();
@@ -132,12 +137,12 @@ int RunPlayer(int argc, char** argv) {
   InstallStageLoadRunner();
   bool bStarted = false;
   RunAtThreadBoundary("start-up", [&] { bStarted = InitGame(CommandLineStage(argc, argv)); });
-  if (!bStarted) return EndRun(1);
+  if (!bStarted) return EndFailedRun();
   g_bInitDone.store(1);
   if (!thGame.Start(GameLoop)) {
     ReportLogEnd("the game thread could not be started");
     std::fprintf(stderr, "player: the game thread could not be started\n");
-    return EndRun(1);
+    return EndFailedRun();
   }
   cStatsFile stats;
   stats.Start();
@@ -151,5 +156,8 @@ int RunPlayer(int argc, char** argv) {
   TraceLogText("UnInitGame後");
   CloseInputDevices();
   SDL_Quit();
-  return 0;
+  // Whatever ended the run: a close that something failed asked for (a
+  // checked-access fault, a refusal after its box, an exception at a
+  // thread's boundary) fails it, the user's close does not.
+  return RunExitStatus();
 }

@@ -190,7 +190,7 @@ bool PumpMainThread() {
   });
   // The close the boundary asked for runs in the next pass; once the close
   // itself has failed, no orderly way is left.
-  if (!bPassed && IsShuttingDown() && !g_bLoopOver) EndProcessNow(1, "the close failed");
+  if (!bPassed && IsShuttingDown() && !g_bLoopOver) EndProcessNow("the close failed");
   return !g_bLoopOver;
 }
 

@@ -532,7 +532,7 @@ bool InitGame(const std::string& strCommandLine) {
 void UnInitGame() {
   // A thread let go because it would not stop may still use everything
   // released below: the program ends without the teardown instead.
-  if (cThread::LiveThreadCount() > 0) EndProcessNow(1, "a thread still runs at the teardown");
+  if (cThread::LiveThreadCount() > 0) EndProcessNow("a thread still runs at the teardown");
   if (DDIsInitialized()) {
     if (g_Fonts[0].m_lpFastFont_FullAdd != nullptr)
       ReportLog("Font10 : %d", g_Fonts[0].m_lpFastFont_FullAdd->m_nCount);

@@ -55,7 +55,7 @@ void cStatsFile::Update() {
     if (m_bTitleRunning && pPresenter->ShownSerial() > m_nQueuedBeforeTitle) {
       m_dwTitleShown = dwNow;
       Write(dwNow);
-      if (m_bQuitOnTitle) RequestClose();
+      if (m_bQuitOnTitle) RequestChosenClose();
       return;
     }
   }

@@ -111,7 +111,7 @@ bool cPlayScene::StepComCharas(bool bBlockCharas) {
 
 void cPlayScene::PlayFrame() {
   if (IsPlayQuitRequested()) {
-    RequestClose();
+    RequestChosenClose();  // the close that asked play to quit, passed on
     return;
   }
   if (CheckPauseKey()) {

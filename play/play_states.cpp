@@ -251,7 +251,7 @@ void cPlayScene::PauseMenu() {
       case 0:
         m_nState = STATE_FADEOUT;
         if (nItems == 3 && g_bCommandLineStage) {
-          RequestClose();
+          RequestChosenClose();
           return;
         }
         g_SceneManager.m_nNextScene = SCENE_TITLE;

@@ -67,7 +67,7 @@ void cPlayScene::AddClearTotals() {
     RunWaitRequest();
     RemoveMessage(nSerial);
     if (IsPlayQuitRequested()) {
-      RequestClose();
+      RequestChosenClose();  // the close that asked play to quit, passed on
       return;
     }
     WaitWhileInactive();

@@ -25,6 +25,7 @@ cTestGameFolder::cTestGameFolder() {
   fs::current_path(m_strFolder);
   OpenReportLog(kReportLogName);
   ResetCloseRequestCount();
+  ResetRunFailure();
   SetCloseRequestHandler(nullptr);
   SetMessageBoxProvider(nullptr);
   SetTraceLog(false, kTraceLogName);

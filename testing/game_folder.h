@@ -1,8 +1,8 @@
 #pragma once
 // A throw-away game folder for tests: a fresh temporary folder that becomes
 // the working folder for the test's lifetime, with a report log opened in it
-// and the close-request count, message-box provider and damaged-file notes
-// reset. Everything is put back and removed when the object goes.
+// and the close-request count, the run's failure, message-box provider and
+// damaged-file notes reset. Everything is put back and removed when the object goes.
 
 #include <gtest/gtest.h>
 

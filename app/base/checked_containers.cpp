@@ -11,6 +11,8 @@ void ReportBadIndex(char cKind, int nIndex, size_t nCount, int nElementSize) {
   FormatString(strMessage, cKind == 'L' ? "err L[%d] ( %d , %d )" : "err V[%d] ( %d , %d )", nIndex,
                static_cast<int>(nCount), nElementSize);
   TraceLog(strMessage.c_str());
-  ReportLog("%s", strMessage.c_str());
+  // The fault ends the program: its line passes the bound of a full log, so
+  // that the log says why it ended.
+  ReportLogEnd("%s", strMessage.c_str());
   RequestClose();
 }

@@ -3,9 +3,10 @@
 //
 // An index out of range never reads or writes outside the container: the fault
 // is written to the report log as "err V[%d] ( %d , %d )" (index, element
-// count, element size), a close request is made, and the caller gets a usable
-// element so that the current frame can finish before the program closes
-// along its normal path.
+// count, element size), as a line that says why the program ends (it passes
+// the log's bound, ReportLogEnd), a close request is made (the run ends with
+// a failure status), and the caller gets a usable element so that the current
+// frame can finish before the program closes along its normal path.
 
 #include <cstddef>
 #include <list>

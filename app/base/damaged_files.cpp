@@ -37,29 +37,44 @@ void NoteLoadedFile(std::string_view storedPath) {
   if (!s_notes.empty()) s_notes.erase(NoteKey(storedPath));
 }
 
+std::string DamagedCopyPath(std::string_view storedPath, int n) {
+  std::string strPath(storedPath);
+  if (n > 1) strPath += "." + std::to_string(n);
+  return strPath + std::string(kDamagedSuffix);
+}
+
 bool KeepDamagedFile(std::string_view storedPath, std::string* pstrReason) {
   const std::lock_guard lock(s_mutex);
   if (s_notes.empty()) return true;
   const auto it = s_notes.find(NoteKey(storedPath));
   if (it == s_notes.end()) return true;
   const std::string strPath(storedPath);
-  const std::string strKept = strPath + std::string(kDamagedSuffix);
-  int nError = 0;
-  if (!IsFile(strPath)) {
-    // Gone or replaced by a folder since: nothing is written over.
-  } else if (CopyFileToNew(strPath, strKept, &nError)) {
-    ReportLog("%s : the damaged file was kept as %s before it is written anew", strPath.c_str(),
-              strKept.c_str());
-  } else if (nError == EEXIST) {
-    ReportLog("%s : the damaged file is written anew without a copy: %s keeps an earlier one",
-              strPath.c_str(), strKept.c_str());
-  } else {
-    const char* pszWhy = std::strerror(nError);
-    ReportLog("%s : the damaged file is not written over: it could not be kept as %s (%s)",
-              strPath.c_str(), strKept.c_str(), pszWhy);
-    if (pstrReason != nullptr)
-      *pstrReason = "the damaged file could not be kept as " + strKept + " (" + pszWhy + ")";
-    return false;
+  // Gone or replaced by a folder since: nothing is written over.
+  bool bDone = !IsFile(strPath);
+  // Each name of a copy in turn, until one is free; one taken is never
+  // replaced.
+  for (int n = 1; !bDone && n <= kMaxDamagedCopies; ++n) {
+    const std::string strKept = DamagedCopyPath(strPath, n);
+    int nError = 0;
+    if (CopyFileToNew(strPath, strKept, &nError)) {
+      ReportLog("%s : the damaged file was kept as %s before it is written anew", strPath.c_str(),
+                strKept.c_str());
+      bDone = true;
+    } else if (nError != EEXIST) {
+      const char* pszWhy = std::strerror(nError);
+      ReportLog("%s : the damaged file is not written over: it could not be kept as %s (%s)",
+                strPath.c_str(), strKept.c_str(), pszWhy);
+      if (pstrReason != nullptr)
+        *pstrReason = "the damaged file could not be kept as " + strKept + " (" + pszWhy + ")";
+      return false;
+    }
+  }
+  if (!bDone) {
+    ReportLog(
+        "%s : the damaged file is written anew without a copy: the %d copies kept before, "
+        "%s to %s, stay as they are",
+        strPath.c_str(), kMaxDamagedCopies, DamagedCopyPath(strPath, 1).c_str(),
+        DamagedCopyPath(strPath, kMaxDamagedCopies).c_str());
   }
   s_notes.erase(it);
   return true;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -370,21 +371,45 @@ bool WriteFileAtomically(std::string_view storedPath, std::string_view data) {
   return file.Commit();
 }
 
+namespace {
+
+// Gives a file its name, never replacing what has that name (EEXIST then);
+// the errno value of a failure, 0 on success.
+int NameNewFile(const std::string& strFrom, const std::string& strTo) {
+  if (::renameat2(AT_FDCWD, strFrom.c_str(), AT_FDCWD, strTo.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot rename so links the name, which fails as well
+  // where it is taken.
+  if (::link(strFrom.c_str(), strTo.c_str()) != 0) return errno;
+  ::unlink(strFrom.c_str());
+  return 0;
+}
+
+}  // namespace
+
 bool CopyFileToNew(std::string_view from, std::string_view to, int* pnError) {
   const auto fail = [pnError](int nError) {
     if (pnError != nullptr) *pnError = nError;
     return false;
   };
   if (from.empty() || to.empty()) return fail(ENOENT);
+  const std::string strTo = MapPath(to);
+  if (NativeExists(strTo)) return fail(EEXIST);
   const int in = ::open(MapPath(from).c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fail(errno);
-  const std::string strTo = MapPath(to);
-  const int out = ::open(strTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // The copy is written under a temporary name beside its own and takes its
+  // name only once it is whole and on the disk: a crash or a full disk on the
+  // way leaves no cut file under the name, which a later run would take for
+  // the copy.
+  std::string strTemp = strTo + ".tmpXXXXXX";
+  const int out = ::mkostemp(strTemp.data(), O_CLOEXEC);
   if (out < 0) {
     const int nError = errno;
     ::close(in);
     return fail(nError);
   }
+  ::fchmod(out, 0666 & ~s_nCreationMask);
   int nError = 0;
   char buffer[65536];
   while (nError == 0) {
@@ -406,7 +431,8 @@ bool CopyFileToNew(std::string_view from, std::string_view to, int* pnError) {
   if (nError == 0 && ::fsync(out) != 0) nError = errno;
   if (::close(out) != 0 && nError == 0) nError = errno;
   ::close(in);
+  if (nError == 0) nError = NameNewFile(strTemp, strTo);
   if (nError == 0) return true;
-  ::unlink(strTo.c_str());
+  ::unlink(strTemp.c_str());
   return fail(nError);
 }

@@ -76,8 +76,10 @@ bool RemoveTree(std::string_view storedPath);                 // a folder and al
 bool RenamePath(std::string_view from, std::string_view to);  // replaces a file at `to`
 bool CopyTree(std::string_view from, std::string_view to);    // `to` must not exist
 // Copies a file to a new file, flushed to the disk. Never replaces what is at
-// `to` (fails with EEXIST then); on any failure nothing is left at `to`. The
-// errno value of a failure in *pnError when given.
+// `to` (fails with EEXIST then). The copy is made under a temporary sibling
+// name that becomes `to` only once the copy is whole and flushed, so that
+// nothing is ever at `to` but the whole copy, whatever ends the copy (a
+// failure, a crash). The errno value of a failure in *pnError when given.
 bool CopyFileToNew(std::string_view from, std::string_view to, int* pnError = nullptr);
 bool GetFileSize(std::string_view storedPath, uint64_t& nSize);
 

@@ -53,6 +53,10 @@ bool AppendToFile(FILE* fp, const std::string& strText) {
 const std::string g_strFullLine = "(the log has reached " + std::to_string(kLogMaxBytes) +
                                   " bytes: further lines are left out)\n";
 
+// Whether a line passes the bound of its log, and which room beyond it it
+// takes (see the header).
+enum class ePast { No, Box, End };
+
 // The repeats folded and the size bound of one log (see the header), in
 // front of the function that writes a text to it and says whether the text
 // reached it.
@@ -62,20 +66,19 @@ class cLogBound {
   explicit cLogBound(WriteFn fnWrite) : m_fnWrite(fnWrite) {}
 
   // False when the text did not reach the log. A text that passes the bound
-  // (bPast) is still written once the log is full, within
-  // kLogPastBoundBytes.
-  bool Add(const std::string& strText, bool bPast = false) {
-    if (m_bFull && !bPast) return true;
+  // is still written once the log is full, within the room of its kind.
+  bool Add(const std::string& strText, ePast past = ePast::No) {
+    if (m_bFull && past == ePast::No) return true;
     // Past the bound the line written last is one that passed it.
     if (!strText.empty() && strText.back() == '\n' && strText == m_strLast) {
       ++m_nRepeats;
       return true;
     }
     Flush();
-    const ePut put = Put(strText, bPast);
+    const ePut put = Put(strText, past);
     if (put == ePut::Written) {
       m_strLast = strText;
-      m_bLastPast = bPast;
+      m_LastPast = past;
     } else {
       m_strLast.clear();
     }
@@ -83,14 +86,14 @@ class cLogBound {
   }
   // Writes the count of the repeats not written yet; a repeat after it is
   // written again, as "the line above" would be the count. The count of a
-  // line that passed the bound passes it too.
+  // line that passed the bound passes it too, in the same room.
   void Flush() {
     if (m_nRepeats == 0) return;
     const int64_t n = std::exchange(m_nRepeats, 0);
     m_strLast.clear();
     Put("(the line above repeated " + std::to_string(n) +
             (n == 1 ? " more time)\n" : " more times)\n"),
-        m_bLastPast);
+        m_LastPast);
   }
   // A new file: nothing in it, nothing pending.
   void Restart() { *this = cLogBound(m_fnWrite); }
@@ -98,25 +101,33 @@ class cLogBound {
  private:
   enum class ePut { Written, LeftOut, Failed };
 
-  ePut Put(const std::string& strText, bool bPast) {
+  ePut Put(const std::string& strText, ePast past) {
     const size_t nSize = DiskSize(strText);
     if (!m_bFull && m_nBytes + nSize + DiskSize(g_strFullLine) > kLogMaxBytes) {
       m_bFull = true;
       if (m_fnWrite(g_strFullLine)) m_nBytes += DiskSize(g_strFullLine);
     }
-    if (m_bFull && (!bPast || m_nBytes + nSize > kLogMaxBytes + kLogPastBoundBytes))
-      return ePut::LeftOut;
+    size_t* pnRoomUsed = nullptr;  // of the line's room, once the log is full
+    if (m_bFull) {
+      if (past == ePast::No) return ePut::LeftOut;
+      const bool bBox = past == ePast::Box;
+      pnRoomUsed = bBox ? &m_nBoxRoomUsed : &m_nEndRoomUsed;
+      if (*pnRoomUsed + nSize > (bBox ? kLogBoxRoomBytes : kLogEndRoomBytes)) return ePut::LeftOut;
+    }
     if (!m_fnWrite(strText)) return ePut::Failed;
     m_nBytes += nSize;
+    if (pnRoomUsed != nullptr) *pnRoomUsed += nSize;
     return ePut::Written;
   }
 
   WriteFn m_fnWrite;
-  std::string m_strLast;     // the text written last
-  bool m_bLastPast = false;  // it passes the bound
-  int64_t m_nRepeats = 0;    // of it since, not written
-  size_t m_nBytes = 0;       // on disk in this file
+  std::string m_strLast;         // the text written last
+  ePast m_LastPast = ePast::No;  // whether it passes the bound
+  int64_t m_nRepeats = 0;        // of it since, not written
+  size_t m_nBytes = 0;           // on disk in this file
   bool m_bFull = false;
+  size_t m_nBoxRoomUsed = 0;  // past the bound, by box lines
+  size_t m_nEndRoomUsed = 0;  // and by end lines
 };
 
 bool WriteReport(const std::string& strText) {
@@ -197,15 +208,16 @@ int ReportLogRaw(const std::string& strText) {
 
 namespace {
 
-// A line of ReportLogBox, ReportLogWithBox or ReportLogEnd.
-bool ReportPastBound(const std::string& strText) {
+// A line of ReportLogBox, ReportLogWithBox (ePast::Box) or ReportLogEnd
+// (ePast::End).
+bool ReportPastBound(const std::string& strText, ePast past) {
   std::lock_guard lock(g_logMutex);
-  return g_ReportBound.Add(strText + "\n", true);
+  return g_ReportBound.Add(strText + "\n", past);
 }
 
-bool TracePastBound(const std::string& strText) {
+bool TracePastBound(const std::string& strText, ePast past) {
   std::lock_guard lock(g_logMutex);
-  return g_bTraceEnabled && g_TraceBound.Add(strText + "\n", true);
+  return g_bTraceEnabled && g_TraceBound.Add(strText + "\n", past);
 }
 
 }  // namespace
@@ -230,13 +242,13 @@ int ReportLog(const char* pszFormat, ...) {
 namespace {
 
 // One line to the report log and the same text to the trace log; nothing to
-// either when the report log cannot be opened. bPast: the line passes the
-// bound of both.
-bool ReportAndTrace(const std::string& strText, bool bPast = false) {
+// either when the report log cannot be opened. A line that passes the bound
+// passes it in both.
+bool ReportAndTrace(const std::string& strText, ePast past = ePast::No) {
   std::lock_guard lock(g_logMutex);
-  if (bPast) {
-    if (!ReportPastBound(strText)) return false;
-    TracePastBound(strText);
+  if (past != ePast::No) {
+    if (!ReportPastBound(strText, past)) return false;
+    TracePastBound(strText, past);
     return true;
   }
   if (ReportLogRaw(strText + "\n") == 0) return false;
@@ -259,7 +271,7 @@ int ReportLogBox(const char* pszFormat, ...) {
   va_start(args, pszFormat);
   const std::string strText = FormatLimited(pszFormat, args);
   va_end(args);
-  if (!ReportAndTrace(strText, true)) return 0;
+  if (!ReportAndTrace(strText, ePast::Box)) return 0;
   // The text is shown as it is; a '%' in it is not interpreted again.
   ErrorBox(strText);
   return 1;
@@ -271,7 +283,7 @@ int ReportLogWithBox(const std::string& strText, const std::string& strCaption, 
   va_start(args, pszFormat);
   const std::string strLine = FormatLimited(pszFormat, args);
   va_end(args);
-  ReportPastBound(strLine);
+  ReportPastBound(strLine, ePast::Box);
   return ShowMessageBox(strText, strCaption, type);
 }
 
@@ -280,7 +292,7 @@ int ReportLogEnd(const char* pszFormat, ...) {
   va_start(args, pszFormat);
   const std::string strLine = FormatLimited(pszFormat, args);
   va_end(args);
-  return ReportPastBound(strLine) ? 1 : 0;
+  return ReportPastBound(strLine, ePast::End) ? 1 : 0;
 }
 
 void SetTraceLog(bool bEnabled, const char* pszPath) {

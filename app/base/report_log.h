@@ -21,14 +21,17 @@
 //
 // A few lines pass the bound: the line of an error box shown with it
 // (ReportLogBox, ReportLogWithBox) and a line that says why the program ends
-// (ReportLogEnd). Once the log is full they still reach it, after the line
-// that says further lines are left out, so that what a user was told and why
-// the program ended are in the log however much a game wrote before. They are
-// few by their nature (a box waits for its answer; the program ends once),
-// they are folded like the others, and they fill the log only up to
-// kLogPastBoundBytes beyond kLogMaxBytes, so that not even a caller that
-// wrote them in a loop (boxes answer at once where none can be shown) could
-// flood it: the file never holds more than kLogMaxBytes + kLogPastBoundBytes.
+// (ReportLogEnd, and the checked-access fault, which ends it). Once the log
+// is full they still reach it, after the line that says further lines are
+// left out, so that what a user was told and why the program ended are in
+// the log however much a game wrote before. They are few by their nature (a
+// box waits for its answer; the program ends once), they are folded like the
+// others, and each kind has a room of its own beyond kLogMaxBytes: box lines
+// fill at most kLogBoxRoomBytes, so that not even a caller that showed boxes
+// in a loop (they answer at once where none can be shown) could flood the
+// log, and end lines at most kLogEndRoomBytes, which the boxes cannot take.
+// The file never holds more than kLogMaxBytes + kLogBoxRoomBytes +
+// kLogEndRoomBytes.
 
 #include <cstdarg>
 #include <cstddef>
@@ -45,8 +48,10 @@ inline constexpr int kLogTextMax = 1023;
 // The most either log holds on disk in one run, far above any real log (but
 // for the lines that pass it).
 inline constexpr size_t kLogMaxBytes = size_t{4} << 20;
-// How far beyond kLogMaxBytes the lines that pass the bound may fill a log.
-inline constexpr size_t kLogPastBoundBytes = size_t{64} << 10;
+// How far beyond kLogMaxBytes the lines of boxes may fill a log, and the
+// lines that say why the program ends beyond those.
+inline constexpr size_t kLogBoxRoomBytes = size_t{64} << 10;
+inline constexpr size_t kLogEndRoomBytes = size_t{16} << 10;
 
 // Creates or truncates the report log (a stored path) and remembers its
 // absolute native path, so that lines reach it from any working folder. A
@@ -76,8 +81,8 @@ int ReportLogBox(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 int ReportLogWithBox(const std::string& strText, const std::string& strCaption, MsgBoxType type,
                      const char* pszFormat, ...) PLAYER_PRINTF(4, 5);
 // A report-log line that says why the program ends, or that it ends (a
-// failed start, a thread that cannot be stopped, an end without teardown):
-// cut at kLogTextMax, it passes the bound.
+// failed start, a checked-access fault, a thread that cannot be stopped, an
+// end without teardown): cut at kLogTextMax, it passes the bound.
 int ReportLogEnd(const char* pszFormat, ...) PLAYER_PRINTF(1, 2);
 // Appends text as written (its own line feeds included) to the report log.
 int ReportLogRaw(const std::string& strText);

@@ -124,7 +124,7 @@ void cTitleScene::Choose(int nChoice) {
       leave(SCENE_OPTION);
       break;
     case TITLE_QUIT:
-      RequestClose();  // the scene stays as it is until the program closes
+      RequestChosenClose();  // the scene stays as it is until the program closes
       break;
     default:
       break;

@@ -64,7 +64,8 @@ TEST(MainThread, AnExceptionInAPassIsReportedAndTheNextPassCloses) {
 // The window closes while the game thread waits for a stage load whose read
 // does not end (a slow disk). The game thread's wait ends on the stop
 // request, but the loader cannot be stopped: rather than tear down what the
-// loader uses, the program ends in the close sequence, its user files saved.
+// loader uses, the program ends in the close sequence, its user files saved,
+// with the status of a run that failed.
 TEST(CloseDeathTest, ALoaderThatDoesNotStopEndsTheProgramWithTheUserFilesSaved) {
   // The child works in this test's game folder.
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -90,7 +91,7 @@ TEST(CloseDeathTest, ALoaderThatDoesNotStopEndsTheProgramWithTheUserFilesSaved) 
         g_MainWindow.WindowProc(UIMSG_CLOSE, 0, 0);
         std::exit(3);  // the close came back with threads still running
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(1), "");
   cWindowRecord saved;
   ASSERT_TRUE(saved.LoadFromFile(g_DataPath[DATAPATH_WINDOW]));
   EXPECT_EQ(saved.m_nX, 120);

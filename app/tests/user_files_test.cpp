@@ -1,7 +1,7 @@
 // Every user file the program loads and later writes anew: one that is there
 // but fails to load is kept beside itself as "<name>.damaged" before the
-// program's own save writes over it, once; a later damaged one never
-// replaces that copy, and a file that loads makes none.
+// program's own save writes over it, once; a later damaged one is kept
+// beside that copy, never over it, and a file that loads makes none.
 
 #include <gtest/gtest.h>
 
@@ -101,17 +101,19 @@ TEST(UserFiles, ADamagedFileIsKeptOnceBeforeItIsWrittenOver) {
     ASSERT_TRUE(file.save());
     EXPECT_EQ(folder.ReportLogLineCount(strKept), 1) << folder.ReportLogText();
 
-    // Damaged again, shorter than a version word: the first copy stays.
-    folder.WriteFile(file.strPath, "\x5f\x02");
+    // Damaged again, shorter than a version word: kept as well, beside the
+    // first copy, which stays.
+    const std::string strSecond = "\x5f\x02";
+    const std::string strKeptSecond = file.strPath + ".2.damaged";
+    folder.WriteFile(file.strPath, strSecond);
     folder.ClearReportLog();
     ASSERT_FALSE(file.load());
     ASSERT_TRUE(file.save());
     EXPECT_EQ(folder.ReadFile(strKept), strFirst);
+    EXPECT_EQ(folder.ReadFile(strKeptSecond), strSecond);
     EXPECT_TRUE(file.load()) << "the new file does not load";
-    EXPECT_EQ(folder.ReportLogLineCount(strKept), 1) << folder.ReportLogText();
-    EXPECT_EQ(folder.ReportLogLineCount(
-                  file.strPath + " : the damaged file is written anew without a copy: " + strKept +
-                  " keeps an earlier one"),
+    EXPECT_EQ(folder.ReportLogLineCount(file.strPath + " : the damaged file was kept as " +
+                                        strKeptSecond),
               1)
         << folder.ReportLogText();
   }

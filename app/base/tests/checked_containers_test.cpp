@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/base/close_request.h"
 #include "testing/game_folder.h"
 
@@ -34,6 +37,20 @@ TEST(CheckedVector, OutOfRangeReportsClosesAndHandsOutElementZero) {
   EXPECT_EQ(GetCloseRequestCount(), 3);
   EXPECT_EQ(folder.ReportLogText(),
             "err V[-1] ( 5 , 8 )\nerr V[5] ( 5 , 8 )\nerr V[1000] ( 5 , 8 )\n");
+}
+
+// The fault ends the program, so its line says why even after a game filled
+// the log: it passes the bound, as the other lines of the program's end do.
+TEST(CheckedVector, TheFaultsLineReachesAFullLog) {
+  cTestGameFolder folder;
+  folder.FillReportLog();
+  cCheckedVector<Rec8> v(3);
+  cCheckedList<int> list;
+  v.At(5);
+  list.At(2);
+  EXPECT_EQ(folder.LogLinesPastBound(),
+            (std::vector<std::string>{"err V[5] ( 3 , 8 )", "err L[2] ( 0 , 4 )"}));
+  EXPECT_EQ(GetCloseRequestCount(), 2);
 }
 
 TEST(CheckedVector, EmptyVectorGivesAFreshDummyInsteadOfThrowing) {

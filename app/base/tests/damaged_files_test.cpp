@@ -1,6 +1,7 @@
 // A file noted damaged is copied aside before it is written over: only what
 // was a file when its load failed and still is one, by whatever spelling of
-// its path, and never where the copy cannot be made whole.
+// its path, each damage under a name of its own, and never where the copy
+// cannot be made whole.
 
 #include "app/base/damaged_files.h"
 
@@ -86,6 +87,38 @@ TEST(DamagedFiles, AFileThatCannotBeKeptIsNotWrittenOverUntilItCan) {
   // Still noted: once there is room the copy is made.
   EXPECT_TRUE(KeepDamagedFile(kPath));
   EXPECT_EQ(folder.ReadFile(kKept), "damaged");
+}
+
+// A file damaged again and again is kept each time under a name of its own,
+// never over an earlier copy, up to ten copies: the first ten stay, and each
+// later damaged file is written anew with a line that says no copy was made.
+TEST(DamagedFiles, EachDamageIsKeptUnderANameOfItsOwnUpToTen) {
+  constexpr const char* kPath = "user_data\\Option.dat";
+  EXPECT_EQ(DamagedCopyPath(kPath, 1), "user_data\\Option.dat.damaged");
+  EXPECT_EQ(DamagedCopyPath(kPath, 2), "user_data\\Option.dat.2.damaged");
+  EXPECT_EQ(DamagedCopyPath(kPath, kMaxDamagedCopies), "user_data\\Option.dat.10.damaged");
+  cTestGameFolder folder;
+  const auto Damaged = [](int n) { return "damaged " + std::to_string(n); };
+  for (int n = 1; n <= kMaxDamagedCopies + 2; ++n) {
+    SCOPED_TRACE(n);
+    folder.WriteFile(kPath, Damaged(n));
+    NoteDamagedFile(kPath);
+    folder.ClearReportLog();
+    EXPECT_TRUE(KeepDamagedFile(kPath));
+    const std::string strLine =
+        n <= kMaxDamagedCopies
+            ? std::string(kPath) + " : the damaged file was kept as " + DamagedCopyPath(kPath, n) +
+                  " before it is written anew"
+            : std::string(kPath) +
+                  " : the damaged file is written anew without a copy: the 10 copies kept "
+                  "before, user_data\\Option.dat.damaged to user_data\\Option.dat.10.damaged, "
+                  "stay as they are";
+    EXPECT_EQ(folder.ReportLogText(), strLine + "\n");
+    folder.WriteFile(kPath, "written anew");
+  }
+  for (int n = 1; n <= kMaxDamagedCopies; ++n)
+    EXPECT_EQ(folder.ReadFile(DamagedCopyPath(kPath, n)), Damaged(n)) << n;
+  EXPECT_EQ(folder.ReadFile(DamagedCopyPath(kPath, kMaxDamagedCopies + 1)), "<missing>");
 }
 
 }  // namespace

@@ -3,17 +3,23 @@
 #include "app/base/file_system.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/disk_full.h"
 #include "testing/game_folder.h"
+#include "testing/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +183,45 @@ TEST(FileSystem, CopiesToANewFileOnlyAndLeavesNothingWhenTheCopyFails) {
   EXPECT_EQ(nError, ENOSPC);
   EXPECT_EQ(folder.ReadFile("d.dat"), "<missing>");
   EXPECT_EQ(folder.ReadFile("a.dat"), std::string("ab\0c", 4));
+}
+
+// Whatever ends a copy half-way (a crash, the machine's power), nothing is
+// under its name then: the copy takes the name only once it is whole. A
+// source that gives its bytes in two parts (a pipe) holds the copy half-way
+// while the test looks; no other name is left once it is done.
+TEST(FileSystem, ACopyHasItsNameOnlyOnceItIsWhole) {
+  cTestGameFolder folder;
+  ASSERT_EQ(::mkfifo("source", 0600), 0);
+  const std::string first(100000, 'a');
+  const std::string second(50000, 'b');
+  std::atomic<bool> bCopied{false};
+  int nError = 0;
+  std::thread copier([&] { bCopied = CopyFileToNew("source", "copy.dat", &nError); });
+  const int fd = ::open("source", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The first part is on its way to the disk.
+  const auto CopiedBytes = [] {
+    uintmax_t nMost = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+      if (entry.path().filename().string().starts_with("copy.dat"))
+        nMost = std::max(nMost, entry.file_size());
+    return nMost;
+  };
+  const bool bHalfWay = WaitUntil([&] { return CopiedBytes() >= first.size(); });
+  EXPECT_TRUE(bHalfWay);
+  EXPECT_FALSE(fs::exists("copy.dat"))
+      << "a cut copy of " << fs::file_size("copy.dat") << " bytes under the name";
+  ASSERT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  ::close(fd);
+  copier.join();
+  EXPECT_TRUE(bCopied) << nError;
+  EXPECT_TRUE(folder.ReadFile("copy.dat") == first + second);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Report_Game.txt", "copy.dat", "source"}));
 }
 
 TEST(FileSystem, WholeFileReadsTakeWhatFollowsTheStatedSize) {

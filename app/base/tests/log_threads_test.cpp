@@ -161,7 +161,7 @@ TEST(LogThreads, ThreadsWritingBothLogsPastTheBoundKeepEveryLineWhole) {
     EXPECT_EQ(check.nFullLines, 1);
     EXPECT_LE(check.nBytesBeforeFull, kLogMaxBytes);
     EXPECT_GT(check.nBytesBeforeFull, kLogMaxBytes - 600);
-    EXPECT_LE(strDisk.size(), kLogMaxBytes + kLogPastBoundBytes);
+    EXPECT_LE(strDisk.size(), kLogMaxBytes + kLogBoxRoomBytes + kLogEndRoomBytes);
     EXPECT_EQ(check.pass.size(), log.nPass);
     for (const auto& [key, n] : check.own) {
       const auto& [strKind, t, i] = key;

@@ -212,29 +212,35 @@ TEST(ReportLog, TheLinesOfBoxesAndOfTheEndStillReachAFullLog) {
   EXPECT_EQ(boxes[2].caption, "save");
 }
 
-// The lines that pass the bound cannot flood the log in their turn: where
-// boxes answer at once (no display), a box shown in every frame with two
-// texts in turn, and an end line with a new text every time, fill the log
-// only to kLogPastBoundBytes beyond the bound, in whole lines and in order.
-TEST(ReportLog, TheLinesThatPassTheBoundAddAtMostTheirShare) {
+// The lines that pass the bound cannot flood the log in their turn, and the
+// boxes cannot take the room of the lines that say why the program ends:
+// where boxes answer at once (no display), thousands of them shown at once
+// fill the log only to kLogBoxRoomBytes beyond the bound, end lines (a new
+// text every time) after them still reach it, to kLogEndRoomBytes beyond
+// that; each kind in whole lines and in order.
+TEST(ReportLog, BoxLinesAndEndLinesEachFillARoomOfTheirOwn) {
   cTestGameFolder folder;
   RecordBoxes();
   folder.FillReportLog();
-  constexpr int kFrames = 20000;
-  for (int i = 0; i < kFrames; ++i) {
-    ReportLogBox("box %d", i % 2);
-    ReportLogEnd("end %d", i);
-  }
-  const size_t nSize = folder.ReadFile(kReportLogName).size();
-  EXPECT_LE(nSize, kLogMaxBytes + kLogPastBoundBytes);
-  EXPECT_GT(nSize, kLogMaxBytes + kLogPastBoundBytes - 100);
+  const size_t nFull = folder.ReadFile(kReportLogName).size();
+  ASSERT_LE(nFull, kLogMaxBytes);
+  constexpr int kLines = 20000;
+  for (int i = 0; i < kLines; ++i) ReportLogBox("bmp\\picture%d.bmp の読み込みに失敗しました", i);
+  for (int i = 0; i < kLines; ++i) ReportLogEnd("end %d", i);
+  const size_t nPast = folder.ReadFile(kReportLogName).size() - nFull;
+  EXPECT_LE(nPast, kLogBoxRoomBytes + kLogEndRoomBytes);
+  EXPECT_GT(nPast, kLogBoxRoomBytes + kLogEndRoomBytes - 100);
   const std::vector<std::string> past = folder.LogLinesPastBound();
-  ASSERT_GT(past.size(), 1000u);
-  ASSERT_LT(past.size(), static_cast<size_t>(kFrames));
-  for (size_t i = 0; i < past.size(); ++i) {
-    const std::string strWant =
-        i % 2 == 0 ? "box " + std::to_string(i / 2 % 2) : "end " + std::to_string(i / 2);
-    if (past[i] != strWant) {
+  size_t nBoxes = 0;
+  while (nBoxes < past.size() &&
+         past[nBoxes] == "bmp\\picture" + std::to_string(nBoxes) + ".bmp の読み込みに失敗しました")
+    ++nBoxes;
+  EXPECT_GT(nBoxes, 1000u);
+  EXPECT_LT(nBoxes, static_cast<size_t>(kLines));
+  ASSERT_GT(past.size(), nBoxes + 1000);
+  ASSERT_LT(past.size(), nBoxes + kLines);
+  for (size_t i = nBoxes; i < past.size(); ++i) {
+    if (past[i] != "end " + std::to_string(i - nBoxes)) {
       ADD_FAILURE() << "line " << i << " past the bound: " << past[i];
       break;
     }
