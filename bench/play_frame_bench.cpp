@@ -113,7 +113,6 @@ bool StartPiercedCrowd(benchmark::State& state, cPlayWorld& world, int nCharas, 
     state.SkipWithError("the sample stage did not load");
     return false;
   }
-  const size_t nPlaced = g_Stage.m_vPlacedChara.size();
   PlacePiercedCrowd(g_Stage, nCharas, 10, 5);
   if (!bShots) g_Stage.m_vPlacedChara.pop_back();  // the gunner
   g_StageStart.m_nComInvincible = g_Stage.m_nComInvincible;
@@ -126,10 +125,16 @@ bool StartPiercedCrowd(benchmark::State& state, cPlayWorld& world, int nCharas, 
   const cTestPlayScene& scene = world.Scene();
   for (int i = 0; bShots && scene.ShotList().size() < kMaxLiveShots && i < 2000; ++i)
     world.Frame(0, 0);
-  if (scene.m_nState != cPlayScene::STATE_PLAY ||
-      scene.CharaList().size() < nPlaced + static_cast<size_t>(nCharas) ||
-      (bShots && scene.ShotList().size() != kMaxLiveShots)) {
-    state.SkipWithError("the crowd was not fired upon as it should be");
+  int nPiled = 0;
+  for (const auto& lpChara : scene.CharaList()) nPiled += lpChara->m_Def.m_nMaxHp == kPiledHp;
+  if (scene.m_nState != cPlayScene::STATE_PLAY || nPiled != nCharas) {
+    state.SkipWithError("the pile was not placed");
+    return false;
+  }
+  if (bShots && scene.ShotList().size() != kMaxLiveShots) {
+    state.SkipWithError(
+        ("the stage holds " + std::to_string(scene.ShotList().size()) + " shots, not 8,192")
+            .c_str());
     return false;
   }
   return true;

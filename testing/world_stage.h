@@ -45,7 +45,7 @@ void AddWorldHeroFlows(cEdChara& hero);
 // may (kMaxLiveShots), all over the pile, and each shot that comes hits
 // every character of it once; no hit makes a character invincible.
 inline constexpr int kPiercingVolley = 2;
-inline constexpr int32_t kPiledHp = 1000000000;
+inline constexpr int32_t kPiledHp = 999999;  // the most a character has
 inline constexpr int kPiercingLife = 70;
 void PlacePiercedCrowd(cEdStage& stage, int nCharas, size_t x, size_t y);
 // g_Stage (and g_StageStart) built from rows: a new stage record with its
