@@ -9,7 +9,7 @@
 // A crowd under piercing shots on the sample's first stage: 100 or 500
 // characters piled up out of the hero's reach (PlacePiercedCrowd of
 // testing/world_stage.h), and a gunner among them that fires piercing shots
-// in every sub-step until the stage holds as many as it may (8,192), each
+// in every frame until the stage holds as many as it may (8,192), each
 // hitting every character of the pile once as it comes; then one frame of
 // that (logic and drawing) per iteration, against the budgets of 60 and 10
 // frames a second and beside the same stage with the pile and no gunner.

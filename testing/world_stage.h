@@ -40,11 +40,11 @@ void AddWorldHeroFlows(cEdChara& hero);
 // cell (x, y), flying and standing still, active wherever they are, with hit
 // points enough for hours of hits, and on the same cell a gunner of the
 // hero's faction that fires kPiercingVolley piercing shots of power 1 in
-// every sub-step, which stay where they are fired for kPiercingLife tenths
-// of a second and spare the hero. The stage soon holds as many shots as it
+// every frame, which stay where they are fired for kPiercingLife tenths of
+// a second and spare the hero. The stage soon holds as many shots as it
 // may (kMaxLiveShots), all over the pile, and each shot that comes hits
 // every character of it once; no hit makes a character invincible.
-inline constexpr int kPiercingVolley = 2;
+inline constexpr int kPiercingVolley = 20;
 inline constexpr int32_t kPiledHp = 999999;  // the most a character has
 inline constexpr int kPiercingLife = 70;
 void PlacePiercedCrowd(cEdStage& stage, int nCharas, size_t x, size_t y);
