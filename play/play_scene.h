@@ -248,7 +248,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // and its node in the faction list.
   static int64_t ShotBytes();
   // Notes that the sword or piercing shot hit character nCharaId, charging
-  // the growth of its list of hits (4 bytes a hit) to m_Hold. False when
+  // the growth of its set of hits (cHitIdSet: 4 bytes a slot, at least two
+  // slots a hit) to m_Hold. False when
   // m_Hold has no room for it: the hit is not noted, and the caller ends the
   // shot as a bullet ends when it hits, so that it neither hits that
   // character again nor holds more (one report-log line an attempt).
@@ -609,8 +610,7 @@ class cPlayScene : public cScene, public cFlowContext {
 
   // ---- Each sub-step: shots and erase areas ----
   // A sub-step of every shot, in list order (also while the hero is dead):
-  // the characters it hit that have left forgotten, its update, gravity and
-  // motion; it goes when its update says so, in
+  // its update, gravity and motion; it goes when its update says so, in
   // sub-step 1 when it is outside the erase area of its kind, or when a map
   // cell blocks it.
   void StepShots(int nSubStep);
@@ -811,6 +811,9 @@ class cPlayScene : public cScene, public cFlowContext {
 
   // ---- Of the hits ----
   HITWALK m_HitWalk;
+  // The ids a shot's full set of hits keeps (NoteShotHit), kept from one
+  // to the next.
+  std::vector<int32_t> m_vKeptHitIds;
   // The hit tests try every pair of objects instead of the pairs that a
   // grid finds near each other: the reference the grid is held to.
   int32_t m_bPlainHits = 0;
