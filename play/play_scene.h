@@ -478,8 +478,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // computer characters those after it.
   int32_t NewCharaId() { return m_nNextId++; }
   // The block characters of the list, in list order (dead or not yet shown
-  // ones included). Made again after the list changed and at each sub-step,
-  // so that the solid-character tests walk a few characters, not all.
+  // ones included). Made again after a block character came or left (no
+  // character becomes one or stops being one) and at each sub-step, so that
+  // the solid-character tests walk a few characters, not all, and a summon
+  // that is not one walks none.
   const std::vector<cComChara*>& BlockCharas();
   // The faction list a character belongs in.
   cCharaPtrList& FactionList(const cChara& chara);
@@ -803,6 +805,9 @@ class cPlayScene : public cScene, public cFlowContext {
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
+  // The list entries and characters that taking characters off the stage
+  // and out of the targets has looked at, ever (for tests).
+  int64_t m_nLeaveWork = 0;
 
   // ---- Of the hero's sight ----
   // The radius of the hole the sight mask holds, or -1 when the mask is to
