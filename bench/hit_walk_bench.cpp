@@ -101,7 +101,7 @@ class cPiercedCrowd : public cHitStage {
       lpChara->m_nInvincible = 0;
       ++nCharas;
     }
-    for (const cShot& shot : Scene().ShotList()) const_cast<cShot&>(shot).m_vHitIds.clear();
+    for (const cShot& shot : Scene().ShotList()) const_cast<cShot&>(shot).m_HitIds.Clear();
     return nCharas * static_cast<int64_t>(Scene().ShotList().size());
   }
 
@@ -109,7 +109,7 @@ class cPiercedCrowd : public cHitStage {
   int64_t Hits() {
     int64_t nHits = 0;
     for (const cShot& shot : Scene().ShotList())
-      nHits += static_cast<int64_t>(shot.m_vHitIds.size());
+      nHits += static_cast<int64_t>(shot.m_HitIds.Size());
     return nHits;
   }
 };

@@ -6,6 +6,14 @@
 // Beside it the frame of a stage of one floor row with a new stage's plain
 // background: what the sample's pictures and map add.
 //
+// A crowd under piercing shots on the sample's first stage: 100 or 500
+// characters piled up out of the hero's reach (PlacePiercedCrowd of
+// testing/world_stage.h), and a gunner among them that fires piercing shots
+// in every frame until the stage holds as many as it may (8,192), each
+// hitting every character of the pile once as it comes; then one frame of
+// that (logic and drawing) per iteration, against the budgets of 60 and 10
+// frames a second and beside the same stage with the pile and no gunner.
+//
 // Entering play in a game whose Bmp_CharaExc table has 200 rows, each naming
 // a sheet of its own (320 x 240), on both back ends: the scene's set-up with
 // its surfaces and sheets, beside decoding the 200 bitmaps once (the floor of
@@ -22,6 +30,7 @@
 
 #include "app/base/heap_policy.h"
 #include "bench/alloc_count.h"
+#include "objects/shot.h"
 #include "platform/draw/surface/bmp_file.h"
 #include "records/database.h"
 #include "stagedata/stage_globals.h"
@@ -94,6 +103,68 @@ BENCHMARK(BM_BareStageFrame)
     ->ArgNames({"gpu", "substeps"})
     ->ArgsProduct({{0, 1}, {1, 20}})
     ->Unit(benchmark::kMicrosecond);
+
+// The sample's first stage with a pile of nCharas right of the hero and
+// above it, fired upon with bShots, started and played until the stage
+// holds every shot it may (with bShots); false, with the error set, when it
+// did not get there.
+bool StartPiercedCrowd(benchmark::State& state, cPlayWorld& world, int nCharas, bool bShots) {
+  if (!world.m_bStarted || !world.LoadSampleStage("data\\stg4\\w01-1.stg4")) {
+    state.SkipWithError("the sample stage did not load");
+    return false;
+  }
+  PlacePiercedCrowd(g_Stage, nCharas, 10, 5);
+  if (!bShots) g_Stage.m_vPlacedChara.pop_back();  // the gunner
+  g_StageStart.m_nComInvincible = g_Stage.m_nComInvincible;
+  g_Stage.m_bTimeLimit = g_StageStart.m_bTimeLimit = 0;
+  world.Start();
+  if (!world.RunUntilPlay()) {
+    state.SkipWithError("play did not start");
+    return false;
+  }
+  const cTestPlayScene& scene = world.Scene();
+  for (int i = 0; bShots && scene.ShotList().size() < kMaxLiveShots && i < 2000; ++i)
+    world.Frame(0, 0);
+  int nPiled = 0;
+  for (const auto& lpChara : scene.CharaList()) nPiled += lpChara->m_Def.m_nMaxHp == kPiledHp;
+  if (scene.m_nState != cPlayScene::STATE_PLAY || nPiled != nCharas) {
+    state.SkipWithError("the pile was not placed");
+    return false;
+  }
+  if (bShots && scene.ShotList().size() != kMaxLiveShots) {
+    state.SkipWithError(
+        ("the stage holds " + std::to_string(scene.ShotList().size()) + " shots, not 8,192")
+            .c_str());
+    return false;
+  }
+  return true;
+}
+
+void PiercedCrowdFrame(benchmark::State& state, bool bShots) {
+  const int nCharas = static_cast<int>(state.range(0));
+  cPlayWorld world({.rows = {"H."}});
+  if (!StartPiercedCrowd(state, world, nCharas, bShots)) return;
+  cTestPlayScene& scene = world.Scene();
+  const cChara* lpPiled = nullptr;  // one of the pile
+  for (const auto& lpChara : scene.CharaList())
+    if (lpChara->m_Def.m_nMaxHp == kPiledHp) lpPiled = lpChara.get();
+  const int64_t nHpBefore = lpPiled != nullptr ? lpPiled->m_nHp : 0;
+  for (auto _ : state) world.Frame(0, 0);
+  if (scene.m_nState != cPlayScene::STATE_PLAY || (bShots && scene.ShotList().size() < 8000)) {
+    state.SkipWithError("play did not go on under the shots");
+    return;
+  }
+  // The hits of a frame on one character of the pile.
+  state.counters["hits_a_frame"] = benchmark::Counter(
+      static_cast<double>(nHpBefore - (lpPiled != nullptr ? lpPiled->m_nHp : 0)) /
+      static_cast<double>(state.iterations()));
+}
+
+void BM_PiercedCrowdFrame(benchmark::State& state) { PiercedCrowdFrame(state, true); }
+BENCHMARK(BM_PiercedCrowdFrame)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdWithoutShotsFrame(benchmark::State& state) { PiercedCrowdFrame(state, false); }
+BENCHMARK(BM_CrowdWithoutShotsFrame)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 constexpr int kSheetRows = 200;
 

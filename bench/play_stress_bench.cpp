@@ -14,6 +14,14 @@
 // may hold, and 4,000 characters of one faction piled on one spot beside
 // the hero, standing still, as summons without end leave them.
 //
+// A crowd whose summons come and go: 25,600 characters placed by the stage
+// over its floors, of the 8 factions, standing, active wherever they are,
+// and 700 summons a frame, walkers made in the air over the floors, that
+// live until the next sub-step (a lifetime of 0): 700 characters come onto
+// the stage and leave it in every frame. Beside it the same
+// crowd without the summons; a death is to cost the same whatever the
+// crowd, the two within 20 % of each other.
+//
 // The fight: 400 characters of the 8 factions walking around the hero's
 // screen and 1,000 shots of two of them spread over it, 500 each, so that
 // every sub-step tests shots against characters, characters against each
@@ -42,6 +50,7 @@
 #include "play/play_scene.h"
 #include "records/database.h"
 #include "records/effect_db.h"
+#include "stagedata/setup_size.h"
 #include "stagedata/stage_globals.h"
 #include "testing/test_play_scene.h"
 
@@ -62,6 +71,8 @@ constexpr int kCastBlockCharas = 50;
 constexpr int8_t kViewAnywhere = 3;  // active wherever it is
 constexpr int kFightCharas = 400;
 constexpr int kFightShots = 1000;
+constexpr int kChurnCrowd = 25600;
+constexpr int kChurnSummons = 700;
 
 // A computer character's flow step, motion and jump, as far as the bench
 // needs them.
@@ -524,6 +535,95 @@ BENCHMARK(BM_CastFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_CastFrameHeroAlone(benchmark::State& state) { CastFrame(state, false); }
 BENCHMARK(BM_CastFrameHeroAlone)->Unit(benchmark::kMillisecond)->Iterations(100);
+// The placed crowd of kChurnCrowd, and with bSummons kChurnSummons summons
+// made before every frame, each of which leaves in the frame's first
+// sub-step.
+class cChurnStage {
+ public:
+  explicit cChurnStage(bool bSummons) : m_bSummons(bSummons) {
+    BuildStage(false);
+    const int nFloors = kHeight / kFloorEvery;
+    for (int i = 0; i < kChurnCrowd; ++i) {
+      cEdChara& c = g_Stage.m_vPlacedChara.emplace_back();
+      c.m_nKind = CHARAKIND_COM;
+      c.m_nGraphic = 1;
+      c.m_nFaction = static_cast<int8_t>(i % kFactions);
+      c.m_nDir = static_cast<int8_t>(i % 2);
+      c.m_nActRange = kViewAnywhere;
+      int nCol = 3 + (i * 37) % (kWidth - 6);
+      if (nCol % kWallEvery == 0) ++nCol;
+      c.m_nTileX = static_cast<int16_t>(nCol);
+      c.m_nTileY = static_cast<int16_t>((i % nFloors + 1) * kFloorEvery - 2);
+    }
+    m_Summon.m_nKind = CHARAKIND_COM;
+    m_Summon.m_nGraphic = 1;
+    m_Summon.m_nActRange = kViewAnywhere;
+    m_nSummonBytes = CharaSetUpBytes(m_Summon, nullptr);
+    CreateShot(m_lpSettings);
+    m_lpSettings->m_bLife = 1;
+    m_lpSettings->m_nLife = 0;
+    m_lpScene = std::make_unique<cTestPlayScene>();
+    g_lpPlayScene = m_lpScene.get();
+    cPlayScene& scene = *m_lpScene;
+    scene.Init();
+    if (scene.Hero() == nullptr || scene.CharaList().size() != size_t{kChurnCrowd}) return;
+    scene.m_nState = cPlayScene::STATE_PLAY;
+    m_bReady = true;
+  }
+  ~cChurnStage() {
+    m_lpScene.reset();
+    g_lpPlayScene = nullptr;
+  }
+  cChurnStage(const cChurnStage&) = delete;
+  cChurnStage& operator=(const cChurnStage&) = delete;
+
+  // One frame, after the summons; false when play did not go on, a summon
+  // was not made or one stayed.
+  bool Frame() {
+    cTestPlayScene& scene = *m_lpScene;
+    const double y = WorldOf(kFloorEvery / 2);
+    for (int i = 0; m_bSummons && i < kChurnSummons; ++i) {
+      const double x = WorldOf(10 + i % (kWidth - 20));
+      if (scene.SpawnCharacterAt(x, y, i % kFactions, 0, *m_lpSettings, m_Summon, m_nSummonBytes) !=
+          1)
+        return false;
+    }
+    scene.PlayFrame();
+    return scene.m_nState == cPlayScene::STATE_PLAY && !scene.Hero()->m_bDead &&
+           scene.CharaList().size() == size_t{kChurnCrowd};
+  }
+
+  bool m_bReady = false;
+
+ private:
+  bool m_bSummons;
+  cEdChara m_Summon;
+  int64_t m_nSummonBytes = 0;
+  cEdShotPtr m_lpSettings;
+  std::unique_ptr<cTestPlayScene> m_lpScene;
+};
+
+void ChurnFrame(benchmark::State& state, bool bSummons) {
+  cSceneWorld world;
+  if (!world.m_bStarted) {
+    state.SkipWithError("the drawing library did not start");
+    return;
+  }
+  WritePlayPictures(world.Folder());
+  cChurnStage stage(bSummons);
+  if (!stage.m_bReady) {
+    state.SkipWithError(("the stage was not set up: " + world.ReportLog()).c_str());
+    return;
+  }
+  MeasureFrames(state, stage);
+}
+
+void BM_CrowdWith700DeathsFrame(benchmark::State& state) { ChurnFrame(state, true); }
+BENCHMARK(BM_CrowdWith700DeathsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdOf25600Frame(benchmark::State& state) { ChurnFrame(state, false); }
+BENCHMARK(BM_CrowdOf25600Frame)->Unit(benchmark::kMillisecond);
+
 void BM_BulletFightFrame(benchmark::State& state) {
   StressFrame(state, {.bItems = false, .bFight = true, .nShots = kFightShots});
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/base/clock.h"
+#include "bench/player_process.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "records/tests/table_files.h"
 #include "sample/sample_game.h"
@@ -96,22 +97,8 @@ struct RUNRESULT {
 RUNRESULT RunProgram(const std::string& strFolder, const char* pszProgram,
                      const std::vector<std::string>& env) {
   RUNRESULT result;
-  std::vector<std::string> vars = env;
-  for (char** p = environ; *p != nullptr; ++p) vars.emplace_back(*p);
   result.dwStart = GetTimeMs();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(strFolder.c_str()) != 0) ::_exit(126);
-    const int nNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(nNull, 1);
-    ::dup2(nNull, 2);
-    std::vector<char*> envp;
-    for (std::string& s : vars) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(pszProgram), nullptr};
-    ::execve(pszProgram, argv, envp.data());
-    ::_exit(127);
-  }
+  const pid_t pid = StartProgram(strFolder, pszProgram, env);
   if (pid < 0) return result;
   int nStatus = 0;
   rusage usage{};
@@ -119,19 +106,6 @@ RUNRESULT RunProgram(const std::string& strFolder, const char* pszProgram,
   result.nPeakRssKb = usage.ru_maxrss;
   result.bOk = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
   return result;
-}
-
-// The value of "name=" in the stats line, 0 when missing.
-uint32_t StatsValue(const std::string& strLine, const std::string& strName) {
-  const size_t i = strLine.find(" " + strName + "=");
-  return i == std::string::npos ? 0
-                                : static_cast<uint32_t>(std::strtoul(
-                                      strLine.c_str() + i + strName.size() + 2, nullptr, 10));
-}
-
-std::string VideoDriver() {
-  const char* pszDriver = std::getenv("PLAYER_BENCH_VIDEODRIVER");
-  return pszDriver != nullptr && *pszDriver != '\0' ? pszDriver : "dummy";
 }
 
 // Runs a program in the sample folder until it has shown its first frame:
@@ -143,9 +117,9 @@ void StartToFirstFrame(benchmark::State& state, const char* pszProgram, bool bMa
     return;
   }
   const std::string strStats = strFolder + "/stats.txt";
-  const std::vector<std::string> env = {"SDL_VIDEODRIVER=" + VideoDriver(), "SDL_AUDIODRIVER=dummy",
-                                        "PLAYER_QUIT_ON_TITLE=1", "PLAYER_STATS_FILE=" + strStats,
-                                        "PLAYER_LOCK_DIR=" + strFolder};
+  const std::vector<std::string> env = {
+      "SDL_VIDEODRIVER=" + BenchVideoDriver(), "SDL_AUDIODRIVER=dummy", "PLAYER_QUIT_ON_TITLE=1",
+      "PLAYER_STATS_FILE=" + strStats, "PLAYER_LOCK_DIR=" + strFolder};
   long nPeakRssKb = 0;
   for (auto _ : state) {
     std::remove(strStats.c_str());
@@ -153,7 +127,7 @@ void StartToFirstFrame(benchmark::State& state, const char* pszProgram, bool bMa
     std::ifstream in(strStats);
     std::string strLine;
     std::getline(in, strLine);
-    const uint32_t dwTitle = StatsValue(" " + strLine, "title");
+    const uint32_t dwTitle = StatsValue(strLine, "title");
     if (!run.bOk || dwTitle == 0) {
       state.SkipWithError("the program did not show its first frame");
       return;
@@ -164,20 +138,13 @@ void StartToFirstFrame(benchmark::State& state, const char* pszProgram, bool bMa
   state.counters["peak_rss_MB"] = static_cast<double>(nPeakRssKb) / 1024.0;
 }
 
-// The player measured: this tree's, or another build of it named by
-// PLAYER_BENCH_PROGRAM, to compare two versions on the same folders.
-const char* Player() {
-  const char* pszProgram = std::getenv("PLAYER_BENCH_PROGRAM");
-  return pszProgram != nullptr && *pszProgram != '\0' ? pszProgram : PLAYER_BINARY;
-}
-
 void BM_PlayerStartToFirstTitleFrame(benchmark::State& state) {
-  StartToFirstFrame(state, Player());
+  StartToFirstFrame(state, BenchPlayer());
 }
 BENCHMARK(BM_PlayerStartToFirstTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PlayerWith200SheetRowsStartToFirstTitleFrame(benchmark::State& state) {
-  StartToFirstFrame(state, Player(), true);
+  StartToFirstFrame(state, BenchPlayer(), true);
 }
 BENCHMARK(BM_PlayerWith200SheetRowsStartToFirstTitleFrame)
     ->UseManualTime()

@@ -48,8 +48,7 @@ void cChara::CopyCharaFrom(const cChara& other) {
 void cChara::Reset(const cEdChara* lpDef, double x, double y, int16_t sCopyIndex) {
   m_sCopyIndex = sCopyIndex;
   m_vShots.clear();
-  const cPlayer* lpHero = g_lpPlayScene != nullptr ? g_lpPlayScene->Hero() : nullptr;
-  m_nTargetId = lpHero != nullptr ? lpHero->m_nId : -1;
+  SetTarget(g_lpPlayScene != nullptr ? g_lpPlayScene->Hero() : nullptr);
 
   m_nRunnerKey = 0;
   m_vTagActive.assign(kFlowTags, 0);
@@ -391,20 +390,24 @@ void cChara::SetTilePos(int tx, int ty) {
 
 // ---- Links -----------------------------------------------------------------------
 
-cChara* cChara::GetTarget() const { return m_nTargetId < 0 ? nullptr : FindCharaById(m_nTargetId); }
+cChara* cChara::GetTarget() const {
+  if (m_nTargetId < 0) return nullptr;
+  cChara* lpTarget = FindCharaById(m_nTargetId);
+  return lpTarget != nullptr && lpTarget->m_nLinkEpoch == m_nTargetEpoch ? lpTarget : nullptr;
+}
 
-void cChara::SetTarget(cChara* lpTarget) {
+int32_t cChara::TargetId() const {
+  const cChara* lpTarget = GetTarget();
+  return lpTarget != nullptr ? lpTarget->m_nId : -1;
+}
+
+void cChara::SetTarget(const cChara* lpTarget) {
   m_nTargetId = lpTarget != nullptr ? lpTarget->m_nId : -1;
+  m_nTargetEpoch = lpTarget != nullptr ? lpTarget->m_nLinkEpoch : 0;
 }
 
 void cChara::UnlinkCharas() {
-  if (g_lpPlayScene != nullptr) {
-    cPlayScene& scene = *g_lpPlayScene;
-    for (cPlayer& hero : scene.Player)
-      if (hero.m_nTargetId == m_nId) hero.m_nTargetId = -1;
-    for (const std::unique_ptr<cComChara>& chara : scene.CharaList())
-      if (chara->m_nTargetId == m_nId) chara->m_nTargetId = -1;
-  }
+  ++m_nLinkEpoch;
   m_nTargetId = -1;
   if (!m_vShots.empty() && g_lpPlayScene != nullptr) g_lpPlayScene->ForgetShotTarget(m_nId);
   m_vShots.clear();

@@ -12,8 +12,10 @@
 // be built as a temporary and copied into its list, and copies are made for
 // trial positions. An id is resolved through the play scene
 // (FindCharaById); a link to a character that has left the stage resolves to
-// null. Who targets a character is found by looking for its id among the
-// characters' targets when it dies or leaves (UnlinkCharas), so no list of
+// null. A link also holds the link epoch its character had when the link
+// was made, which moves on when that character dies or leaves
+// (UnlinkCharas): every link made to it before then resolves to null, so a
+// death visits none of the characters that target it, and no list of
 // back-links can fall out of step with the targets. Map cells under the feet
 // are held as indexes into g_MapCells (-1 for none).
 //
@@ -87,6 +89,21 @@ struct IMMUNITY {
   int32_t nLeft = 0;  // sub-steps
 };
 
+class cChara;
+// Non-owning lists of characters (the faction lists).
+using cCharaPtrList = std::list<cChara*>;
+
+// Where a listed computer character stands in the faction list it was put
+// in. Only the play scene's lists set it; a copy of a character is not
+// listed, so copying leaves the place of the copy as it was.
+struct CHARALISTPLACE {
+  CHARALISTPLACE() = default;
+  CHARALISTPLACE(const CHARALISTPLACE&) {}
+  CHARALISTPLACE& operator=(const CHARALISTPLACE&) { return *this; }
+  int32_t nFaction = -1;  // -1: not listed
+  cCharaPtrList::iterator it;
+};
+
 // The members of a character, apart so that copies are made member by member
 // by the compiler (cChara adds the re-binding of its runners).
 struct cCharaFields {
@@ -96,6 +113,9 @@ struct cCharaFields {
   ~cCharaFields();
 
   int32_t m_nTargetId = -1;                // ターゲット; -1 none
+  int32_t m_nTargetEpoch = 0;              // the target's m_nLinkEpoch when it was taken
+  int32_t m_nLinkEpoch = 0;                // moves on at every UnlinkCharas
+  CHARALISTPLACE m_FactionPlace;           // set by the play scene's lists
   std::vector<int32_t> m_vShots;           // ids of the shots aimed at this character
   cEdChara m_Def;                          // own copy of the definition and its flows
   int32_t m_nRunnerKey = 0;                // serial of runner keys
@@ -237,13 +257,16 @@ class cChara : public cGameObject, public cCharaFields {
   void SetTileY(int ty);
   void SetTilePos(int tx, int ty);
 
-  // Links (ids resolved through the play scene).
+  // Links (ids resolved through the play scene). The target, or null when
+  // it has left the stage or left its links since it was taken.
   cChara* GetTarget() const;
+  // The target's id, -1 for none.
+  int32_t TargetId() const;
   // Makes lpTarget (or none) the target.
-  void SetTarget(cChara* lpTarget);
+  void SetTarget(const cChara* lpTarget);
   // Leaves every link: the hero and the computer characters whose target
-  // this is lose their target, this one loses its own, and the shots aimed
-  // at it (m_vShots) lose their target.
+  // this is lose their target (its link epoch moves on), this one loses its
+  // own, and the shots aimed at it (m_vShots) lose their target.
   void UnlinkCharas();
 
   // Sub-step bookkeeping.
@@ -363,9 +386,6 @@ class cChara : public cGameObject, public cCharaFields {
   int ChargeY(COMMANDSTATE& state, const cGameObject* lpRef, double ty, int bScreenFollow,
               int bStopOnArrival);
 };
-
-// Non-owning lists of characters (the faction lists).
-using cCharaPtrList = std::list<cChara*>;
 
 // n half blocks in pixels.
 inline int HblToDots(int8_t n) { return n * 16; }

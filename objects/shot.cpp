@@ -341,8 +341,8 @@ void cShot::Init(int nId, const cChara& shooter, int nType, const cEdShot& setti
 
   m_nSteps = m_nSwordFrame = m_nTurnAt = m_nEndAt = m_bMoveDone = 0;
   m_dMoveSpeed = m_dWavePhase = m_dWaveAmp = m_dWaveDirX = m_dWaveDirY = 0.0;
-  m_nTargetId = shooter.m_nTargetId;
-  m_vHitIds.clear();
+  m_nTargetId = shooter.TargetId();
+  m_HitIds.Clear();
 }
 
 namespace {

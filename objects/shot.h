@@ -25,6 +25,7 @@
 #include "app/base/format.h"
 #include "flow/shot_settings.h"
 #include "objects/game_object.h"
+#include "objects/hit_id_set.h"
 #include "play/play_hold.h"
 
 class cChara;
@@ -206,7 +207,7 @@ class cShot : public cGameObject {
   int32_t m_nLayer = 0;      // depth layer: the shooter's
   // The characters this sword or piercing shot has hit already (object ids):
   // grown only by the play scene (NoteShotHit), which charges its room.
-  std::vector<int32_t> m_vHitIds;
+  cHitIdSet m_HitIds;
   SHOTLISTPLACE m_Place;
   // A listed shot's charges to the play scene's hold: the shot, its hit list.
   cPlayCharge m_Held;

@@ -1,5 +1,7 @@
 // The computer characters of the play scene: the character list, the
-// faction lists and the lookup by object id, which change together.
+// faction lists and the lookup by object id, which change together. Each
+// listed character knows its node in its faction list, so that one that
+// leaves costs the same however many stay.
 //
 // Object ids come from a counter that only grows within an attempt, so a
 // stage that keeps spawning issues ever larger ids while few characters
@@ -19,8 +21,10 @@ const cCharaPtrList& cPlayScene::FactionCharas(int nFaction) const {
 cComChara& cPlayScene::AddCharacter(std::unique_ptr<cComChara> lpChara) {
   cComChara& chara = *m_CharaList.emplace_back(std::move(lpChara));
   m_CharaById[chara.m_nId] = &chara;
-  FactionList(chara).push_back(&chara);
-  m_bBlockCharasStale = true;
+  cCharaPtrList& faction = FactionList(chara);
+  chara.m_FactionPlace.nFaction = chara.m_nFaction & (kFactions - 1);
+  chara.m_FactionPlace.it = faction.insert(faction.end(), &chara);
+  if (chara.m_Def.m_bBlockChara) m_bBlockCharasStale = true;
   return chara;
 }
 
@@ -32,10 +36,16 @@ void cPlayScene::UnregisterChara(const cChara& chara) {
 cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) {
   cChara& chara = **it;
   chara.UnlinkCharas();
-  // From every faction list: its faction may have changed since it came.
-  for (cCharaPtrList& faction : m_vFactionChara) faction.remove(&chara);
+  // From the faction list it was put in: its faction may have changed since
+  // it came.
+  CHARALISTPLACE& place = chara.m_FactionPlace;
+  if (place.nFaction >= 0) {
+    m_vFactionChara[static_cast<size_t>(place.nFaction)].erase(place.it);
+    place.nFaction = -1;
+    ++m_nLeaveWork;
+  }
   UnregisterChara(chara);
-  m_bBlockCharasStale = true;
+  if (chara.m_Def.m_bBlockChara) m_bBlockCharasStale = true;
   return m_CharaList.erase(it);
 }
 

@@ -66,9 +66,7 @@ bool ShotHasEffect(const cShot& s) {
   return s.m_Settings.m_nPower != 0 || s.m_Settings.m_nImpact != 0 || s.m_Settings.m_nItemSrc != 0;
 }
 
-bool HasHit(const cShot& s, const cChara& c) {
-  return std::ranges::find(s.m_vHitIds, c.m_nId) != s.m_vHitIds.end();
-}
+bool HasHit(const cShot& s, const cChara& c) { return s.m_HitIds.Contains(c.m_nId); }
 
 bool Breakable(const cShot& s) { return s.m_Settings.m_bBreakable != 0; }
 
@@ -156,14 +154,17 @@ int TouchCharas(cPlayScene& scene, cChara& o, cChara& q, MET& met) {
 // which sorts out the pairs worth listing), and what follows when they do.
 
 // Shots against the characters of every other faction, by the shot's hit
-// area and the character's damage area.
+// area and the character's damage area. A sword or a piercing shot that hit
+// a character never meets it again while both are on the stage, so the
+// pairs it hit already are not listed: within a walk a pair becomes hit only
+// by meeting, and no character leaves.
 struct SHOTS_AT_CHARAS {
   static constexpr bool Against(int a, int b) { return a != b; }
   static bool TakesPart(const cShot& s) { return ShotTakesPart(s); }
   static bool TakesPart(const cChara& c) { return Shootable(c); }
   static DRECT Box(const cShot& s) { return s.Hit(); }
   static DRECT Box(const cChara& c) { return c.m_BoxB.rc; }
-  static bool MayMeet(const cShot&, const cChara&) { return true; }
+  static bool MayMeet(const cShot& s, const cChara& k) { return !HasHit(s, k); }
   static bool Meets(const cShot& s, const cChara& k) {
     return IsDRectOverlap(k.m_BoxB.rc, s.Hit()) && !HasHit(s, k);
   }

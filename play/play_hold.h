@@ -15,8 +15,8 @@
 //               (SetUpFits), and no stage is cut
 //   summons     the characters and items flows summon, counted the same way
 //   shots       shots and swords, each with its settings
-//   hit lists   the characters each sword or piercing shot has hit, 4 bytes
-//               a hit as its list grows
+//   hit lists   the characters each sword or piercing shot has hit, as its
+//               set grows (4 bytes a slot, at least two slots a hit)
 //   effects     effects of flows and the sparks of hits, with the frames of
 //               their row
 //   pictures    pictures of flows, with their surfaces (4 bytes a pixel)

@@ -248,7 +248,8 @@ class cPlayScene : public cScene, public cFlowContext {
   // and its node in the faction list.
   static int64_t ShotBytes();
   // Notes that the sword or piercing shot hit character nCharaId, charging
-  // the growth of its list of hits (4 bytes a hit) to m_Hold. False when
+  // the growth of its set of hits (cHitIdSet: 4 bytes a slot, at least two
+  // slots a hit) to m_Hold. False when
   // m_Hold has no room for it: the hit is not noted, and the caller ends the
   // shot as a bullet ends when it hits, so that it neither hits that
   // character again nor holds more (one report-log line an attempt).
@@ -477,8 +478,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // computer characters those after it.
   int32_t NewCharaId() { return m_nNextId++; }
   // The block characters of the list, in list order (dead or not yet shown
-  // ones included). Made again after the list changed and at each sub-step,
-  // so that the solid-character tests walk a few characters, not all.
+  // ones included). Made again after a block character came or left (no
+  // character becomes one or stops being one) and at each sub-step, so that
+  // the solid-character tests walk a few characters, not all, and a summon
+  // that is not one walks none.
   const std::vector<cComChara*>& BlockCharas();
   // The faction list a character belongs in.
   cCharaPtrList& FactionList(const cChara& chara);
@@ -609,8 +612,7 @@ class cPlayScene : public cScene, public cFlowContext {
 
   // ---- Each sub-step: shots and erase areas ----
   // A sub-step of every shot, in list order (also while the hero is dead):
-  // the characters it hit that have left forgotten, its update, gravity and
-  // motion; it goes when its update says so, in
+  // its update, gravity and motion; it goes when its update says so, in
   // sub-step 1 when it is outside the erase area of its kind, or when a map
   // cell blocks it.
   void StepShots(int nSubStep);
@@ -803,6 +805,9 @@ class cPlayScene : public cScene, public cFlowContext {
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
+  // The list entries and characters that taking characters off the stage
+  // and out of the targets has looked at, ever (for tests).
+  int64_t m_nLeaveWork = 0;
 
   // ---- Of the hero's sight ----
   // The radius of the hole the sight mask holds, or -1 when the mask is to
@@ -811,6 +816,9 @@ class cPlayScene : public cScene, public cFlowContext {
 
   // ---- Of the hits ----
   HITWALK m_HitWalk;
+  // The ids a shot's full set of hits keeps (NoteShotHit), kept from one
+  // to the next.
+  std::vector<int32_t> m_vKeptHitIds;
   // The hit tests try every pair of objects instead of the pairs that a
   // grid finds near each other: the reference the grid is held to.
   int32_t m_bPlainHits = 0;

@@ -9,9 +9,10 @@
 // from either walk costs the same. Drawing never removes one.
 //
 // A listed shot charges the play scene's hold for itself and, as it grows,
-// for its list of the characters it hit; both charges go with it.
+// for its set of the characters it hit; both charges go with it.
 
 #include <algorithm>
+#include <vector>
 
 #include "app/base/report_log.h"
 #include "app/core/surface_tables.h"
@@ -19,6 +20,13 @@
 #include "platform/draw/dd_device.h"
 #include "play/play_scene.h"
 #include "stagedata/stage_globals.h"
+
+namespace {
+
+// The slots of a shot's first set of hits: room for 8.
+constexpr size_t kFirstHitSlots = 16;
+
+}  // namespace
 
 int64_t cPlayScene::ShotBytes() {
   return static_cast<int64_t>(sizeof(cShot) + 2 * sizeof(void*) + 3 * sizeof(void*));
@@ -40,23 +48,34 @@ cShot* cPlayScene::AddShot(const cShot& shot) {
   listed.m_Place.nFaction = static_cast<size_t>(nFaction) < m_vFactionShot.size() ? nFaction : 0;
   listed.m_Place.itShot = std::prev(m_ShotList.end());
   listed.m_Place.itFaction = faction.insert(faction.end(), &listed);
-  // A new list, whose room is charged as it grows.
-  std::vector<int32_t>().swap(listed.m_vHitIds);
+  // A new set of hits, whose room is charged as it grows.
+  listed.m_HitIds = cHitIdSet();
   ++m_nNextShotId;
   return &listed;
 }
 
 bool cPlayScene::NoteShotHit(cShot& shot, int32_t nCharaId) {
-  std::vector<int32_t>& hits = shot.m_vHitIds;
-  if (hits.size() == hits.capacity()) {
-    // The list bounds itself by the characters on the stage (those that left
-    // are forgotten every sub-step), so it is charged as it grows, doubling.
-    const size_t nRoom = std::max<size_t>(8, 2 * hits.capacity());
-    const auto nBytes = static_cast<int64_t>(nRoom * sizeof(int32_t));
-    if (!shot.m_HitsHeld.TrySet(m_Hold, ePlayPart::kHitLists, nBytes)) return false;
-    hits.reserve(nRoom);
+  cHitIdSet& hits = shot.m_HitIds;
+  if (!hits.HasRoom()) {
+    // A full set forgets the characters that have left the stage (no id
+    // comes back), all at once, so that neither a hit nor a sub-step costs a
+    // look-up of every id. It grows, doubling, when those still on the stage
+    // fill half of it: it stays bounded by them, and each id is looked up
+    // again only after as many hits as the set had room for.
+    std::vector<int32_t>& kept = m_vKeptHitIds;
+    kept.clear();
+    hits.ForEach([&](int32_t nId) {
+      if (FindCharaById(nId) != nullptr) kept.push_back(nId);
+    });
+    size_t nSlots = hits.Slots();
+    if (4 * (kept.size() + 1) > nSlots) {
+      nSlots = std::max<size_t>(kFirstHitSlots, 2 * nSlots);
+      const auto nBytes = static_cast<int64_t>(nSlots * sizeof(int32_t));
+      if (!shot.m_HitsHeld.TrySet(m_Hold, ePlayPart::kHitLists, nBytes)) return false;
+    }
+    hits.Assign(kept, nSlots);
   }
-  hits.push_back(nCharaId);
+  hits.Add(nCharaId);
   return true;
 }
 
@@ -107,9 +126,6 @@ void cPlayScene::ForgetShotTarget(int nCharaId) {
 void cPlayScene::StepShots(int nSubStep) {
   for (auto it = m_ShotList.begin(); it != m_ShotList.end();) {
     cShot& shot = *it;
-    // A character that has left the stage is never met again (no id comes
-    // back): the shot forgets it hit it.
-    std::erase_if(shot.m_vHitIds, [this](int32_t nId) { return FindCharaById(nId) == nullptr; });
     if (shot.Update()) {
       it = RemoveShot(it);
       continue;

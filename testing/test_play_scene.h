@@ -28,6 +28,7 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::FactionShots;
   using cPlayScene::ListHero;
   using cPlayScene::m_nCharaCap;
+  using cPlayScene::m_nLeaveWork;
   using cPlayScene::NewCharaId;
   using cPlayScene::RemoveCharacter;
   using cPlayScene::RemoveItem;

@@ -2,6 +2,7 @@
 
 #include "flow/command_table.h"
 #include "flow/flow.h"
+#include "flow/shot_settings.h"
 #include "sample/sample_flows.h"
 #include "stagedata/stage_globals.h"
 
@@ -32,6 +33,37 @@ cEdChara& PlaceWorldChara(cEdStage& stage, int nKind, size_t x, size_t y) {
   c.m_nTileX = static_cast<int16_t>(x);
   c.m_nTileY = static_cast<int16_t>(y);
   return c;
+}
+
+void PlacePiercedCrowd(cEdStage& stage, int nCharas, size_t x, size_t y) {
+  stage.m_nComInvincible = 0;
+  for (int i = 0; i < nCharas; ++i) {
+    cEdChara& c = PlaceWorldChara(stage, CHARAKIND_COM, x, y);
+    c.m_nFaction = 1;
+    c.m_nFly = 1;
+    c.m_nActRange = 3;  // active wherever it is
+    c.m_nMaxHp = kPiledHp;
+    c.m_nPlaceData = -1;  // carries nothing
+  }
+  cEdChara& gunner = PlaceWorldChara(stage, CHARAKIND_COM, x, y);
+  gunner.m_nFaction = 0;
+  gunner.m_nFly = 1;
+  gunner.m_nActRange = 3;
+  gunner.m_nPlaceData = -1;
+  cFlowCommand shot = Command(CMD_SHOT, 0);
+  CreateShot(shot.m_pShot);
+  cEdShot& s = *shot.m_pShot;
+  s.m_nCount = kPiercingVolley;
+  s.m_nPattern = 4;  // 爆発: at the gunner's centre
+  s.m_nGraphic = 1;
+  s.m_bUserFaction = 1;
+  s.m_bLife = 1;
+  s.m_nLife = kPiercingLife;
+  s.m_bThroughBlocks = 1;
+  s.m_bPierceChara = 1;
+  s.m_nPower = 1;
+  s.m_bSpareHero = 1;
+  gunner.m_vFlow.push_back(Flow(TRIGGER_ALWAYS, {}, {shot}));
 }
 
 void BuildWorldStage(const std::vector<std::string>& rows, std::optional<int> nLevel) {

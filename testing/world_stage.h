@@ -36,6 +36,18 @@ inline constexpr uint16_t kButtonJump = 1;
 cEdChara& PlaceWorldChara(cEdStage& stage, int nKind, size_t x, size_t y);
 // The hero's flows as the world gives them (also for other tests' heroes).
 void AddWorldHeroFlows(cEdChara& hero);
+// The pierced crowd: nCharas computer characters of faction 1 piled on map
+// cell (x, y), flying and standing still, active wherever they are, with hit
+// points enough for hours of hits, and on the same cell a gunner of the
+// hero's faction that fires kPiercingVolley piercing shots of power 1 in
+// every frame, which stay where they are fired for kPiercingLife tenths of
+// a second and spare the hero. The stage soon holds as many shots as it
+// may (kMaxLiveShots), all over the pile, and each shot that comes hits
+// every character of it once; no hit makes a character invincible.
+inline constexpr int kPiercingVolley = 20;
+inline constexpr int32_t kPiledHp = 999999;  // the most a character has
+inline constexpr int kPiercingLife = 70;
+void PlacePiercedCrowd(cEdStage& stage, int nCharas, size_t x, size_t y);
 // g_Stage (and g_StageStart) built from rows: a new stage record with its
 // size, blocks and hero, and the collision level when given.
 void BuildWorldStage(const std::vector<std::string>& rows, std::optional<int> nLevel = {});

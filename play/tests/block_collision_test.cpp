@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/base/close_request.h"
@@ -243,7 +244,7 @@ TEST(BlockCollisionTest, AnAutoscrollingViewHoldsTheHeroAndPushesAWalkerOffTheBo
 
 TEST(BlockCollisionTest, ABoxIsBlockedByASolidCornerCellOrABlockCharacter) {
   cPlayFixture fixture;
-  cPlayScene& scene = fixture.Scene();
+  cTestPlayScene& scene = fixture.Scene();
   cTestChara& c = fixture.AddChara(700.0, 500.0);
   EXPECT_EQ(scene.IsBoxBlocked(c), 0);
   fixture.PutBlock(c.m_nRightCol - 10, c.m_nBottomRow - 10);
@@ -252,8 +253,12 @@ TEST(BlockCollisionTest, ABoxIsBlockedByASolidCornerCellOrABlockCharacter) {
   EXPECT_EQ(scene.IsBoxBlocked(c), 0);
 
   cTestChara& d = fixture.AddChara(300.0, 300.0);
-  cTestChara& block = fixture.AddChara(310.0, 310.0);
-  block.m_Def.m_bBlockChara = 1;
+  // A block character is one from its definition on, as it is listed.
+  auto lpBlock = std::make_unique<cTestChara>();
+  cPlayFixture::SetupChara(*lpBlock, scene.NewCharaId(), 310.0, 310.0, 16, 24, OBJKIND_COM, 1,
+                           MOVEMODE_WALK);
+  lpBlock->m_Def.m_bBlockChara = 1;
+  cComChara& block = scene.AddCharacter(std::move(lpBlock));
   block.m_bAppeared = 1;
   EXPECT_EQ(scene.IsBoxBlocked(d), 1);
   block.m_bDead = 1;

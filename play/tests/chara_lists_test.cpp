@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "testing/heap_peak.h"
 #include "testing/play_fixture.h"
@@ -49,6 +51,47 @@ TEST(CharaListTest, ASteadySpawnerNeedsNoMoreMemoryThanItsLiveCharacters) {
   size_t nListed = 0;
   for (int f = 0; f < kFactions; ++f) nListed += scene.FactionCharas(f).size();
   EXPECT_EQ(nListed, 3u);
+}
+
+// A character that dies and then leaves takes itself out of its faction
+// list and out of the targets of those that targeted it without looking at
+// the other characters: what a death and the leaving look at in a crowd of
+// 2,000 is what they look at in a crowd of 3. Whoever targeted it then has
+// no target, the hero too; a target taken after the death holds until it
+// leaves; other targets stay.
+TEST(CharaListTest, ADeathAndLeavingCostTheSameWhateverTheCrowd) {
+  std::vector<int64_t> work;
+  for (const int nCrowd : {3, 2000}) {
+    SCOPED_TRACE(nCrowd);
+    cPlayFixture fixture;
+    cTestPlayScene& scene = fixture.Scene();
+    cPlayer& hero = fixture.AddHero(100, 400);
+    for (int i = 0; i < nCrowd; ++i) fixture.AddChara(400, 400, 16, 24, i % kFactions);
+    cChara& dying = **std::next(scene.CharaList().begin());
+    cChara& hunter = *scene.CharaList().back();
+    cChara& other = *scene.CharaList().front();
+    hunter.SetTarget(&dying);
+    hero.SetTarget(&dying);
+    other.SetTarget(&hero);
+    const int64_t nBefore = scene.m_nLeaveWork;
+
+    scene.ResolveDeath(dying);
+    ASSERT_EQ(dying.m_bDead, 1);
+    EXPECT_EQ(hunter.GetTarget(), nullptr);
+    EXPECT_EQ(hero.GetTarget(), nullptr);
+    EXPECT_EQ(other.GetTarget(), &hero);
+    hunter.SetTarget(&dying);
+    EXPECT_EQ(hunter.GetTarget(), &dying) << "taken after the death";
+
+    scene.RemoveCharacter(std::next(scene.CharaList().begin()));
+    EXPECT_EQ(hunter.GetTarget(), nullptr);
+    EXPECT_EQ(other.GetTarget(), &hero);
+    size_t nListed = 0;
+    for (int f = 0; f < kFactions; ++f) nListed += scene.FactionCharas(f).size();
+    EXPECT_EQ(nListed, static_cast<size_t>(nCrowd - 1));
+    work.push_back(scene.m_nLeaveWork - nBefore);
+  }
+  EXPECT_EQ(work[0], work[1]);
 }
 
 }  // namespace

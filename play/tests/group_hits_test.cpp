@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/core/main_thread.h"
 #include "flow/runtime/tests/flow_test_kit.h"
@@ -462,18 +463,20 @@ TEST(ShotHitsTest, AShotsFateByItsKindAndTheCharacterItMeets) {
 
 // A piercing shot hits each character once, and remembers whom it hit. A
 // character that has left the stage is never hit again (no id comes back),
-// so the shot forgets it in its next sub-step: a shot that stays while
-// characters are summoned onto it and go without end remembers no more than
-// those on the stage.
+// so the shot forgets it once its set of hits is full: a shot that stays
+// while characters are summoned onto it and go without end holds no more
+// room than those on the stage need, and still hits the one that stays
+// only once.
 TEST(ShotHitsTest, AShotForgetsTheCharactersThatLeftTheStage) {
   cFlowFixture fixture;
   cTestPlayScene& scene = fixture.Scene();
   cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
+  g_Stage.m_nComInvincible = 0;
   cEdShot settings = NewSettings();
   settings.m_nPower = 1;
   settings.m_bPierceChara = 1;
   cShot& shot = Fire(scene, hero, settings, 304, 404);
-  const int nStays = AddEnemy(fixture, 300, 400, 1000, 0).m_nId;
+  const cTestFlowChara& stays = AddEnemy(fixture, 300, 400, 1000, 0);
   for (int i = 0; i < 1000; ++i) {
     AddEnemy(fixture, 300, 400, 1000, 0);
     ASSERT_EQ(scene.HitGroups(), 0);
@@ -481,11 +484,48 @@ TEST(ShotHitsTest, AShotForgetsTheCharactersThatLeftTheStage) {
     scene.StepShots(2);
   }
   ASSERT_TRUE(Listed(scene, &shot));
-  EXPECT_EQ(shot.m_vHitIds, std::vector<int32_t>{nStays});
+  EXPECT_EQ(stays.m_nHp, 999);
+  EXPECT_TRUE(shot.m_HitIds.Contains(stays.m_nId));
+  EXPECT_EQ(shot.m_HitIds.Bytes(), 16 * 4) << "the first set's room";
+  EXPECT_EQ(scene.m_Hold.Part(ePlayPart::kHitLists), shot.m_HitIds.Bytes());
 }
 
-// The lists of whom swords and piercing shots hit are held by the play
-// scene's share of the hold account as they grow, 4 bytes a hit: fifty
+// A piercing shot asks its set of hits about every character it overlaps,
+// in every sub-step: a look-up reads a slot or two however many it holds,
+// for a character it hit and for one it did not (a list searched from its
+// start would read half of it, a thousand ids here).
+TEST(ShotHitsTest, AShotLooksUpWhomItHitInASlotOrTwo) {
+  constexpr int kCrowd = 2000;
+  cFlowFixture fixture;
+  cTestPlayScene& scene = fixture.Scene();
+  cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
+  g_Stage.m_nComInvincible = 0;
+  std::vector<int32_t> ids;
+  for (int i = 0; i < kCrowd; ++i) ids.push_back(AddEnemy(fixture, 300, 400, 10, 0).m_nId);
+  cEdShot settings = NewSettings();
+  settings.m_nPower = 1;
+  settings.m_bPierceChara = 1;
+  const cShot& shot = Fire(scene, hero, settings, 304, 404);
+  ASSERT_EQ(scene.HitGroups(), 0);
+  const cHitIdSet& hits = shot.m_HitIds;
+  ASSERT_EQ(hits.Size(), size_t{kCrowd});
+  const struct {
+    const char* name;
+    int32_t nOffset;  // from the crowd's ids
+  } cases[] = {{"the characters it hit", 0}, {"ids it never met", 100000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t nProbes = 0;
+    for (const int32_t nId : ids) {
+      EXPECT_EQ(hits.Contains(nId + c.nOffset), c.nOffset == 0);
+      nProbes += hits.Probes(nId + c.nOffset);
+    }
+    EXPECT_LE(nProbes, 3 * ids.size());
+  }
+}
+
+// The sets of whom swords and piercing shots hit are held by the play
+// scene's share of the hold account as they grow, 4 bytes a slot: fifty
 // piercing shots fired into a crowd of two hundred note ten thousand hits.
 // With the room a real stage has, every shot notes every hit and goes on.
 // With room for 16 KB more, play holds no more: a shot whose list cannot
@@ -526,8 +566,8 @@ TEST(ShotHitsTest, TheHitListsOfPiercingShotsInACrowdAreHeldAndBounded) {
     int64_t nListBytes = 0;
     int64_t nWhole = 0;  // shots that noted every hit
     for (const cShot& shot : scene.ShotList()) {
-      nListBytes += static_cast<int64_t>(shot.m_vHitIds.capacity() * sizeof(int32_t));
-      nWhole += shot.m_vHitIds.size() == static_cast<size_t>(kCrowd);
+      nListBytes += shot.m_HitIds.Bytes();
+      nWhole += shot.m_HitIds.Size() == static_cast<size_t>(kCrowd);
     }
     // The lists are counted in the account, the shots that went given back.
     EXPECT_EQ(Held(eHold::kPlay) - nBefore, nListBytes - (kShots - nListed) * nShot);
@@ -566,7 +606,7 @@ TEST_F(GroupHitsTest, AShotKillsWithItsSoundsAndTheHerosDeathEndsTheHits) {
   EXPECT_EQ(m_Scene.HitGroups(), 2);
   EXPECT_EQ(hero.m_nHp, 0);
   EXPECT_TRUE(Listed(m_Scene, &first));
-  EXPECT_TRUE(second.m_vHitIds.empty());
+  EXPECT_EQ(second.m_HitIds.Size(), 0u);
   EXPECT_TRUE(Sounds().empty());
 }
 

@@ -38,7 +38,7 @@ cFlow Waits(int n) { return MakeFlow(0, std::vector<cFlowCommand>(n, MakeCommand
 // end. Play may hold 1 MB: once it is full, every part is left out with one
 // line, what ends makes room for what comes, and neither the account nor
 // the heap goes past it. The last rounds play no frame, so that every part
-// meets a full hold. (The hit lists meet it in ShotHitsTest.)
+// meets a full hold.
 TEST(PlayHoldTest, EveryPartPushedAtOnceStaysWithinWhatPlayMayHold) {
   const cHoldBudgetGuard budgets;
   cEffectWorld w;
@@ -107,14 +107,15 @@ TEST(PlayHoldTest, EveryPartPushedAtOnceStaysWithinWhatPlayMayHold) {
   // Beside what is held, the frames' own lists (the hit walk's pairs).
   EXPECT_LT(peak.Bytes(), static_cast<size_t>(kRoom + kRoom / 4));
   const cTestGameFolder& folder = w.m_world.Folder();
-  for (const char* pszPart : {"further summons are left out", "further shots are left out",
-                              "further effects are left out", "further pictures are left out",
-                              "further messages are left out", "further animations are left out",
-                              "further flows are left out"}) {
+  for (const char* pszPart :
+       {"further summons are left out", "further shots are left out",
+        "further effects are left out", "further pictures are left out",
+        "further messages are left out", "further animations are left out",
+        "further flows are left out", "further hits of a sword or a piercing shot end it"}) {
     SCOPED_TRACE(pszPart);
     EXPECT_EQ(folder.ReportLogLineCount(pszPart), 1) << folder.ReportLogText();
   }
-  EXPECT_EQ(folder.ReportLogLineCount("stage play would hold more than the"), 7)
+  EXPECT_EQ(folder.ReportLogLineCount("stage play would hold more than the"), 8)
       << folder.ReportLogText();
 }
 
