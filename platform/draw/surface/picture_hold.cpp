@@ -62,7 +62,7 @@ int64_t DDPictureBytes(int nWidth, int nHeight) {
 int64_t DDPictureFileBytes(std::string_view storedPath) {
   BMPINFO info;
   if (ReadBmpInfo(storedPath, info) != BmpLoadResult::kOk) return 0;
-  return DDPictureBytes(info.nWidth, info.nHeight);
+  return DDPictureBytes(static_cast<int>(info.nWidth), static_cast<int>(info.nHeight));
 }
 
 void DDHoldSurface(DDSURFACEDATA* lpSD) {
