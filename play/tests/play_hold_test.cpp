@@ -38,7 +38,8 @@ cFlow Waits(int n) { return MakeFlow(0, std::vector<cFlowCommand>(n, MakeCommand
 // end. Play may hold 1 MB: once it is full, every part is left out with one
 // line, what ends makes room for what comes, and neither the account nor
 // the heap goes past it. The last rounds play no frame, so that every part
-// meets a full hold. (The hit lists meet it in ShotHitsTest.)
+// meets a full hold. (The hit lists meet it here when the shots reach the
+// crowd while it is full, and always in ShotHitsTest.)
 TEST(PlayHoldTest, EveryPartPushedAtOnceStaysWithinWhatPlayMayHold) {
   const cHoldBudgetGuard budgets;
   cEffectWorld w;
@@ -114,7 +115,10 @@ TEST(PlayHoldTest, EveryPartPushedAtOnceStaysWithinWhatPlayMayHold) {
     SCOPED_TRACE(pszPart);
     EXPECT_EQ(folder.ReportLogLineCount(pszPart), 1) << folder.ReportLogText();
   }
-  EXPECT_EQ(folder.ReportLogLineCount("stage play would hold more than the"), 7)
+  const int nHitLists =
+      folder.ReportLogLineCount("further hits of a sword or a piercing shot end it");
+  EXPECT_LE(nHitLists, 1);
+  EXPECT_EQ(folder.ReportLogLineCount("stage play would hold more than the"), 7 + nHitLists)
       << folder.ReportLogText();
 }
 

@@ -14,6 +14,8 @@
 
 #include "app/base/close_request.h"
 #include "app/core/scene.h"
+#include "flow/runtime/effect_commands.h"
+#include "flow/runtime/tests/flow_test_kit.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "records/database.h"
 #include "stagedata/stage_globals.h"
@@ -73,18 +75,19 @@ TEST(PlaySceneStart, ASceneRefusedAsItStartsRunsNoState) {
 // 32,767 pixels, or more than 2^25 pixels) is refused wherever play loads
 // one, with one box that says it is too large and gives its size and the
 // limits, one report-log line and a close: a picture of the play scene's
-// surface table, a background layer (which may be missing) and a sheet of
-// a database table (one of them optional). Its file holds its headers
-// alone.
+// surface table, a background layer (which may be missing), a sheet of a
+// database table (one of them optional) and a picture of a flow. Its file
+// holds its headers alone.
 TEST(PlaySceneStart, ABitmapTooLargeForASurfaceIsRefusedWithItsSize) {
   struct CASE {
     const char* name;
     const char* pszFile;
     uint32_t nWidth, nHeight;
     std::function<void(const char*)> use;  // names the file where play loads it
+    bool bInPlay;                          // loaded by a flow once play runs
   };
   const CASE cases[] = {
-      {"surface table", "bmp\\Word.bmp", 40000, 2, [](const char*) {}},
+      {"surface table", "bmp\\Word.bmp", 40000, 2, [](const char*) {}, false},
       {"background layer", "bmp\\back\\huge.bmp", 6000, 6000,
        [](const char* pszFile) {
          cEdBgLayer layer;
@@ -93,17 +96,26 @@ TEST(PlaySceneStart, ABitmapTooLargeForASurfaceIsRefusedWithItsSize) {
          layer.m_strBitmap = pszFile;
          g_Stage.m_vBgLayer.assign(1, layer);
          g_StageStart.CopySettingsFrom(g_Stage);
-       }},
+       },
+       false},
       {"Bmp_CharaExc sheet", "bmp\\ex\\huge.bmp", 2, 32768,
        [](const char* pszFile) {
          g_Database.m_BmpCharaExc.resize(2);
          g_Database.m_BmpCharaExc[1].m_strBitmap = pszFile;
-       }},
+       },
+       false},
       {"Effect sheet", "bmp\\effect\\huge.bmp", 32768, 1,
        [](const char* pszFile) {
          g_Database.m_Effect.resize(2);
          g_Database.m_Effect[1].m_strBitmap = pszFile;
-       }},
+       },
+       false},
+      {"flow picture", "bmp\\pic\\huge.bmp", 40000, 40000,
+       [](const char* pszFile) {
+         g_Database.m_Picture.assign(2, cPictureDef());
+         g_Database.m_Picture[1].m_strFile = pszFile;
+       },
+       true},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,12 +131,22 @@ TEST(PlaySceneStart, ABitmapTooLargeForASurfaceIsRefusedWithItsSize) {
       for (int i = 0; i < 4; ++i) file[nPos + i] = static_cast<char>(nValue >> (8 * i));
     world.Folder().WriteFile(c.pszFile, file);
     c.use(c.pszFile);
+    if (c.bInPlay) {
+      world.Start();
+      ASSERT_TRUE(world.RunUntilPlay());
+    }
     world.Folder().ClearReportLog();
     ResetCloseRequestCount();
     const cMessageBoxLog boxes;
-    world.Start();
-    world.Frame(0, 0);
-    EXPECT_EQ(world.Scene().m_nState, cPlayScene::STATE_FADEIN);
+    if (c.bInPlay) {
+      cFlowCommand cmd = MakeCommand(CMD_SHOW_PICTURE, 0);
+      for (const auto& [i, v] : {std::pair{0, 1}, {1, 3}, {7, 100}}) cmd.m_Params.At(i) = v;
+      DoShowPicture(*world.Scene().Hero(), cmd);
+    } else {
+      world.Start();
+      world.Frame(0, 0);
+      EXPECT_EQ(world.Scene().m_nState, cPlayScene::STATE_FADEIN);
+    }
     EXPECT_EQ(boxes.m_Texts,
               std::vector<std::string>{
                   "画像 " + std::string(c.pszFile) + " は大きすぎて、読み込めません！\n" +
