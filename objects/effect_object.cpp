@@ -11,6 +11,7 @@
 #include "objects/world.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/surface/picture_hold.h"
 #include "records/database.h"
 
 namespace {
@@ -115,9 +116,8 @@ int cEffectObject::Draw(DDSURFACEDATA* lpTarget, int bFrozen) {
 
 // ---- Pictures --------------------------------------------------------------------
 
-cPictureObject::cPictureObject(const PICTURESETUP& setup, DDSURFACEDATA&& surface)
-    : m_Surface(std::move(surface)),
-      m_nPicture(setup.nPicture),
+cPictureObject::cPictureObject(const PICTURESETUP& setup)
+    : m_nPicture(setup.nPicture),
       m_dX(setup.dX),
       m_dY(setup.dY),
       m_nWidth(setup.nWidth),
@@ -133,9 +133,16 @@ cPictureObject::cPictureObject(const PICTURESETUP& setup, DDSURFACEDATA&& surfac
 
 cPictureObject::~cPictureObject() { DDReleaseSurface(&m_Surface); }
 
-int64_t cPictureObject::HeldBytes(const DDSURFACEDATA& surface) {
-  return static_cast<int64_t>(sizeof(cPictureObject) + 2 * sizeof(void*)) +
-         int64_t{surface.nWidth} * surface.nHeight * 4;
+int64_t cPictureObject::HeldBytes() {
+  return static_cast<int64_t>(sizeof(cPictureObject) + 2 * sizeof(void*));
+}
+
+cPictureSurface::~cPictureSurface() { DDReleaseSurface(&m_Surface); }
+
+int64_t cPictureSurface::HeldBytes(int nWidth, int nHeight) {
+  // The object and its count in one block (std::make_shared).
+  return static_cast<int64_t>(sizeof(cPictureSurface) + 2 * sizeof(void*)) +
+         DDPictureBytes(nWidth, nHeight);
 }
 
 int cPictureObject::Draw(DDSURFACEDATA* lpTarget, int bFrozen) {

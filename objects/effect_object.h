@@ -11,6 +11,9 @@
 // may end in a frozen frame.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "objects/game_object.h"
 #include "platform/draw/surface/dd_surface.h"
@@ -87,22 +90,47 @@ struct PICTURESETUP {
   int nId = 0;
 };
 
-// A picture owns its surface: it is released with the picture. Pictures
-// live in a list and never move.
+// The picture of a file that the pictures shown at the same time share:
+// nothing draws into a picture made from a file, so the pictures of one file
+// listed together show one surface (DDShareSurface), made for the first of
+// them and released with the last. It carries the charge of its surface to
+// the play scene's hold, so that the surface is counted once however many
+// pictures show it.
+class cPictureSurface {
+ public:
+  explicit cPictureSurface(std::string strFile) : m_strFile(std::move(strFile)) {}
+  ~cPictureSurface();
+  cPictureSurface(const cPictureSurface&) = delete;
+  cPictureSurface& operator=(const cPictureSurface&) = delete;
+
+  // The heap it takes with a surface of nWidth x nHeight: the surface as the
+  // running back end makes it (DDPictureBytes) and the object with the
+  // count that shares it.
+  static int64_t HeldBytes(int nWidth, int nHeight);
+
+  const std::string m_strFile;  // its stored path, as the Picture table names it
+  DDSURFACEDATA m_Surface;      // never moves: shared records point at it
+  cPlayCharge m_Held;
+};
+
+// A picture shows its file's shared surface through a record of its own
+// (DDShareSurface), released with the picture; the shared surface goes with
+// the last picture that shows it. Pictures live in a list and never move.
 class cPictureObject {
  public:
-  cPictureObject(const PICTURESETUP& setup, DDSURFACEDATA&& surface);
+  explicit cPictureObject(const PICTURESETUP& setup);
   ~cPictureObject();
   cPictureObject(const cPictureObject&) = delete;
   cPictureObject& operator=(const cPictureObject&) = delete;
 
   // Draws the picture; 1 when its countdown has run out.
   int Draw(DDSURFACEDATA* lpTarget, int bFrozen);
-  // The heap a listed picture with this surface takes: the picture in its
-  // list's node and the surface's pixels at 4 bytes each.
-  static int64_t HeldBytes(const DDSURFACEDATA& surface);
+  // The heap a listed picture takes besides the surface it shares: the
+  // picture in its list's node.
+  static int64_t HeldBytes();
 
   DDSURFACEDATA m_Surface;
+  std::shared_ptr<cPictureSurface> m_Shown;  // the surface m_Surface shows
   int32_t m_nPicture = 0;
   double m_dX = 0.0;
   double m_dY = 0.0;

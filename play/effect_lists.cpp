@@ -4,8 +4,9 @@
 // in these lists, so the unlinking waits for the next frame of play.
 //
 // Each is charged to the play scene's hold before it is listed (a picture
-// once its surface is read, as its size is known only then), and its charge
-// goes with it however it leaves its list.
+// and, when no picture of its file shows one, its surface, whose size the
+// bitmap's headers give before anything is made), and its charge goes with
+// it however it leaves its list.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "app/core/scene.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/devices/ddraw_device.h"
+#include "platform/draw/surface/bmp_file.h"
 #include "play/play_scene.h"
 
 namespace {
@@ -78,24 +80,52 @@ cEffectObject* cPlayScene::AddHitEffect(int nEffect, const DRECT& box1, const DR
   return &effect;
 }
 
-cPictureObject* cPlayScene::AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
-                                       std::list<cPictureObject>::iterator where) {
+cPlayScene::ePictureRoom cPlayScene::TakePictureRoom(const std::string& strFile, int nDDMemory,
+                                                     PICTUREROOM& room) {
   if (m_PictureList.size() >= kMaxLivePictures) {
     ReportShotFault(kShotReportPictureCap,
                     "the stage shows %d pictures: further pictures are left out",
                     static_cast<int>(kMaxLivePictures));
-    DDReleaseSurface(&surface);
-    return nullptr;
+    return ePictureRoom::kLeftOut;
   }
-  cPlayCharge charge;
-  if (!charge.TrySet(m_Hold, ePlayPart::kPictures, cPictureObject::HeldBytes(surface))) {
-    DDReleaseSurface(&surface);
-    return nullptr;
+  if (!room.held.TrySet(m_Hold, ePlayPart::kPictures, cPictureObject::HeldBytes()))
+    return ePictureRoom::kLeftOut;
+  std::weak_ptr<cPictureSurface>& shared = m_PictureSurfaces[strFile];
+  room.pSurface = shared.lock();
+  if (room.pSurface) return ePictureRoom::kReady;
+  BMPINFO info;
+  switch (ReadBmpInfo(strFile, info)) {
+    case BmpLoadResult::kOk:
+      break;
+    case BmpLoadResult::kTooLarge:
+      return ePictureRoom::kTooLarge;
+    default:
+      return ePictureRoom::kUnreadable;
   }
-  cPictureObject& picture = *m_PictureList.emplace(where, setup, std::move(surface));
+  auto pSurface = std::make_shared<cPictureSurface>(strFile);
+  const auto nWidth = static_cast<int>(info.nWidth), nHeight = static_cast<int>(info.nHeight);
+  if (!pSurface->m_Held.TrySet(m_Hold, ePlayPart::kPictures,
+                               cPictureSurface::HeldBytes(nWidth, nHeight)))
+    return ePictureRoom::kLeftOut;
+  DDSURFACEDATA& sd = pSurface->m_Surface;
+  if (!DDCheckResult(
+          DDCreateSurfaceFromFile(&sd, strFile.c_str(), 1, DDBpp(), nDDMemory, 0, 0, 0, 0, 0, 0)))
+    return ePictureRoom::kUnreadable;
+  // The file may have changed since its headers were read.
+  pSurface->m_Held.Resize(cPictureSurface::HeldBytes(sd.nWidth, sd.nHeight));
+  shared = pSurface;
+  room.pSurface = std::move(pSurface);
+  return ePictureRoom::kReady;
+}
+
+cPictureObject& cPlayScene::AddPicture(const PICTURESETUP& setup, PICTUREROOM&& room, int nDDMemory,
+                                       std::list<cPictureObject>::iterator where) {
+  cPictureObject& picture = *m_PictureList.emplace(where, setup);
+  DDShareSurface(&picture.m_Surface, &room.pSurface->m_Surface, nDDMemory, 0, 0);
+  picture.m_Shown = std::move(room.pSurface);
   picture.m_nSerial = ++m_nNextPictureSerial;
-  picture.m_Held = std::move(charge);
-  return &picture;
+  picture.m_Held = std::move(room.held);
+  return picture;
 }
 
 void cPlayScene::RemovePicture(uint32_t nSerial) {
@@ -103,7 +133,10 @@ void cPlayScene::RemovePicture(uint32_t nSerial) {
                 [nSerial](const cPictureObject& p) { return p.m_nSerial == nSerial; });
 }
 
-void cPlayScene::ClearPictures() { m_PictureList.clear(); }
+void cPlayScene::ClearPictures() {
+  m_PictureList.clear();
+  m_PictureSurfaces.clear();
+}
 
 void cPlayScene::DrawMessages(DDSURFACEDATA* lpTarget, int bFrozen) {
   DrawList(m_MessageList, bFrozen,

@@ -19,7 +19,8 @@
 //               set grows (4 bytes a slot, at least two slots a hit)
 //   effects     effects of flows and the sparks of hits, with the frames of
 //               their row
-//   pictures    pictures of flows, with their surfaces (4 bytes a pixel)
+//   pictures    pictures of flows, and the surfaces they show, each once
+//               however many pictures show it (as the back end makes it)
 //   messages    text windows and icons, with their texts and surfaces
 //   animations  the animations flows start on characters
 //   flows       the flows of a character that items changed (the hero's),

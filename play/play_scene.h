@@ -284,16 +284,32 @@ class cPlayScene : public cScene, public cFlowContext {
   // list, on the same terms; a spark left out draws no number of the random
   // generator.
   cEffectObject* AddHitEffect(int nEffect, const DRECT& box1, const DRECT& box2, int nScale);
-  // A picture with its surface put into the list before `where`, with a
-  // serial number of its own; null (the surface released), with one
-  // report-log line an attempt, when the stage holds kMaxLivePictures
-  // pictures or m_Hold has no room for it (cPictureObject::HeldBytes).
-  cPictureObject* AddPicture(const PICTURESETUP& setup, DDSURFACEDATA&& surface,
+  // Room for a picture of a file, taken before anything of it is made: the
+  // picture's charge to m_Hold (cPictureObject::HeldBytes) and the surface
+  // it will show, that of the pictures of the file listed, or one made now
+  // of the file and charged to m_Hold (cPictureSurface::HeldBytes), its size
+  // read from the bitmap's headers before its pixels are. kLeftOut, with
+  // one report-log line an attempt, when the stage holds kMaxLivePictures
+  // pictures or m_Hold has no room for the picture or its new surface:
+  // nothing of the file is read then. kUnreadable and kTooLarge (the
+  // bitmap's headers ask for more than a surface may hold) are the
+  // caller's to report.
+  enum class ePictureRoom { kReady, kLeftOut, kUnreadable, kTooLarge };
+  struct PICTUREROOM {
+    std::shared_ptr<cPictureSurface> pSurface;
+    cPlayCharge held;
+  };
+  ePictureRoom TakePictureRoom(const std::string& strFile, int nDDMemory, PICTUREROOM& room);
+  // A picture put into the list before `where` in the room taken for it,
+  // showing its surface, with a serial number of its own.
+  cPictureObject& AddPicture(const PICTURESETUP& setup, PICTUREROOM&& room, int nDDMemory,
                              std::list<cPictureObject>::iterator where);
   // Removes the picture with that serial number; nothing when it has gone.
   void RemovePicture(uint32_t nSerial);
   // Every picture gone with its surface.
   void ClearPictures();
+  // The surfaces the pictures listed show, by their files.
+  std::unordered_map<std::string, std::weak_ptr<cPictureSurface>> m_PictureSurfaces;
   // Messages in drawing order; none moves while listed.
   std::list<cMessage> m_MessageList;
   // A message that stops the game (a timed wait, a window that stops it, an

@@ -10,6 +10,7 @@
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/picture_hold.h"
 #include "records/data_path.h"
 #include "records/database.h"
@@ -312,7 +313,11 @@ SHEETTABLEPLAN PlanSheets(eSheetTable table) {
       continue;
     }
     auto [itBytes, bRead] = bytes.try_emplace(sheet.pszFile, 0);
-    if (bRead) itBytes->second = DDPictureFileBytes(sheet.pszFile);
+    if (bRead) {
+      bool bTooLarge = false;
+      itBytes->second = DDPictureFileBytes(sheet.pszFile, &bTooLarge);
+      if (bTooLarge && !plan.pszTooLarge) plan.pszTooLarge = sheet.pszFile;
+    }
     plan.nBytes += itBytes->second;
   }
   return plan;
@@ -329,6 +334,8 @@ const char* SheetTablePath(eSheetTable table) {
 }
 
 bool SheetsFit(std::span<const SHEETTABLEPLAN> plans, int64_t nRoom) {
+  for (const SHEETTABLEPLAN& plan : plans)
+    if (plan.pszTooLarge && DDTooLargeBitmapBox(plan.pszTooLarge)) return false;
   int64_t nBytes = 0;
   for (const SHEETTABLEPLAN& plan : plans) {
     nBytes += plan.nBytes;

@@ -112,6 +112,7 @@ struct SHEETTABLEPLAN {
   eSheetTable table = eSheetTable::kCharaExc;
   std::vector<SHEETPLAN> sheets;
   int64_t nBytes = 0;  // what its sheets made of files take (from the bitmaps' headers)
+  const char* pszTooLarge = nullptr;  // its first file larger than a surface may hold
 };
 
 // The sheets of a table's rows (g_Database) as the running back end makes
@@ -122,7 +123,9 @@ std::array<SHEETTABLEPLAN, kSheetTables> PlanSheetTables();
 const char* SheetTablePath(eSheetTable table);
 // True when the planned sheets of the tables, in their order, take no more
 // than nRoom. Otherwise one report-log line and a box name the table whose
-// sheets pass it, with what they take together with those before.
+// sheets pass it, with what they take together with those before. A bitmap
+// of the tables larger than a surface may hold is refused first, with its
+// own box (DDTooLargeBitmapBox).
 bool SheetsFit(std::span<const SHEETTABLEPLAN> plans, int64_t nRoom);
 // Start-up (the display running, the database read): true when the sheets
 // of the three tables fit in the room pictures have; else SheetsFit's box.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/core/surface_tables.h"
 #include "platform/draw/dd_geometry.h"
 #include "platform/draw/surface/dd_image.h"
@@ -11,6 +14,7 @@
 #include "platform/draw/tests/draw_fixture.h"
 #include "records/system.h"
 #include "testing/game_folder.h"
+#include "testing/message_box_log.h"
 #include "testing/record_guard.h"
 
 namespace {
@@ -79,4 +83,23 @@ TEST(Startup, AFullColourProjectAt16BitsKeysItsOwnColourAndNotBlack) {
     DDReleaseSurface(&plain);
     DDReleaseSurface(&locked);
   }
+}
+
+// The table's first picture, which start-up reads first for the palette,
+// says when its headers ask for more than a surface may hold.
+TEST(Startup, AFirstPictureTooLargeForASurfaceSaysSo) {
+  cTestGameFolder folder;
+  cRecordGlobalsGuard records;
+  InitSurfaceInfoTable();
+  std::string strHeaders = PalettePicture().substr(0, 54);
+  for (int i = 0; i < 4; ++i) strHeaders[18 + i] = static_cast<char>(40000 >> (8 * i));
+  folder.WriteFile(g_SurfaceInfoTable[0].szFileName, strHeaders);
+  cDrawLibrary lib(eBackend::DD16);
+  ASSERT_TRUE(lib.m_bStarted);
+  const cMessageBoxLog boxes;
+  EXPECT_FALSE(LoadPaletteAndTransparency());
+  EXPECT_EQ(boxes.m_Texts,
+            std::vector<std::string>{
+                "画像 bmp\\plt\\Palette.bmp は大きすぎて、読み込めません！\n40000 × 16 "
+                "ドット（上限：幅・高さ 32767 ドット、計 33554432 ドット）"});
 }

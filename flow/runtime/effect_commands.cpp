@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "app/base/checked_containers.h"
@@ -16,6 +18,7 @@
 #include "objects/chara.h"
 #include "objects/effect_object.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/dd_surface.h"
 #include "play/play_scene.h"
 #include "records/database.h"
@@ -173,14 +176,19 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
     scene.ClearPictures();
     return;
   }
-  // A picture of the same ID goes; the new one takes its place.
+  // A picture of the same ID goes; the new one takes its place (and, when
+  // it shows the same file, the surface the old one showed).
   auto where = scene.m_PictureList.end();
+  std::shared_ptr<cPictureSurface> pReplaced;
   if (bHasId) {
     const int nId = cmd.Param(PICPARAM_ID);
     const auto it = std::ranges::find_if(scene.m_PictureList, [nId](const cPictureObject& p) {
       return p.m_bHasId && p.m_nId == nId;
     });
-    if (it != scene.m_PictureList.end()) where = scene.m_PictureList.erase(it);
+    if (it != scene.m_PictureList.end()) {
+      pReplaced = it->m_Shown;
+      where = scene.m_PictureList.erase(it);
+    }
     if (nPicture == 0) return;
   }
 
@@ -194,17 +202,27 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
                    ReportedElementSize<cPictureDef>::value);
     return;
   }
-  const char* pszFile = g_Database.m_Picture[static_cast<size_t>(nPicture)].m_strFile.c_str();
-  DDSURFACEDATA surface;
-  if (!DDCheckResult(
-          DDCreateSurfaceFromFile(&surface, pszFile, 1, DDBpp(), nDDMemory, 0, 0, 0, 0, 0, 0))) {
-    DDReleaseSurface(&surface);
-    ErrorBoxf("%s 読み込み失敗！", pszFile);
-    TraceLogf("%s 読み込み失敗！", pszFile);
-    RequestClose();
-    return;
+  const std::string& strFile = g_Database.m_Picture[static_cast<size_t>(nPicture)].m_strFile;
+  if (pReplaced && pReplaced->m_strFile != strFile) pReplaced.reset();
+  cPlayScene::PICTUREROOM room;
+  switch (scene.TakePictureRoom(strFile, nDDMemory, room)) {
+    case cPlayScene::ePictureRoom::kReady:
+      break;
+    case cPlayScene::ePictureRoom::kLeftOut:
+      return;
+    case cPlayScene::ePictureRoom::kTooLarge:
+      DDTooLargeBitmapBox(strFile);
+      TraceLogf("%s 読み込み失敗！", strFile.c_str());
+      RequestClose();
+      return;
+    case cPlayScene::ePictureRoom::kUnreadable:
+      ErrorBoxf("%s 読み込み失敗！", strFile.c_str());
+      TraceLogf("%s 読み込み失敗！", strFile.c_str());
+      RequestClose();
+      return;
   }
 
+  const DDSURFACEDATA& surface = room.pSurface->m_Surface;
   PICTURESETUP setup{.nPicture = nPicture,
                      .nWidth = ScaledSize(nSize, surface.nWidth),
                      .nHeight = ScaledSize(nSize, surface.nHeight),
@@ -219,8 +237,9 @@ void DoShowPicture(cChara& chara, const cFlowCommand& cmd) {
   EffectPosition(setup.dX, setup.dY, setup.nWidth, setup.nHeight, chara,
                  cmd.Param(PICPARAM_POSITION), cmd.Param(PICPARAM_CELL_X),
                  cmd.Param(PICPARAM_CELL_Y), cmd.Param(PICPARAM_DOT_X), cmd.Param(PICPARAM_DOT_Y));
-  const cPictureObject* lpPicture = scene.AddPicture(setup, std::move(surface), where);
-  if (lpPicture == nullptr || !setup.bStopsGame) return;
+  const cPictureObject* lpPicture = &scene.AddPicture(setup, std::move(room), nDDMemory, where);
+  pReplaced.reset();
+  if (!setup.bStopsGame) return;
 
   // A picture shown until the stage ends would hold the game for good: while
   // it stops the game it waits for the key as one shown until the key does.

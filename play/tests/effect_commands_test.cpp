@@ -9,17 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/base/close_request.h"
 #include "app/base/hold_account.h"
 #include "app/core/shell_state.h"
 #include "flow/runtime/tests/flow_test_kit.h"
+#include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/tests/bmp_builder.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/virtual_keys.h"
 #include "play/tests/effect_world.h"
+#include "testing/heap_peak.h"
+#include "testing/hold_guard.h"
 #include "testing/message_box_log.h"
 
 namespace {
@@ -280,52 +287,171 @@ TEST(PictureCommandTest, APictureOfAShownIdReplacesItInItsPlace) {
   EXPECT_TRUE(scene.m_PictureList.empty());
 }
 
-// A picture without an ID shown until the stage ends is listed anew, with
-// its own surface, every time its command runs (a flow may mark every kill
-// with one where the enemy fell): a stage holds at most kMaxLivePictures
-// pictures, the 8,192 small ones a frame draws in time, which hold about a
-// megabyte a thousand; and the play scene's hold holds the pictures
-// with their surfaces (4 bytes a pixel) within their share, kPictureBudget.
-// The rest are left out with one report-log line an attempt. Picture 0
-// takes them all away, and there is room again.
+// A 1-bit bitmap of nSide x nSide pixels (a file of nSide^2 / 8 bytes).
+std::string OneBitBitmap(int nSide) {
+  BmpDesc desc;
+  desc.nWidth = desc.nHeight = nSide;
+  desc.nBitCount = 1;
+  desc.colours = {WorldRgb(0), WorldRgb(kPictureColour)};
+  desc.pixel = [](int x, int y) { return static_cast<uint32_t>((x ^ y) & 1); };
+  return MakeBmp(desc);
+}
+
+// Picture rows 4 on naming files "bmp\Huge<n>.bmp", n from 0, each a copy
+// of the bitmap.
+void AddPictureFiles(cEffectWorld& w, int nFiles, const std::string& strBitmap) {
+  g_Database.m_Picture.resize(static_cast<size_t>(4 + nFiles));
+  for (int n = 0; n < nFiles; ++n) {
+    const std::string strFile = "bmp\\Huge" + std::to_string(n) + ".bmp";
+    w.m_world.Folder().WriteFile(strFile, strBitmap);
+    g_Database.m_Picture[static_cast<size_t>(4 + n)].m_strFile = strFile;
+  }
+}
+
+// A picture without an ID shown until the stage ends is listed anew every
+// time its command runs (a flow may mark every kill with one where the
+// enemy fell): a stage holds at most kMaxLivePictures pictures, the 8,192
+// small ones a frame draws in time, and the play scene's hold holds the
+// pictures with their surfaces (each surface once, however many pictures
+// show it) within their share, kPictureBudget. The rest are left out with
+// one report-log line an attempt. Picture 0 takes them all away, and there
+// is room again.
 TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
-  DDSURFACEDATA huge;
-  huge.nWidth = huge.nHeight = 2048;
   const struct {
     const char* name;
-    int nPicture;
+    int nFiles;  // of 2,048 x 2,048 pixels; none: picture 2, of 10 x 10
     int nShown;  // a hundred a frame
-    size_t nListed;
+    const char* pszLine;
   } cases[] = {
-      {"small pictures", 2, 8300, 8192},
-      {"pictures of 2,048 x 2,048", 4, 18,
-       static_cast<size_t>(kPictureBudget / cPictureObject::HeldBytes(huge))},
+      {"small pictures", 0, 8300, "further pictures are left out"},
+      {"pictures of 2,048 x 2,048", 18, 18, "the stage's pictures would take more than 256 MB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     cEffectWorld w;
     ASSERT_TRUE(w.m_bReady);
-    w.m_world.Folder().WriteFile("bmp\\Huge.bmp", WorldBitmap(2048, 2048, [](int, int) {
-                                   return uint32_t{kPictureColour};
-                                 }));
-    g_Database.m_Picture.resize(5);
-    g_Database.m_Picture[4].m_strFile = "bmp\\Huge.bmp";
+    // Each picture of its own file with the surface it shows (16 MB at 32
+    // bits a pixel).
+    const int64_t nLarge = cPictureObject::HeldBytes() + cPictureSurface::HeldBytes(2048, 2048);
+    const size_t nListed =
+        c.nFiles == 0 ? kMaxLivePictures : static_cast<size_t>(kPictureBudget / nLarge);
+    AddPictureFiles(w, c.nFiles, OneBitBitmap(2048));
     cTestPlayScene& scene = w.Scene();
-    const int64_t nHeld = Held(eHold::kPlay);
     for (int n = 0; n < c.nShown; ++n) {
-      DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
+      const int nPicture = c.nFiles == 0 ? 2 : 4 + n;
+      DoShowPicture(w.Hero(), Picture(nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
       if (n % 100 == 99) w.m_world.Frame(0, 0);
     }
-    EXPECT_EQ(scene.m_PictureList.size(), c.nListed);
-    if (c.nPicture == 2) {
-      EXPECT_LT(Held(eHold::kPlay) - nHeld, int64_t{12} << 20);
-      EXPECT_GT(Held(eHold::kPlay) - nHeld, static_cast<int64_t>(c.nListed * 10 * 10 * 4));
+    EXPECT_EQ(scene.m_PictureList.size(), nListed);
+    const int64_t nPictures = scene.m_Hold.Part(ePlayPart::kPictures);
+    if (c.nFiles == 0) {
+      // Every picture shows the one surface of the file.
+      EXPECT_EQ(nPictures, static_cast<int64_t>(nListed) * cPictureObject::HeldBytes() +
+                               cPictureSurface::HeldBytes(10, 10));
+    } else {
+      EXPECT_EQ(nListed, 15u);
+      EXPECT_EQ(nPictures, static_cast<int64_t>(nListed) * nLarge);
     }
     const cTestGameFolder& folder = w.m_world.Folder();
-    EXPECT_EQ(folder.ReportLogLineCount("further pictures are left out"), 1)
-        << folder.ReportLogText();
+    EXPECT_EQ(folder.ReportLogLineCount(c.pszLine), 1) << folder.ReportLogText();
     DoShowPicture(w.Hero(), Picture(0));
-    DoShowPicture(w.Hero(), Picture(c.nPicture, {{kDisplay, PICDISPLAY_STAGE}}));
+    EXPECT_EQ(scene.m_Hold.Part(ePlayPart::kPictures), 0);
+    DoShowPicture(w.Hero(), Picture(c.nFiles == 0 ? 2 : 4, {{kDisplay, PICDISPLAY_STAGE}}));
+    EXPECT_EQ(scene.m_PictureList.size(), 1u);
+  }
+}
+
+// A picture the stage has no room for is left out before anything of its
+// file is read: a flow that shows a large picture every frame while the
+// pictures are full costs a look at the bitmap's headers, not the making
+// of its surface. Refused by the count of pictures or by the hold's room,
+// with the report-log line of each.
+TEST(PictureCommandTest, APictureWithoutRoomIsLeftOutBeforeItsFileIsRead) {
+  const cHoldBudgetGuard budgets;
+  for (const bool bByCount : {true, false}) {
+    SCOPED_TRACE(bByCount ? "by the count" : "by the hold's room");
+    cEffectWorld w;
+    ASSERT_TRUE(w.m_bReady);
+    AddPictureFiles(w, 1, OneBitBitmap(2048));
+    cTestPlayScene& scene = w.Scene();
+    const char* pszLine = "further pictures are left out";
+    if (bByCount) {
+      for (size_t n = 0; n < kMaxLivePictures; ++n)
+        DoShowPicture(w.Hero(), Picture(2, {{kDisplay, PICDISPLAY_STAGE}}));
+      pszLine = "the stage shows 8192 pictures: further pictures are left out";
+    } else {
+      // Room for a few megabytes: the picture's surface takes 16.
+      SetHoldBudget(eHold::kPlay, Held(eHold::kPlay) + (int64_t{4} << 20));
+      pszLine = "stage play would hold more than";
+    }
+    const size_t nListed = scene.m_PictureList.size();
+    ResetCloseRequestCount();
+    const cMessageBoxLog boxes;
+    const cHeapPeak peak;
+    for (int n = 0; n < 3; ++n) DoShowPicture(w.Hero(), Picture(4, {{kDisplay, PICDISPLAY_STAGE}}));
+    EXPECT_LT(peak.Bytes(), size_t{64} << 10);
+    EXPECT_EQ(scene.m_PictureList.size(), nListed);
+    EXPECT_TRUE(boxes.m_Texts.empty());
+    EXPECT_EQ(GetCloseRequestCount(), 0);
+    EXPECT_EQ(w.m_world.Folder().ReportLogLineCount(pszLine), 1)
+        << w.m_world.Folder().ReportLogText();
+  }
+}
+
+// Nothing draws into a picture made from a file, so the pictures of one
+// file listed together show one surface: it is made for the first of them
+// (and then by a picture that replaces one of the same ID, of the same
+// file), counted once in the play scene's hold, and released with the last.
+// On both back ends.
+TEST(PictureCommandTest, PicturesOfOneFileShareOneSurface) {
+  for (const bool bGpu : {false, true}) {
+    SCOPED_TRACE(bGpu ? "textured" : "surface");
+    cEffectWorld w(1, bGpu);
+    ASSERT_TRUE(w.m_bReady);
+    AddPictureFiles(w, 1, OneBitBitmap(1024));
+    cTestPlayScene& scene = w.Scene();
+    DoShowPicture(w.Hero(), Picture(4, {{kDisplay, PICDISPLAY_STAGE}}));
+    {
+      const cHeapPeak peak;
+      DoShowPicture(w.Hero(), Picture(4, {{kDisplay, PICDISPLAY_STAGE}, {7, 50}}));
+      for (int n = 0; n < 3; ++n)
+        DoShowPicture(w.Hero(), Picture(4, {{kDisplay, PICDISPLAY_STAGE}, {kHasId, 1}, {kId, 5}}));
+      EXPECT_LT(peak.Bytes(), size_t{64} << 10);
+    }
+    ASSERT_EQ(scene.m_PictureList.size(), 3u);
+    const cPictureObject& first = scene.m_PictureList.front();
+    for (const cPictureObject& picture : scene.m_PictureList) {
+      EXPECT_EQ(picture.m_Shown, first.m_Shown);
+      const DDSURFACEDATA& sd = picture.m_Surface;
+      if (bGpu)
+        EXPECT_EQ(sd.lpParentSD, &first.m_Shown->m_Surface);
+      else
+        EXPECT_EQ(sd.DDSurface(), first.m_Shown->m_Surface.DDSurface());
+      EXPECT_EQ(sd.nWidth, 1024);
+    }
+    EXPECT_EQ(std::next(scene.m_PictureList.begin())->m_nWidth, 512);
+    EXPECT_EQ(scene.m_Hold.Part(ePlayPart::kPictures),
+              3 * cPictureObject::HeldBytes() + cPictureSurface::HeldBytes(1024, 1024));
+    // The pictures draw their file.
+    DDPalFillSurface(DDBackBufferSD(), 1);
+    scene.DrawPictures(DDBackBufferSD(), 0, 0);
+    EXPECT_EQ(BackBufferRgb(1, 0), WorldRgb(kPictureColour));
+    EXPECT_EQ(BackBufferRgb(0, 0), WorldRgb(1));  // colour 0 is transparent
+
+    const std::weak_ptr<cPictureSurface> shown = first.m_Shown;
+    while (!scene.m_PictureList.empty()) {
+      EXPECT_FALSE(shown.expired());
+      scene.RemovePicture(scene.m_PictureList.back().m_nSerial);
+    }
+    EXPECT_TRUE(shown.expired());
+    EXPECT_EQ(scene.m_Hold.Part(ePlayPart::kPictures), 0);
+
+    // A picture that replaces the only one of its file keeps its surface.
+    const cFlowCommand marker = Picture(4, {{kDisplay, PICDISPLAY_STAGE}, {kHasId, 1}, {kId, 5}});
+    DoShowPicture(w.Hero(), marker);
+    const cHeapPeak peak;
+    for (int n = 0; n < 3; ++n) DoShowPicture(w.Hero(), marker);
+    EXPECT_LT(peak.Bytes(), size_t{64} << 10);
     EXPECT_EQ(scene.m_PictureList.size(), 1u);
   }
 }

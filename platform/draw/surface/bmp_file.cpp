@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/base/file_system.h"
@@ -24,50 +25,25 @@ uint32_t Read32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// One channel described by a bit mask, widened to 0-255.
-struct Channel {
-  uint32_t nMask = 0;
-  int nShift = 0;
-  uint32_t nMax = 0;
-
-  explicit Channel(uint32_t mask) : nMask(mask) {
-    if (!mask) return;
-    nShift = std::countr_zero(mask);
-    nMax = mask >> nShift;
-  }
-  // A mask must be one run of set bits.
-  bool IsValid() const { return nMask && (nMax & (nMax + 1)) == 0; }
-  uint32_t Extract(uint32_t pixel) const {
-    const uint64_t v = (pixel & nMask) >> nShift;
-    return static_cast<uint32_t>((v * 255 + nMax / 2) / nMax);
-  }
-};
-
-// What the headers of a bitmap file say, checked against the file's length:
-// a file whose headers pass decodes.
-struct BMPLAYOUT {
-  int64_t nWidth = 0, nHeight = 0;
-  bool bTopDown = false;
-  uint32_t nBitCount = 0;
-  uint32_t nOffBits = 0;
-  size_t nTablePos = 0;  // the colour table of an indexed picture
-  size_t nEntrySize = 4;
-  uint32_t nColours = 0;
-  uint64_t nStride = 0;  // bytes of a pixel row
-  uint32_t anMask[3] = {};
-};
+// A channel mask must be one run of set bits.
+bool IsValidMask(uint32_t nMask) {
+  if (nMask == 0) return false;
+  const uint32_t nMax = nMask >> std::countr_zero(nMask);
+  return (nMax & (nMax + 1)) == 0;
+}
 
 // The bytes of a file's start that hold every field ParseLayout reads: the
 // file header, the fields of an info header and the bit-field masks after it.
 constexpr size_t kLayoutBytes = kFileHeaderSize + kInfoHeaderSize + 12;
 
 // Reads the headers of a file of nSize bytes whose first min(nSize,
-// kLayoutBytes) bytes are lpData. False with the reason when the file cannot
-// be decoded.
-bool ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layout, std::string& strError) {
+// kLayoutBytes) bytes are lpData. kBad or kTooLarge with the reason when the
+// file cannot be decoded; with kTooLarge the layout has the size asked for.
+BmpLoadResult ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layout,
+                          std::string& strError) {
   auto Fail = [&](const char* pszReason) {
     strError = pszReason;
-    return false;
+    return BmpLoadResult::kBad;
   };
   if (nSize < kFileHeaderSize + 4) return Fail("file too short for a bitmap header");
   if (lpData[0] != 'B' || lpData[1] != 'M') return Fail("not a bitmap file (no BM signature)");
@@ -99,8 +75,11 @@ bool ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layout, std::
   const bool bTopDown = nHeight < 0;
   if (bTopDown) nHeight = -nHeight;
   if (nWidth <= 0 || nHeight <= 0) return Fail("bitmap width or height is not positive");
-  if (nWidth > kBmpMaxSide || nHeight > kBmpMaxSide || nWidth * nHeight > kBmpMaxPixels)
-    return Fail("bitmap dimensions too large");
+  if (nWidth > kBmpMaxSide || nHeight > kBmpMaxSide || nWidth * nHeight > kBmpMaxPixels) {
+    layout = BMPLAYOUT{.nWidth = nWidth, .nHeight = nHeight, .nBitCount = nBitCount};
+    strError = "bitmap dimensions too large";
+    return BmpLoadResult::kTooLarge;
+  }
 
   switch (nBitCount) {
     case 1:
@@ -130,8 +109,7 @@ bool ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layout, std::
     for (int i = 0; i < 3; ++i) anMask[i] = Read32(lpData + nMaskPos + 4 * i);
     if (nHeaderSize == kInfoHeaderSize) nTablePos += 12;
   }
-  if (!Channel(anMask[0]).IsValid() || !Channel(anMask[1]).IsValid() ||
-      !Channel(anMask[2]).IsValid())
+  if (!IsValidMask(anMask[0]) || !IsValidMask(anMask[1]) || !IsValidMask(anMask[2]))
     return Fail("bad bit-field masks");
 
   // The colour table of an indexed picture.
@@ -160,10 +138,103 @@ bool ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layout, std::
                      .nColours = nColours,
                      .nStride = nStride,
                      .anMask = {anMask[0], anMask[1], anMask[2]}};
-  return true;
+  return BmpLoadResult::kOk;
 }
 
 }  // namespace
+
+// ---- the rows --------------------------------------------------------------
+
+namespace {
+
+// The indices of the eight pixels a byte of a 1-bit row holds, in their
+// order.
+using EIGHTINDICES = std::array<uint8_t, 8>;
+constexpr std::array<EIGHTINDICES, 256> MakeOneBitExpansion() {
+  std::array<EIGHTINDICES, 256> table{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t k = 0; k < 8; ++k) table[b][k] = static_cast<uint8_t>(b >> (7 - k) & 1);
+  return table;
+}
+constexpr std::array<EIGHTINDICES, 256> kOneBitExpansion = MakeOneBitExpansion();
+
+}  // namespace
+
+uint32_t cBmpRowReader::CHANNEL::Extract(uint32_t pixel) const {
+  const uint32_t v = (pixel & nMask) >> nShift;
+  if (!table.empty()) return table[v];
+  return static_cast<uint32_t>((uint64_t{v} * 255 + nMax / 2) / nMax);
+}
+
+cBmpRowReader::cBmpRowReader(const BMPLAYOUT& layout, const uint8_t* lpTable) : m_Layout(layout) {
+  for (uint32_t i = 0; i < layout.nColours; ++i) {
+    const uint8_t* p = lpTable + i * layout.nEntrySize;
+    m_Colours[i] = BMPCOLOR{p[0], p[1], p[2], layout.nEntrySize == 4 ? p[3] : uint8_t{0}};
+  }
+  if (IsIndexed() || layout.nBitCount == 24) return;
+  for (size_t c = 0; c < m_Channels.size(); ++c) {
+    CHANNEL& channel = m_Channels[c];
+    channel.nMask = layout.anMask[c];
+    channel.nShift = std::countr_zero(channel.nMask);
+    channel.nMax = channel.nMask >> channel.nShift;
+    if (channel.nMax > 0xFFFF) continue;
+    channel.table.resize(channel.nMax + 1);
+    for (uint32_t v = 0; v <= channel.nMax; ++v)
+      channel.table[v] = static_cast<uint8_t>((v * 255 + channel.nMax / 2) / channel.nMax);
+  }
+}
+
+void cBmpRowReader::IndexRow(const uint8_t* src, uint8_t* lpOut) const {
+  const int nWidth = Width();
+  switch (m_Layout.nBitCount) {
+    case 1: {
+      const int nWhole = nWidth / 8;
+      for (int i = 0; i < nWhole; ++i)
+        std::memcpy(lpOut + 8 * i, kOneBitExpansion[src[i]].data(), 8);
+      for (int x = 8 * nWhole; x < nWidth; ++x)
+        lpOut[x] = static_cast<uint8_t>(src[x / 8] >> (7 - x % 8) & 1);
+      break;
+    }
+    case 4: {
+      const int nWhole = nWidth / 2;
+      for (int i = 0; i < nWhole; ++i) {
+        lpOut[2 * i] = static_cast<uint8_t>(src[i] >> 4);
+        lpOut[2 * i + 1] = static_cast<uint8_t>(src[i] & 15);
+      }
+      if (nWidth % 2 != 0) lpOut[nWidth - 1] = static_cast<uint8_t>(src[nWhole] >> 4);
+      break;
+    }
+    case 8:
+      std::memcpy(lpOut, src, static_cast<size_t>(nWidth));
+      break;
+  }
+}
+
+void cBmpRowReader::RgbRow(const uint8_t* src, uint32_t* lpOut) const {
+  const int nWidth = Width();
+  const CHANNEL &red = m_Channels[0], &green = m_Channels[1], &blue = m_Channels[2];
+  switch (m_Layout.nBitCount) {
+    case 24:
+      for (int x = 0; x < nWidth; ++x, src += 3)
+        lpOut[x] =
+            static_cast<uint32_t>(src[2]) << 16 | static_cast<uint32_t>(src[1]) << 8 | src[0];
+      break;
+    case 16:
+      for (int x = 0; x < nWidth; ++x, src += 2) {
+        const uint32_t pixel = Read16(src);
+        lpOut[x] = red.Extract(pixel) << 16 | green.Extract(pixel) << 8 | blue.Extract(pixel);
+      }
+      break;
+    case 32:
+      for (int x = 0; x < nWidth; ++x, src += 4) {
+        const uint32_t pixel = Read32(src);
+        lpOut[x] = red.Extract(pixel) << 16 | green.Extract(pixel) << 8 | blue.Extract(pixel);
+      }
+      break;
+  }
+}
+
+// ---- the decoded picture ----------------------------------------------------
 
 uint32_t cBmpImage::PixelRgb(int x, int y) const {
   if (!IsIndexed()) return RgbRow(y)[x];
@@ -174,132 +245,146 @@ uint32_t cBmpImage::PixelRgb(int x, int y) const {
 bool cBmpImage::Decode(const uint8_t* lpData, size_t nSize, std::string& strError) {
   *this = cBmpImage();
   BMPLAYOUT layout;
-  if (!ParseLayout(lpData, nSize, layout, strError)) return false;
-  const int64_t nWidth = layout.nWidth, nHeight = layout.nHeight;
-  const uint32_t nBitCount = layout.nBitCount;
-  const bool bTopDown = layout.bTopDown;
-  const uint32_t nOffBits = layout.nOffBits;
-  const uint64_t nStride = layout.nStride;
-  const Channel red(layout.anMask[0]), green(layout.anMask[1]), blue(layout.anMask[2]);
-  for (uint32_t i = 0; i < layout.nColours; ++i) {
-    const size_t nEntry = layout.nEntrySize;
-    const uint8_t* p = lpData + layout.nTablePos + i * nEntry;
-    m_Colours[i] = BMPCOLOR{p[0], p[1], p[2], nEntry == 4 ? p[3] : uint8_t{0}};
-  }
-  m_nColours = static_cast<int>(layout.nColours);
+  if (ParseLayout(lpData, nSize, layout, strError) != BmpLoadResult::kOk) return false;
+  const cBmpRowReader rows(layout, lpData + layout.nTablePos);
+  Start(rows);
+  for (int r = 0; r < m_nHeight; ++r)
+    DecodeRow(rows, rows.RowFromTop(r), lpData + layout.nOffBits + layout.nStride * r);
+  return true;
+}
 
-  m_nWidth = static_cast<int>(nWidth);
-  m_nHeight = static_cast<int>(nHeight);
-  m_nBitCount = static_cast<int>(nBitCount);
-  const size_t nPixels = static_cast<size_t>(nWidth * nHeight);
-  if (nBitCount <= 8)
+bool cBmpImage::Decode(cBmpFile& file) {
+  *this = cBmpImage();
+  const cBmpRowReader& rows = file.Rows();
+  Start(rows);
+  if (file.ReadRows([&](int y, const uint8_t* lpRow) { DecodeRow(rows, y, lpRow); })) return true;
+  *this = cBmpImage();
+  return false;
+}
+
+void cBmpImage::Start(const cBmpRowReader& rows) {
+  m_nWidth = rows.Width();
+  m_nHeight = rows.Height();
+  m_nBitCount = rows.BitCount();
+  m_nColours = rows.ColourCount();
+  m_Colours = rows.Colours();
+  const size_t nPixels = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
+  if (IsIndexed())
     m_Indices.resize(nPixels);
   else
     m_Rgb.resize(nPixels);
+}
 
-  for (int y = 0; y < m_nHeight; ++y) {
-    const int nFileRow = bTopDown ? y : m_nHeight - 1 - y;
-    const uint8_t* src = lpData + nOffBits + static_cast<size_t>(nStride) * nFileRow;
-    const size_t nRow = static_cast<size_t>(y) * m_nWidth;
-    switch (nBitCount) {
-      case 1:
-      case 4: {
-        const int nPerByte = 8 / static_cast<int>(nBitCount);
-        const int nMask = (1 << nBitCount) - 1;
-        for (int x = 0; x < m_nWidth; ++x) {
-          const int nShift = 8 - static_cast<int>(nBitCount) * (x % nPerByte + 1);
-          m_Indices[nRow + x] = static_cast<uint8_t>(src[x / nPerByte] >> nShift & nMask);
-        }
-        break;
-      }
-      case 8:
-        std::copy(src, src + m_nWidth, m_Indices.begin() + static_cast<ptrdiff_t>(nRow));
-        break;
-      case 24:
-        for (int x = 0; x < m_nWidth; ++x, src += 3)
-          m_Rgb[nRow + x] =
-              static_cast<uint32_t>(src[2]) << 16 | static_cast<uint32_t>(src[1]) << 8 | src[0];
-        break;
-      case 16:
-      case 32:
-        for (int x = 0; x < m_nWidth; ++x) {
-          uint32_t pixel;
-          if (nBitCount == 16) {
-            pixel = Read16(src), src += 2;
-          } else {
-            pixel = Read32(src), src += 4;
-          }
-          m_Rgb[nRow + x] =
-              red.Extract(pixel) << 16 | green.Extract(pixel) << 8 | blue.Extract(pixel);
-        }
-        break;
-    }
-  }
-  return true;
+void cBmpImage::DecodeRow(const cBmpRowReader& rows, int y, const uint8_t* lpFileRow) {
+  const size_t nRow = static_cast<size_t>(y) * static_cast<size_t>(m_nWidth);
+  if (IsIndexed())
+    rows.IndexRow(lpFileRow, m_Indices.data() + nRow);
+  else
+    rows.RgbRow(lpFileRow, m_Rgb.data() + nRow);
 }
 
 namespace {
 
-// The length of a file LoadBmpFile may read: kMissing when there is no such
-// file, kBad (with strError) when it is longer than any bitmap read.
-BmpLoadResult BmpFileSize(std::string_view storedPath, uint64_t& nSize, std::string& strError) {
-  if (storedPath.empty() || !GetFileSize(storedPath, nSize) || IsDirectory(storedPath))
-    return BmpLoadResult::kMissing;
-  if (nSize > kBmpMaxFileSize) {
-    strError = "file too large";
-    return BmpLoadResult::kBad;
+// Opens a bitmap file (stored path) and reads its headers: kOk with the
+// file open and its layout, or why not (the file closed; kBad and kTooLarge
+// with strError).
+BmpLoadResult OpenBmp(std::string_view storedPath, std::FILE*& pFile, BMPLAYOUT& layout,
+                      std::string& strError) {
+  // Start-up reads the headers of every sheet a table names: the path is
+  // mapped and opened once, and the size taken from the open file.
+  pFile = OpenFile(storedPath, "rb");
+  if (pFile == nullptr) return BmpLoadResult::kMissing;
+  BmpLoadResult result = BmpLoadResult::kMissing;
+  struct stat st;
+  if (::fstat(::fileno(pFile), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    const auto nSize = static_cast<uint64_t>(st.st_size);
+    uint8_t abHead[kLayoutBytes] = {};
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nSize, kLayoutBytes));
+    if (nSize > kBmpMaxFileSize) {
+      strError = "file too large";
+      result = BmpLoadResult::kBad;
+    } else if (std::fread(abHead, 1, nWant, pFile) == nWant) {
+      result = ParseLayout(abHead, nSize, layout, strError);
+    }
   }
-  return BmpLoadResult::kOk;
+  if (result != BmpLoadResult::kOk) {
+    std::fclose(pFile);
+    pFile = nullptr;
+  }
+  return result;
 }
 
 }  // namespace
 
 BmpLoadResult ReadBmpInfo(std::string_view storedPath, BMPINFO& info) {
   info = BMPINFO();
-  // Start-up reads the headers of every sheet a table names: the path is
-  // mapped and opened once, and the size taken from the open file.
-  FILE* pFile = OpenFile(storedPath, "rb");
-  if (pFile == nullptr) return BmpLoadResult::kMissing;
-  struct stat st;
-  if (::fstat(::fileno(pFile), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(pFile);
-    return BmpLoadResult::kMissing;
-  }
-  const auto nSize = static_cast<uint64_t>(st.st_size);
-  if (nSize > kBmpMaxFileSize) {
-    std::fclose(pFile);
-    return BmpLoadResult::kBad;
-  }
-  uint8_t abHead[kLayoutBytes] = {};
-  const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nSize, kLayoutBytes));
-  const size_t nRead = std::fread(abHead, 1, nWant, pFile);
-  std::fclose(pFile);
-  if (nRead != nWant) return BmpLoadResult::kMissing;
-  std::string strError;
+  std::FILE* pFile = nullptr;
   BMPLAYOUT layout;
-  if (!ParseLayout(abHead, nSize, layout, strError)) return BmpLoadResult::kBad;
-  info.nWidth = static_cast<int>(layout.nWidth);
-  info.nHeight = static_cast<int>(layout.nHeight);
-  info.nBitCount = static_cast<int>(layout.nBitCount);
-  return BmpLoadResult::kOk;
+  std::string strError;
+  const BmpLoadResult result = OpenBmp(storedPath, pFile, layout, strError);
+  if (pFile != nullptr) std::fclose(pFile);
+  if (result == BmpLoadResult::kOk || result == BmpLoadResult::kTooLarge) {
+    info.nWidth = layout.nWidth;
+    info.nHeight = layout.nHeight;
+    info.nBitCount = static_cast<int>(layout.nBitCount);
+  }
+  return result;
+}
+
+cBmpFile::~cBmpFile() {
+  if (m_pFile != nullptr) std::fclose(m_pFile);
+}
+
+BmpLoadResult cBmpFile::Load(std::string_view storedPath) {
+  if (m_pFile != nullptr) std::fclose(m_pFile);
+  m_pFile = nullptr;
+  m_Rows = cBmpRowReader();
+  m_strName = storedPath;
+  BMPLAYOUT layout;
+  std::string strError;
+  BmpLoadResult result = OpenBmp(storedPath, m_pFile, layout, strError);
+  if (result == BmpLoadResult::kOk) {
+    // The colour table lies between the headers and the pixels (ParseLayout
+    // checked that it is in the file).
+    std::array<uint8_t, 256 * 4> abTable{};
+    const size_t nTable = layout.nColours * layout.nEntrySize;
+    if (std::fseek(m_pFile, static_cast<long>(layout.nTablePos), SEEK_SET) != 0 ||
+        std::fread(abTable.data(), 1, nTable, m_pFile) != nTable) {
+      std::fclose(m_pFile);
+      m_pFile = nullptr;
+      return BmpLoadResult::kMissing;
+    }
+    m_Rows = cBmpRowReader(layout, abTable.data());
+  }
+  if (result == BmpLoadResult::kBad || result == BmpLoadResult::kTooLarge)
+    ReportLog("Bitmap Err %s : %s", m_strName.c_str(), strError.c_str());
+  return result;
+}
+
+bool cBmpFile::ReadRows(const std::function<void(int y, const uint8_t* lpFileRow)>& fn) {
+  if (m_pFile == nullptr) return false;  // not loaded
+  const BMPLAYOUT& layout = m_Rows.Layout();
+  const auto nStride = static_cast<size_t>(layout.nStride);
+  const int nHeight = m_Rows.Height();
+  // Blocks of about 256 KB, read into the same buffer.
+  const int nBlockRows = static_cast<int>(std::max<size_t>(1, (size_t{256} << 10) / nStride));
+  std::vector<uint8_t> block(nStride * static_cast<size_t>(std::min(nBlockRows, nHeight)));
+  bool bRead = std::fseek(m_pFile, static_cast<long>(layout.nOffBits), SEEK_SET) == 0;
+  for (int r = 0; bRead && r < nHeight; r += nBlockRows) {
+    const int nRows = std::min(nBlockRows, nHeight - r);
+    const size_t nBytes = nStride * static_cast<size_t>(nRows);
+    bRead = std::fread(block.data(), 1, nBytes, m_pFile) == nBytes;
+    for (int k = 0; bRead && k < nRows; ++k)
+      fn(m_Rows.RowFromTop(r + k), block.data() + nStride * static_cast<size_t>(k));
+  }
+  if (!bRead) ReportLog("Bitmap Err %s : pixel data could not be read", m_strName.c_str());
+  return bRead;
 }
 
 BmpLoadResult LoadBmpFile(std::string_view storedPath, cBmpImage& image) {
   image = cBmpImage();
-  const std::string strName(storedPath);
-  uint64_t nSize = 0;
-  std::string strError;
-  if (const BmpLoadResult result = BmpFileSize(storedPath, nSize, strError);
-      result != BmpLoadResult::kOk) {
-    if (result == BmpLoadResult::kBad)
-      ReportLog("Bitmap Err %s : %s", strName.c_str(), strError.c_str());
-    return result;
-  }
-  cFileBytes data;
-  if (!ReadWholeFile(storedPath, data)) return BmpLoadResult::kMissing;
-  if (!image.Decode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), strError)) {
-    ReportLog("Bitmap Err %s : %s", strName.c_str(), strError.c_str());
-    return BmpLoadResult::kBad;
-  }
-  return BmpLoadResult::kOk;
+  cBmpFile file;
+  BmpLoadResult result = file.Load(storedPath);
+  if (result == BmpLoadResult::kOk && !image.Decode(file)) result = BmpLoadResult::kBad;
+  return result;
 }

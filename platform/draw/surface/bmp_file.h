@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,67 @@ struct BMPCOLOR {
 // Limits of a picture the reader accepts.
 inline constexpr int kBmpMaxSide = 32767;
 inline constexpr int64_t kBmpMaxPixels = int64_t{1} << 25;
+
+// What the headers of a bitmap file say of its picture and where its
+// pixels lie, once they are checked against the file's length: a file whose
+// headers pass decodes.
+struct BMPLAYOUT {
+  int64_t nWidth = 0, nHeight = 0;
+  bool bTopDown = false;
+  uint32_t nBitCount = 0;
+  uint32_t nOffBits = 0;
+  size_t nTablePos = 0;  // the colour table of an indexed picture
+  size_t nEntrySize = 4;
+  uint32_t nColours = 0;
+  uint64_t nStride = 0;  // bytes of a pixel row
+  uint32_t anMask[3] = {};
+};
+
+// How the pixel rows of a bitmap whose layout was checked are decoded, one
+// at a time: what the decoded picture below and the picture loaders (which
+// copy a row at a time into a surface as the file is read) share.
+class cBmpRowReader {
+ public:
+  cBmpRowReader() = default;
+  // lpTable: the file's bytes from layout.nTablePos on, its colour table
+  // (read only for an indexed picture).
+  cBmpRowReader(const BMPLAYOUT& layout, const uint8_t* lpTable);
+
+  const BMPLAYOUT& Layout() const { return m_Layout; }
+  int Width() const { return static_cast<int>(m_Layout.nWidth); }
+  int Height() const { return static_cast<int>(m_Layout.nHeight); }
+  int BitCount() const { return static_cast<int>(m_Layout.nBitCount); }
+  bool IsIndexed() const { return m_Layout.nBitCount <= 8; }
+  // The colour table (indexed pictures; entries past the file's count are 0).
+  const std::array<BMPCOLOR, 256>& Colours() const { return m_Colours; }
+  int ColourCount() const { return static_cast<int>(m_Layout.nColours); }
+
+  // The row, counted from the top, that the file's nth pixel row holds.
+  int RowFromTop(int nFileRow) const {
+    return m_Layout.bTopDown ? nFileRow : Height() - 1 - nFileRow;
+  }
+  // A pixel row of the file (Layout().nStride bytes) as Width() palette
+  // indices (indexed pictures) or 0x00RRGGBB values (the others).
+  void IndexRow(const uint8_t* lpFileRow, uint8_t* lpOut) const;
+  void RgbRow(const uint8_t* lpFileRow, uint32_t* lpOut) const;
+
+ private:
+  // A channel of 16- and 32-bit pixels, described by its bit mask: its value
+  // widened to 0-255 from a table for the masks of up to 16 bits.
+  struct CHANNEL {
+    uint32_t nMask = 0;
+    int nShift = 0;
+    uint32_t nMax = 0;
+    std::vector<uint8_t> table;  // per value, when the mask has 16 bits or fewer
+    uint32_t Extract(uint32_t pixel) const;
+  };
+
+  BMPLAYOUT m_Layout;
+  std::array<BMPCOLOR, 256> m_Colours{};
+  std::array<CHANNEL, 3> m_Channels{};
+};
+
+class cBmpFile;
 
 // A decoded bitmap. Pictures of 8 bits or fewer keep one palette index per
 // pixel and their colour table; deeper pictures keep 0x00RRGGBB per pixel.
@@ -55,8 +118,13 @@ class cBmpImage {
   // Decodes a whole file image. On failure the image is left empty and
   // strError says why.
   bool Decode(const uint8_t* lpData, size_t nSize, std::string& strError);
+  // Decodes every row of an open file; false when they cannot be read.
+  bool Decode(cBmpFile& file);
 
  private:
+  void Start(const cBmpRowReader& rows);
+  void DecodeRow(const cBmpRowReader& rows, int y, const uint8_t* lpFileRow);
+
   int m_nWidth = 0;
   int m_nHeight = 0;
   int m_nBitCount = 0;
@@ -66,28 +134,57 @@ class cBmpImage {
   std::vector<uint32_t> m_Rgb;
 };
 
-enum class BmpLoadResult { kOk, kMissing, kBad };
+// kTooLarge: the headers ask for a picture beyond kBmpMaxSide or
+// kBmpMaxPixels (a file that is not a bitmap at all, or damaged before its
+// size, is kBad).
+enum class BmpLoadResult { kOk, kMissing, kBad, kTooLarge };
 
 // Largest bitmap file read at all.
 inline constexpr uint64_t kBmpMaxFileSize = uint64_t{256} << 20;
 
 // What a bitmap file's headers say of its picture.
 struct BMPINFO {
-  int nWidth = 0;
-  int nHeight = 0;
+  int64_t nWidth = 0;  // as the headers ask for it, even when too large
+  int64_t nHeight = 0;
   int nBitCount = 0;  // as stored in the file
 };
 
 // Reads only the headers of a bitmap file (stored path) and checks them, as
 // LoadBmpFile does, against the file's length: kOk exactly when LoadBmpFile
-// would decode the file, whose picture's size info then gives; kMissing and
-// kBad as LoadBmpFile gives them, but without a report-log line (the load
-// that follows says what is wrong). A few bytes are read, whatever the
-// file's size.
+// would decode the file, whose picture's size info then gives (kTooLarge
+// gives the size the headers ask for); the other results as LoadBmpFile
+// gives them, but without a report-log line (the load that follows says
+// what is wrong). A few bytes are read, whatever the file's size.
 BmpLoadResult ReadBmpInfo(std::string_view storedPath, BMPINFO& info);
 
 // Reads a bitmap file (stored path). A file that cannot be opened gives
 // kMissing and is left to the caller to report; a file that is not a bitmap
-// this reader understands gives kBad after the report-log line
+// this reader understands gives kBad or kTooLarge after the report-log line
 // "Bitmap Err %s : %s" (file, reason).
 BmpLoadResult LoadBmpFile(std::string_view storedPath, cBmpImage& image);
+
+// A bitmap file open for its rows, its headers and colour table read and
+// checked: what the picture loaders copy into surfaces a row at a time as
+// the rows are read, with no copy of the whole file or of every pixel.
+class cBmpFile {
+ public:
+  cBmpFile() = default;
+  ~cBmpFile();
+  cBmpFile(const cBmpFile&) = delete;
+  cBmpFile& operator=(const cBmpFile&) = delete;
+
+  // Opens the file and reads what comes before its pixels, with the results
+  // and report-log lines of LoadBmpFile.
+  BmpLoadResult Load(std::string_view storedPath);
+  const cBmpRowReader& Rows() const { return m_Rows; }
+  // Reads the pixel rows in the file's order, a block at a time, handing
+  // each to fn with its row counted from the top. False, after the
+  // report-log line "Bitmap Err %s : pixel data could not be read", when
+  // the file ends before them (it changed since it was opened).
+  bool ReadRows(const std::function<void(int y, const uint8_t* lpFileRow)>& fn);
+
+ private:
+  std::FILE* m_pFile = nullptr;
+  std::string m_strName;
+  cBmpRowReader m_Rows;
+};

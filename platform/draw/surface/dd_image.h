@@ -6,6 +6,7 @@
 // are read from them: the headers of both come with this one.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/draw/dd_device.h"
 #include "platform/draw/surface/dd_palette.h"
@@ -32,6 +33,13 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFile, int nBpp, int bPalMap, 
 // horizontally in place. Does nothing (true) under the surface back end, for a
 // cell width of 0 or with a cell height.
 bool CreateMirror(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int nMirrorW, int nMirrorH);
+
+// A bitmap whose headers ask for a picture larger than a surface may hold
+// (kBmpMaxSide, kBmpMaxPixels of surface/bmp_file.h): true after one
+// report-log line and the box that say it is too large, with its size and
+// the limits ("画像 <file> は大きすぎて、読み込めません！"); false, and
+// nothing said, for any other file.
+bool DDTooLargeBitmapBox(std::string_view storedPath);
 
 // Surface back end: 1 when the file could be read, with *lpbTooLarge set when
 // it exceeds the limits; 0 (flag 0) when not. Textured back end: 1, flag kept.

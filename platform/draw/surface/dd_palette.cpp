@@ -160,7 +160,12 @@ bool DDLoadPaletteFromFile(PALENTRY* lpPal, const char* szFile) {
 }
 
 bool DDLoadPaletteFromFile(PALENTRY* lpPal, const DDSURFACEINFO* lpSurfaceInfo, int /*bWindowed*/) {
-  return lpSurfaceInfo && DDLoadPaletteFromFile(lpPal, lpSurfaceInfo[0].szFileName);
+  if (!lpSurfaceInfo) return false;
+  if (DDLoadPaletteFromFile(lpPal, lpSurfaceInfo[0].szFileName)) return true;
+  // The table's first picture, which start-up reads first, says when it is
+  // too large for a surface.
+  DDTooLargeBitmapBox(lpSurfaceInfo[0].szFileName);
+  return false;
 }
 
 int DDMakePalIndexMap(uint8_t** lplpMap, DDSURFACEDATA* lpSD) {

@@ -11,7 +11,8 @@
 // palette image's pixels on displays without a palette); at 8 bits the
 // display's palette is set too.
 bool DDLoadPaletteFromFile(PALENTRY* lpPal, const char* szFile);
-// The same from the first entry of the surface table.
+// The same from the first entry of the surface table; a picture too large
+// for a surface shows the box that says so (DDTooLargeBitmapBox).
 bool DDLoadPaletteFromFile(PALENTRY* lpPal, const DDSURFACEINFO* lpSurfaceInfo, int bWindowed);
 
 // (Re)builds a surface's palette-index map: per pixel, the first entry of

@@ -11,6 +11,7 @@
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_state.h"
+#include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/picture_hold.h"
 
 std::list<DDSURFACEDATA*> g_SurfaceList;
@@ -351,6 +352,7 @@ struct TABLEGROUP {
   int nPictures = 0;
   const char* pszLargest = "";
   int64_t nLargest = -1;
+  const char* pszTooLarge = nullptr;  // the first file larger than a surface may hold
 };
 
 // False, with a report-log line, for an index outside the table.
@@ -376,7 +378,9 @@ bool PlanTableGroup(const DDSURFACEDATA* lpSDTable, const int* lpIndices, int nC
       }
       if (group.anSource[k] >= 0) continue;
     }
-    const int64_t nBytes = DDPictureFileBytes(info.szFileName);
+    bool bTooLarge = false;
+    const int64_t nBytes = DDPictureFileBytes(info.szFileName, &bTooLarge);
+    if (bTooLarge && !group.pszTooLarge) group.pszTooLarge = info.szFileName;
     if (nBytes <= 0) continue;
     group.nBytes += nBytes;
     ++group.nPictures;
@@ -410,6 +414,8 @@ bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCou
   if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
   TABLEGROUP group;
   if (!PlanTableGroup(lpSDTable, lpIndices, nCount, group)) return false;
+  // A bitmap no surface can hold is refused with the group, optional or not.
+  if (group.pszTooLarge && DDTooLargeBitmapBox(group.pszTooLarge)) return false;
   if (const int64_t nRoom = DDPictureRoom(group.nGivenBack); group.nBytes > nRoom) {
     RefuseTableGroup(group, nRoom);
     return false;

@@ -1,8 +1,6 @@
 // Pictures into surfaces of the surface back end: made from a file, filled
 // again on a reload, mirrored by cells while they are copied.
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "platform/draw/surface/bmp_file.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/image_internal.h"
+#include "platform/draw/surface/image_rows.h"
 
 namespace {
 
@@ -21,66 +20,37 @@ int MirrorPos(int x, int w) { return w > 0 ? w * (x / w + 1) - x % w - 1 : x; }
 // Source columns (rows) copied: whole cells only when mirrored.
 int MirrorLimit(int nSize, int w) { return w > 0 ? nSize / w * w : nSize; }
 
-// The pixel of a colour as the display converts a picture (no key).
-uint32_t ColourToDisplayPixel(uint32_t rgb, int nBpp) {
-  if (nBpp == 16) {
-    const CHANNELFORMAT& f = g_DDState.PixelFormat;
-    return TruncateToChannel(rgb >> 16 & 0xFF, f.nRedMax) << f.nRedShift |
-           TruncateToChannel(rgb >> 8 & 0xFF, f.nGreenMax) << f.nGreenShift |
-           TruncateToChannel(rgb & 0xFF, f.nBlueMax) << f.nBlueShift;
-  }
-  return rgb & 0xFFFFFF;
-}
-
-// The picture's pixels into the locked surface, each whole cell mirrored in
-// place: palette indices as they are at 8 bits, a full-colour picture at 16
-// bits through the key (DDSurfacePixel16), anything else as converted.
-void CopyPixels(const cSurfaceLock& lock, const cBmpImage& image, int nBpp, int nMirrorW,
-                int nMirrorH) {
-  const int nBytes = lock.m_nBytesPerPixel;
-  const int nCols = MirrorLimit(image.Width(), nMirrorW);
-  const int nRows = MirrorLimit(image.Height(), nMirrorH);
-  const bool bKeyed16 = nBpp == 16 && (image.BitCount() == 24 || image.BitCount() == 32);
-  // An indexed picture has at most 256 colours: each is converted once
-  // and a pixel is a look-up (the play scene loads a dozen sheets).
-  std::array<uint32_t, 256> table{};
-  if (image.IsIndexed() && nBpp != 8) {
-    for (size_t i = 0; i < table.size(); ++i) {
-      const BMPCOLOR& c = image.Colours()[i];
-      table[i] = ColourToDisplayPixel(ImageRgb(c.rgbRed, c.rgbGreen, c.rgbBlue), nBpp);
-    }
-  }
-  // The column each source column goes to, worked out once for all rows.
-  std::vector<int> columns(static_cast<size_t>(std::max(nCols, 0)));
-  for (int x = 0; x < nCols; ++x) columns[static_cast<size_t>(x)] = MirrorPos(x, nMirrorW);
-  for (int y = 0; y < nRows; ++y) {
+// The file's pixels into the locked surface as its rows are read, each
+// whole cell mirrored in place (cPicturePixels: palette indices as they are
+// at 8 bits, a full-colour picture at 16 bits through the key, anything else
+// as converted). False when the rows cannot be read.
+bool CopyPixels(const cSurfaceLock& lock, cBmpFile& file, int nBpp, int nMirrorW, int nMirrorH) {
+  const cBmpRowReader& rows = file.Rows();
+  cPicturePixels pixels = cPicturePixels::ForSurface(rows, nBpp);
+  const int nBytes = pixels.Bytes();
+  const int nCols = MirrorLimit(rows.Width(), nMirrorW);
+  const int nRows = MirrorLimit(rows.Height(), nMirrorH);
+  // A mirrored row is converted aside, then its cells copied back to front.
+  std::vector<uint8_t> converted(nMirrorW > 0 ? static_cast<size_t>(nCols) * nBytes : 0);
+  return file.ReadRows([&](int y, const uint8_t* lpFileRow) {
+    if (y >= nRows) return;
     uint8_t* lpDst = lock.Row<uint8_t>(MirrorPos(y, nMirrorH));
-    if (nBpp == 8) {
-      const uint8_t* lpSrc = image.IndexRow(y);
-      for (int x = 0; x < nCols; ++x) lpDst[columns[x]] = lpSrc[x];
-    } else if (bKeyed16) {
-      const uint32_t* lpSrc = image.RgbRow(y);
-      for (int x = 0; x < nCols; ++x)
-        WriteImagePixel(lpDst, columns[x], 2, DDSurfacePixel16(lpSrc[x]));
-    } else if (image.IsIndexed() && nBytes == 4) {
-      const uint8_t* lpSrc = image.IndexRow(y);
-      for (int x = 0; x < nCols; ++x)
-        std::memcpy(lpDst + static_cast<size_t>(columns[x]) * 4, &table[lpSrc[x]], 4);
-    } else if (image.IsIndexed()) {
-      const uint8_t* lpSrc = image.IndexRow(y);
-      for (int x = 0; x < nCols; ++x) WriteImagePixel(lpDst, columns[x], nBytes, table[lpSrc[x]]);
-    } else {
-      const uint32_t* lpSrc = image.RgbRow(y);
-      for (int x = 0; x < nCols; ++x)
-        WriteImagePixel(lpDst, columns[x], nBytes, ColourToDisplayPixel(lpSrc[x], nBpp));
+    if (nMirrorW <= 0) {
+      pixels.Row(lpFileRow, nCols, lpDst);
+      return;
     }
-  }
+    pixels.Row(lpFileRow, nCols, converted.data());
+    for (int x = 0; x < nCols; ++x)
+      std::memcpy(lpDst + static_cast<size_t>(MirrorPos(x, nMirrorW)) * nBytes,
+                  converted.data() + static_cast<size_t>(x) * nBytes, static_cast<size_t>(nBytes));
+  });
 }
 
-// The decoded picture into the record's surface, then the record's picture
-// fields and its palette-index map.
-bool CopyImage(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, int nBpp,
-               int bPalMap, int nMirrorW, int nMirrorH) {
+// The open file's picture into the record's surface, then the record's
+// picture fields and its palette-index map.
+bool CopyImage(DDSURFACEDATA* lpSD, cBmpFile& file, const char* szFile, int nBpp, int bPalMap,
+               int nMirrorW, int nMirrorH) {
+  const cBmpRowReader& image = file.Rows();
   cDDrawSurface* lpSurface = lpSD->DDSurface();
   if (!lpSurface) {
     TraceLogf("CopyBitmap Err %s no surface", szFile);
@@ -104,7 +74,7 @@ bool CopyImage(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, 
       TraceLogf("CopyBitmap Err %s depth %d", szFile, nBpp);
       return false;
     }
-    CopyPixels(lock, image, nBpp, nMirrorW, nMirrorH);
+    if (!CopyPixels(lock, file, nBpp, nMirrorW, nMirrorH)) return false;
   }
   lpSD->nWidth = image.Width();
   lpSD->nHeight = image.Height();
@@ -120,14 +90,15 @@ bool CopyImage(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, 
 
 int CreateSurfaceFromFileDD(DDSURFACEDATA* lpSD, const char* szFile, int bColorKey, int nBpp,
                             int nDDMemory, int bPalMap, int nMirrorW, int nMirrorH) {
-  cBmpImage image;
-  if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) {
+  cBmpFile file;
+  if (file.Load(szFile) != BmpLoadResult::kOk) {
     TraceLogf("%s", szFile);
     return DDIMAGE_LOADIMAGE_ERR;
   }
+  const cBmpRowReader& image = file.Rows();
   if (!DDCreateSurface(lpSD, image.Width(), image.Height(), bColorKey, nDDMemory, 0, 0, 0))
     return DDIMAGE_CREATESURFACE_ERR;
-  if (!CopyImage(lpSD, image, szFile, nBpp, bPalMap, nMirrorW, nMirrorH))
+  if (!CopyImage(lpSD, file, szFile, nBpp, bPalMap, nMirrorW, nMirrorH))
     return DDIMAGE_LOADIMAGE_ERR;
   lpSD->nWidth = lpSD->nTextureWidth = image.Width();
   lpSD->nHeight = lpSD->nTextureHeight = image.Height();
@@ -139,9 +110,9 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFile, int nBpp, int bPalMap, 
                 int nMirrorH) {
   if (g_DDState.lpDTCon || !szFile || !szFile[0]) return true;
   if (!lpSD) return false;
-  cBmpImage image;
-  if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) return false;
-  return CopyImage(lpSD, image, szFile, nBpp, bPalMap, nMirrorW, nMirrorH);
+  cBmpFile file;
+  if (file.Load(szFile) != BmpLoadResult::kOk) return false;
+  return CopyImage(lpSD, file, szFile, nBpp, bPalMap, nMirrorW, nMirrorH);
 }
 
 bool DDReloadSurface(DDSURFACEDATA* lpSD, int nBpp) {

@@ -3,7 +3,6 @@
 // and mirrored by cells into a copy of its own.
 
 #include <algorithm>
-#include <array>
 
 #include "app/base/close_request.h"
 #include "app/base/message_box.h"
@@ -13,59 +12,33 @@
 #include "platform/draw/surface/bmp_file.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/image_internal.h"
+#include "platform/draw/surface/image_rows.h"
 
 namespace {
 
 // Size of a surface's four-vertex quad buffer.
 constexpr size_t kQuadBytes = 4 * sizeof(GPUVERTEX);
 
-// The opaque texel of a colour in the texture format (2 or 4 bytes).
-uint32_t OpaqueTexel(uint32_t rgb, int nBytes) {
-  if (nBytes != 2) return 0xFF000000u | rgb;
-  const CHANNELFORMAT& f = g_DDState.PixelFormat;
-  return static_cast<uint32_t>(f.nAlphaMax) << f.nAlphaShift |
-         TruncateToChannel(rgb >> 16 & 0xFF, f.nRedMax) << f.nRedShift |
-         TruncateToChannel(rgb >> 8 & 0xFF, f.nGreenMax) << f.nGreenShift |
-         TruncateToChannel(rgb & 0xFF, f.nBlueMax) << f.nBlueShift;
-}
-
-// The picture into level 0 of a texture, at its top left; pixels of the key
-// colour become transparent black, the rest of the texture stays
-// transparent black.
-void FillTexture(cGpuTexture* lpTexture, const cBmpImage& image, uint32_t dwKeyRgb) {
+// The file's picture into level 0 of a texture, at its top left, as its
+// rows are read; pixels of the key colour become transparent black, the
+// rest of the texture stays transparent black (cPicturePixels). False when
+// the rows cannot be read.
+bool FillTexture(cGpuTexture* lpTexture, cBmpFile& file, uint32_t dwKeyRgb) {
   cGpuSurface* lpLevel = lpTexture->GetSurfaceLevel(0);
   uint8_t* lpBits = nullptr;
   int nPitch = 0;
-  if (!lpLevel || GpuFailed(lpLevel->LockRect(&lpBits, &nPitch))) return;
-  const int nBytes = GpuFormatBytes(lpLevel->Format());
-  const int nWidth = std::min(image.Width(), lpLevel->Width());
-  const int nHeight = std::min(image.Height(), lpLevel->Height());
-  auto texel = [&](uint32_t rgb) { return rgb == dwKeyRgb ? 0u : OpaqueTexel(rgb, nBytes); };
-  // An indexed picture has at most 256 colours: each is converted once, and
-  // a row becomes a look-up per pixel (start-up loads several full-screen
-  // pictures this way).
-  std::array<uint32_t, 256> table{};
-  if (image.IsIndexed()) {
-    for (size_t i = 0; i < table.size(); ++i) {
-      const BMPCOLOR& c = image.Colours()[i];
-      table[i] = texel(ImageRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
-    }
-  }
-  for (int y = 0; y < nHeight; ++y) {
-    uint8_t* lpRow = lpBits + static_cast<size_t>(y) * nPitch;
-    if (image.IsIndexed()) {
-      const uint8_t* lpIndices = image.IndexRow(y);
-      if (nBytes == 4) {
-        for (int x = 0; x < nWidth; ++x) std::memcpy(lpRow + 4 * x, &table[lpIndices[x]], 4);
-      } else {
-        for (int x = 0; x < nWidth; ++x) WriteImagePixel(lpRow, x, nBytes, table[lpIndices[x]]);
-      }
-    } else {
-      const uint32_t* lpRgb = image.RgbRow(y);
-      for (int x = 0; x < nWidth; ++x) WriteImagePixel(lpRow, x, nBytes, texel(lpRgb[x]));
-    }
-  }
+  if (!lpLevel || GpuFailed(lpLevel->LockRect(&lpBits, &nPitch))) return true;
+  const cBmpRowReader& rows = file.Rows();
+  cPicturePixels texels =
+      cPicturePixels::ForTexture(rows, GpuFormatBytes(lpLevel->Format()), dwKeyRgb);
+  const int nWidth = std::min(rows.Width(), lpLevel->Width());
+  const int nHeight = std::min(rows.Height(), lpLevel->Height());
+  const bool bRead = file.ReadRows([&](int y, const uint8_t* lpFileRow) {
+    if (y < nHeight)
+      texels.Row(lpFileRow, nWidth, lpBits + static_cast<size_t>(y) * static_cast<size_t>(nPitch));
+  });
   lpLevel->UnlockRect();
+  return bRead;
 }
 
 // The record as a picture's (skipped on a re-creation): its type, file and
@@ -158,11 +131,13 @@ int MirrorCells(DDSURFACEDATA* lpSD, const char* szFile, int bColorKey, int nBpp
 
 // A picture of its own (not a variant): its texture made and filled,
 // mirrored when cells are given, and the record added to the surface list.
-// DDIMAGE_OK, DDIMAGE_MIRROR_ERR (the picture is there, unmirrored) or a
-// texture's failure code (negative).
-int LoadTexture(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile, int bColorKey,
-                int nBpp, int nDDMemory, int nDTMemory, int nMirrorW, int nMirrorH, int bRecreate) {
+// DDIMAGE_OK, DDIMAGE_MIRROR_ERR (the picture is there, unmirrored),
+// DDIMAGE_LOADIMAGE_ERR (its rows could not be read) or a texture's failure
+// code (negative).
+int LoadTexture(DDSURFACEDATA* lpSD, cBmpFile& file, const char* szFile, int bColorKey, int nBpp,
+                int nDDMemory, int nDTMemory, int nMirrorW, int nMirrorH, int bRecreate) {
   DTDATA* lpDT = lpSD->lpDT;
+  const cBmpRowReader& image = file.Rows();
   int nTexWidth = image.Width(), nTexHeight = image.Height();
   DDAdjustTextureSize(&nTexWidth, &nTexHeight);
   if (!DDCheckTextureSize(nTexWidth, nTexHeight))
@@ -171,8 +146,9 @@ int LoadTexture(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile,
   bool bCreated = false;
   const GPURESULT hr = MakeTexture(lpDT, szFile, nTexWidth, nTexHeight, bRecreate, &bCreated);
   if (GpuFailed(hr)) return hr;
+  bool bFilled = true;
   if (lpDT->lpTexture) {
-    if (bCreated) FillTexture(lpDT->lpTexture, image, DDTextureKeyRgb(nBpp));
+    if (bCreated) bFilled = FillTexture(lpDT->lpTexture, file, DDTextureKeyRgb(nBpp));
     lpDT->lpSurface = lpDT->lpTexture->GetSurfaceLevel(0);
     lpDT->nLevelWidth = lpDT->lpSurface->Width();
     lpDT->nLevelHeight = lpDT->lpSurface->Height();
@@ -183,8 +159,8 @@ int LoadTexture(DDSURFACEDATA* lpSD, const cBmpImage& image, const char* szFile,
   lpSD->nTextureWidth = lpDT->nLevelWidth;
   lpSD->nTextureHeight = lpDT->nLevelHeight;
 
-  int nResult = DDIMAGE_OK;
-  if ((nMirrorW || nMirrorH) && bCreated)
+  int nResult = bFilled ? DDIMAGE_OK : DDIMAGE_LOADIMAGE_ERR;
+  if ((nMirrorW || nMirrorH) && bCreated && bFilled)
     nResult = MirrorCells(lpSD, szFile, bColorKey, nBpp, nDDMemory, nDTMemory, nMirrorW, nMirrorH);
   if (!bRecreate) g_SurfaceList.push_back(lpSD);
   return nResult;
@@ -206,11 +182,12 @@ int CreateSurfaceFromFileDT(DDSURFACEDATA* lpSD, const char* szFile, int bColorK
     if (GpuFailed(hr)) return hr;
   }
 
-  cBmpImage image;
-  if (LoadBmpFile(szFile, image) != BmpLoadResult::kOk) {
+  cBmpFile file;
+  if (file.Load(szFile) != BmpLoadResult::kOk) {
     if (szFile[0]) ReportLog("LoadImage Err %s", szFile);
     return DDIMAGE_LOADIMAGE_ERR;
   }
+  const cBmpRowReader& image = file.Rows();
 
   int nResult = DDIMAGE_OK;
   if (bVariant) {
@@ -218,7 +195,7 @@ int CreateSurfaceFromFileDT(DDSURFACEDATA* lpSD, const char* szFile, int bColorK
     lpSD->nWidth = lpSD->nTextureWidth = image.Width();
     lpSD->nHeight = lpSD->nTextureHeight = image.Height();
   } else {
-    nResult = LoadTexture(lpSD, image, szFile, bColorKey, nBpp, nDDMemory, nDTMemory, nMirrorW,
+    nResult = LoadTexture(lpSD, file, szFile, bColorKey, nBpp, nDDMemory, nDTMemory, nMirrorW,
                           nMirrorH, bRecreate);
     if (GpuFailed(nResult)) return nResult;
   }

@@ -59,10 +59,12 @@ int64_t DDPictureBytes(int nWidth, int nHeight) {
   return RowBytes(nWidth, nBytes) * nHeight;
 }
 
-int64_t DDPictureFileBytes(std::string_view storedPath) {
+int64_t DDPictureFileBytes(std::string_view storedPath, bool* lpbTooLarge) {
   BMPINFO info;
-  if (ReadBmpInfo(storedPath, info) != BmpLoadResult::kOk) return 0;
-  return DDPictureBytes(info.nWidth, info.nHeight);
+  const BmpLoadResult result = ReadBmpInfo(storedPath, info);
+  if (lpbTooLarge) *lpbTooLarge = result == BmpLoadResult::kTooLarge;
+  if (result != BmpLoadResult::kOk) return 0;
+  return DDPictureBytes(static_cast<int>(info.nWidth), static_cast<int>(info.nHeight));
 }
 
 void DDHoldSurface(DDSURFACEDATA* lpSD) {

@@ -21,8 +21,10 @@
 // the device makes it in.
 int64_t DDPictureBytes(int nWidth, int nHeight);
 // The same for the picture of a bitmap file, from its headers alone: 0 when
-// it cannot be read, for then no surface is made of it.
-int64_t DDPictureFileBytes(std::string_view storedPath);
+// it cannot be read, for then no surface is made of it. *lpbTooLarge, when
+// given, says whether its headers ask for more than a surface may hold
+// (DDTooLargeBitmapBox, surface/dd_image.h).
+int64_t DDPictureFileBytes(std::string_view storedPath, bool* lpbTooLarge = nullptr);
 
 // Holds what the record's own pixels take (nothing for a variant or a record
 // that shows another's, DDShareSurface) until it is released. The loaders

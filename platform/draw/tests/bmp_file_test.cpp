@@ -104,6 +104,23 @@ TEST(BmpFile, SixteenBitsAndBitFieldMasks) {
   Poke32(file, 54, 0xF0F0);  // not one run of bits
   EXPECT_FALSE(Decode(file, image, strError));
   EXPECT_EQ(strError, "bad bit-field masks");
+
+  // 32 bits with a red channel of 20 bits: full, half (rounded up) and none.
+  desc.nBitCount = 32;
+  desc.pixel = [](int x, int) {
+    return std::array<uint32_t, 3>{0xFFFFF000, 0x80000000, 0x00000FFF}[x];
+  };
+  file = MakeBmp(desc);
+  Poke32(file, 30, 3);
+  masks.clear();
+  for (uint32_t m : {0xFFFFF000u, 0x00000F00u, 0x000000FFu}) PutLe(masks, m, 4);
+  file.insert(54, masks);
+  Poke32(file, 10, 54 + 12);
+  Poke32(file, 2, static_cast<uint32_t>(file.size()));
+  ASSERT_TRUE(Decode(file, image, strError)) << strError;
+  EXPECT_EQ(image.PixelRgb(0, 0), 0xFF0000u);
+  EXPECT_EQ(image.PixelRgb(1, 0), 0x800000u);
+  EXPECT_EQ(image.PixelRgb(2, 0), 0x00FFFFu);
 }
 
 TEST(BmpFile, CoreHeaderWithThreeByteColourTable) {
@@ -256,7 +273,7 @@ TEST(BmpFile, HeadersAloneSayWhatTheLoadFinds) {
   cTestGameFolder folder;
   const std::vector<std::string> files = FilesOfEveryDepth(9, 5);
   cTestRandom random;
-  int nOk = 0, nBad = 0;
+  int nOk = 0, nBad = 0, nTooLarge = 0;
   for (int i = 0; i < 600; ++i) {
     folder.WriteFile("bmp\\file.bmp", i < 6 ? files[i] : CorruptedFile(files, random));
     BMPINFO info;
@@ -265,6 +282,14 @@ TEST(BmpFile, HeadersAloneSayWhatTheLoadFinds) {
     ASSERT_EQ(folder.ReportLogText(), strLog);
     cBmpImage image;
     ASSERT_EQ(result, LoadBmpFile("bmp\\file.bmp", image)) << i;
+    if (result == BmpLoadResult::kTooLarge) {
+      // The size the headers ask for, which the load refuses.
+      ASSERT_TRUE(info.nWidth > kBmpMaxSide || info.nHeight > kBmpMaxSide ||
+                  info.nWidth * info.nHeight > kBmpMaxPixels)
+          << i;
+      ++nTooLarge;
+      continue;
+    }
     ASSERT_EQ(info.nWidth, image.Width()) << i;
     ASSERT_EQ(info.nHeight, image.Height()) << i;
     ASSERT_EQ(info.nBitCount, image.BitCount()) << i;
@@ -272,9 +297,22 @@ TEST(BmpFile, HeadersAloneSayWhatTheLoadFinds) {
   }
   EXPECT_GT(nOk, 50);
   EXPECT_GT(nBad, 50);
+  EXPECT_GT(nTooLarge, 5);
   BMPINFO info;
   for (const char* pszPath : {"bmp\\none.bmp", "", "bmp"})
     EXPECT_EQ(ReadBmpInfo(pszPath, info), BmpLoadResult::kMissing) << pszPath;
+  // Headers of a picture too large, without its pixels: its size is known.
+  std::string file = files[2].substr(0, 54);
+  Poke32(file, 18, 40000);
+  Poke32(file, 22, static_cast<uint32_t>(-3));
+  folder.WriteFile("bmp\\file.bmp", file);
+  EXPECT_EQ(ReadBmpInfo("bmp\\file.bmp", info), BmpLoadResult::kTooLarge);
+  EXPECT_EQ(info.nWidth, 40000);
+  EXPECT_EQ(info.nHeight, 3);
+  folder.ClearReportLog();
+  cBmpImage image;
+  EXPECT_EQ(LoadBmpFile("bmp\\file.bmp", image), BmpLoadResult::kTooLarge);
+  EXPECT_EQ(folder.ReportLogText(), "Bitmap Err bmp\\file.bmp : bitmap dimensions too large\n");
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_state.h"
 #include "platform/draw/surface/bmp_file.h"
+#include "platform/draw/surface/image_internal.h"
+#include "platform/draw/surface/image_rows.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/draw/tests/media_fixture.h"
+#include "testing/test_random.h"
 
 namespace {
 
@@ -184,9 +187,9 @@ TEST_P(ImageTest, MirrorCellsFlipEachWholeCellInPlace) {
     EXPECT_EQ(PixelAt(&tall, 1, y), PixelAt(&rowsPlain, 1, nFrom)) << y;
   }
   // Bad stored cell sizes neither hang nor write outside the surface.
-  DDSURFACEDATA odd[3];
-  const int anCells[3][2] = {{-32, 0}, {0, -2}, {1000, 1000}};
-  for (int i = 0; i < 3; ++i)
+  DDSURFACEDATA odd[4];
+  const int anCells[4][2] = {{-32, 0}, {0, -2}, {1000, 1000}, {1000, 0}};
+  for (int i = 0; i < 4; ++i)
     EXPECT_EQ(DDCreateSurfaceFromFile(&odd[i], "bmp\\cells.bmp", 1, Bpp(), 0, 0, 0, 0,
                                       anCells[i][0], anCells[i][1], 0),
               0);
@@ -494,6 +497,101 @@ TEST_P(ImageTest, TexturesForVideoWithoutRenderTargetAreManaged) {
   EXPECT_EQ(variant.nMirrorWidth, 32);
   DDReleaseSurface(&variant);
   DDReleaseSurface(&sd);
+}
+
+// The colour (0x00RRGGBB) whose keyed 16-bit pixel on the surface back end
+// would be the transparent pixel before it is moved by one: each channel the
+// least value that scales to the transparent pixel's.
+uint32_t ColourOfTransparentPixel16() {
+  const CHANNELFORMAT& f = g_DDState.PixelFormat;
+  auto channel = [&](int nShift, int nMax) {
+    const uint32_t v = g_DDState.dwTransmitPixel >> nShift & static_cast<uint32_t>(nMax);
+    return (v * 255 + static_cast<uint32_t>(nMax) - 1) / static_cast<uint32_t>(nMax);
+  };
+  return channel(f.nRedShift, f.nRedMax) << 16 | channel(f.nGreenShift, f.nGreenMax) << 8 |
+         channel(f.nBlueShift, f.nBlueMax);
+}
+
+// The rows the loaders copy into surfaces and textures hold to the rules of
+// a pixel (SurfacePixelOf, TexelOf; indices as they are on an 8-bit
+// display): random pictures of every depth and row order whose colours
+// include the key colour and one that would convert to the transparent
+// pixel, each row converted whole or in part as the file is read, nothing
+// written past its end.
+TEST_P(ImageTest, PictureRowsHoldToTheRulesOfAPixel) {
+  m_folder.WriteFile("bmp\\pal.bmp",
+                     MakeBmp(IndexedPicture(4, 4, [](int x, int y) { return x * 40 + y; })));
+  SetTransparent("bmp\\pal.bmp", 0x204060);
+  const int nBytes = Bpp() / 8;
+  const uint32_t dwKeyRgb = IsD3D()       ? DDTextureKeyRgb(Bpp())
+                            : Bpp() == 16 ? ImageRgb(g_DDState.lpDDCon->rgbTransmitKey)
+                                          : 0xFFFFFFFFu;
+  const uint32_t dwNearKey = !IsD3D() && Bpp() == 16 ? ColourOfTransparentPixel16() : 0x010203u;
+  cTestRandom random;
+  auto colour = [&] {
+    switch (random.Below(4)) {
+      case 0:
+        return dwKeyRgb & 0xFFFFFF;
+      case 1:
+        return dwNearKey;
+      default:
+        return static_cast<uint32_t>(random.Next()) << 9 ^ static_cast<uint32_t>(random.Next());
+    }
+  };
+  constexpr int kDepths[] = {1, 4, 8, 16, 24, 32};
+  for (int i = 0; i < 120; ++i) {
+    BmpDesc desc;
+    desc.nWidth = random.Between(1, 70);
+    desc.nHeight = random.Between(1, 3);
+    desc.nBitCount = kDepths[random.Below(6)];
+    desc.bTopDown = random.Below(2) == 0;
+    if (desc.nBitCount <= 8)
+      for (int c = 0; c < (1 << desc.nBitCount); ++c) desc.colours.push_back(colour() & 0xFFFFFF);
+    std::vector<uint32_t> values;
+    for (int n = 0; n < desc.nWidth * desc.nHeight; ++n) {
+      if (desc.nBitCount <= 8)
+        values.push_back(static_cast<uint32_t>(random.Below(1 << desc.nBitCount)));
+      else if (desc.nBitCount == 16)
+        values.push_back(random.Next() & 0x7FFF);
+      else
+        values.push_back(colour() & 0xFFFFFF);
+    }
+    desc.pixel = [&](int x, int y) { return values[static_cast<size_t>(y * desc.nWidth + x)]; };
+    const bool bIndexed = desc.nBitCount <= 8;
+    if (!IsD3D() && Bpp() == 8 && !bIndexed) continue;
+    SCOPED_TRACE(testing::Message() << "picture " << i << ", " << desc.nBitCount << " bits");
+    m_folder.WriteFile("bmp\\row.bmp", MakeBmp(desc));
+    cBmpImage image;
+    ASSERT_EQ(LoadBmpFile("bmp\\row.bmp", image), BmpLoadResult::kOk);
+    cBmpFile file;
+    ASSERT_EQ(file.Load("bmp\\row.bmp"), BmpLoadResult::kOk);
+    cPicturePixels pixels = IsD3D() ? cPicturePixels::ForTexture(file.Rows(), nBytes, dwKeyRgb)
+                                    : cPicturePixels::ForSurface(file.Rows(), Bpp());
+    ASSERT_EQ(pixels.Bytes(), nBytes);
+    const bool bKeyed16 = desc.nBitCount >= 24;
+    int nRows = 0;
+    ASSERT_TRUE(file.ReadRows([&](int y, const uint8_t* lpFileRow) {
+      ++nRows;
+      const int nCount = random.Below(3) == 0 ? random.Between(0, desc.nWidth) : desc.nWidth;
+      std::vector<uint8_t> row(static_cast<size_t>(desc.nWidth + 1) * nBytes, 0xA5);
+      pixels.Row(lpFileRow, nCount, row.data());
+      for (int x = 0; x < nCount; ++x) {
+        const uint32_t rgb = image.PixelRgb(x, y);
+        uint32_t expected;
+        if (IsD3D())
+          expected = TexelOf(rgb, nBytes, dwKeyRgb);
+        else if (Bpp() == 8)
+          expected = image.IndexRow(y)[x];
+        else
+          expected = SurfacePixelOf(rgb, Bpp(), bKeyed16);
+        ASSERT_EQ(ReadPixelBytes(row.data() + static_cast<size_t>(x) * nBytes, nBytes), expected)
+            << "pixel " << x << "," << y << " of " << std::hex << rgb;
+      }
+      for (size_t b = static_cast<size_t>(nCount) * nBytes; b < row.size(); ++b)
+        ASSERT_EQ(row[b], 0xA5) << "byte " << b << " past " << nCount << " pixels";
+    }));
+    EXPECT_EQ(nRows, desc.nHeight);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ImageTest, testing::Values(kD3D16, kD3D32, kDD8, kDD16, kDD32),
