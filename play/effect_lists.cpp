@@ -93,15 +93,10 @@ cPlayScene::ePictureRoom cPlayScene::TakePictureRoom(const std::string& strFile,
   std::weak_ptr<cPictureSurface>& shared = m_PictureSurfaces[strFile];
   room.pSurface = shared.lock();
   if (room.pSurface) return ePictureRoom::kReady;
+  // Only a size too large is refused from the headers: a file that cannot be
+  // read goes on to the loader, which reports why in the log.
   BMPINFO info;
-  switch (ReadBmpInfo(strFile, info)) {
-    case BmpLoadResult::kOk:
-      break;
-    case BmpLoadResult::kTooLarge:
-      return ePictureRoom::kTooLarge;
-    default:
-      return ePictureRoom::kUnreadable;
-  }
+  if (ReadBmpInfo(strFile, info) == BmpLoadResult::kTooLarge) return ePictureRoom::kTooLarge;
   auto pSurface = std::make_shared<cPictureSurface>(strFile);
   const auto nWidth = static_cast<int>(info.nWidth), nHeight = static_cast<int>(info.nHeight);
   if (!pSurface->m_Held.TrySet(m_Hold, ePlayPart::kPictures,
