@@ -30,7 +30,7 @@ void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const cha
   // thousands of them made first would have left the cache by the time each
   // is read. (Placements refer to the palettes, never to their own list, so
   // its length while reading does not matter.)
-  cListReader placements(file, 4 + nMinBytes, sizeof(typename List::value_type), pszWhat);
+  cListReader placements(file, 4 + nMinBytes, list, pszWhat);
   if (list.size() > placements.Count()) list.erase(list.begin() + placements.Count(), list.end());
   ReserveForRecords(list, placements.Count());
   while (placements.Next()) {
