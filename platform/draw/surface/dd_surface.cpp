@@ -410,8 +410,9 @@ bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCou
   if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
   TABLEGROUP group;
   if (!PlanTableGroup(lpSDTable, lpIndices, nCount, group)) return false;
-  if (const int64_t nRoom = DDPictureRoom(group.nGivenBack); group.nBytes > nRoom) {
-    RefuseTableGroup(group, nRoom);
+  const cPictureRoom room(group.nBytes, group.nGivenBack);
+  if (!room.Taken()) {
+    RefuseTableGroup(group, room.Room());
     return false;
   }
   for (int k = 0; k < nCount; ++k) {
