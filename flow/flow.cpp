@@ -10,8 +10,8 @@ namespace {
 // Set on the main thread at start-up, read by loads on the loader thread.
 std::atomic<bool> s_bKeepTestFlows{false};
 
-// The heap a command's settings object takes: the object and the block its
-// shared pointer keeps.
+// The heap a command's settings object takes: the object and the counts its
+// shared pointer keeps beside it (the reader counts the block they make).
 template <class T>
 constexpr size_t kSettingsBytes = sizeof(T) + 2 * sizeof(void*);
 
@@ -168,10 +168,11 @@ void cKeyCondition::RegisterFields(int /*nVersion*/) {
 void cKeyCondition::Load(cRecordReader& file) {
   cRecord::Load(file);
   uint32_t n = file.ReadCount(1, "key state count");
-  if (const uint64_t nHeap = HeapValues<decltype(m_KeyStates)>(n); nHeap != 0 && !file.Hold(nHeap))
-    n = 0;
   // A list shorter than the 19 keys (a damaged file) gets the missing keys
   // as "ignore", so that the matching never reads past it.
+  if (const uint64_t nHeap = HeapValues(m_KeyStates, std::max<size_t>(n, kKeyStateCount));
+      nHeap != 0 && !file.Hold(nHeap, 1))
+    n = 0;
   m_KeyStates.assign(std::max<size_t>(n, kKeyStateCount), 0);
   if (n != 0) file.ReadBytes(m_KeyStates.data(), n);
 }
@@ -269,13 +270,13 @@ void cFlowCommand::NormalizeParams() {
 void cFlowCommand::Load(cRecordReader& file) {
   cRecord::Load(file);
 
-  if (file.ReadU32() != 0 && file.Hold(kSettingsBytes<cEdMove>)) {
+  if (file.ReadU32() != 0 && file.Hold(HeapBlockBytes(kSettingsBytes<cEdMove>))) {
     CreateMove(m_pMove);
     m_pMove->Load(file);
   } else {
     m_pMove.reset();
   }
-  if (file.ReadU32() != 0 && file.Hold(kSettingsBytes<cEdShot>)) {
+  if (file.ReadU32() != 0 && file.Hold(HeapBlockBytes(kSettingsBytes<cEdShot>))) {
     CreateShot(m_pShot);
     m_pShot->Load(file);
   } else {

@@ -2,6 +2,7 @@
 // from the database, the background layers (back and front, tiled, with
 // parallax or their own scrolling) and the visible map cells.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -138,7 +139,12 @@ bool cPlayScene::LoadSheets() {
   ReleaseSheets(g_SwordSD, g_SwordSDInfo);
   ReleaseSheets(g_EffectSD, g_EffectSDInfo);
   const std::array<SHEETTABLEPLAN, kSheetTables> plans = PlanSheetTables();
-  if (!SheetsFit(plans, DDPictureRoom(0))) return false;
+  int64_t nBytes = 0;
+  for (const SHEETTABLEPLAN& plan : plans) nBytes += plan.nBytes;
+  // Taken as it is checked; the sheets made below hold it. Refused, a bitmap
+  // too large or the table that passes the room has its box.
+  const cPictureRoom room(nBytes, 0);
+  if (!SheetsFit(plans, room.Taken() ? nBytes : std::min(room.Room(), nBytes - 1))) return false;
   MakeSheets(plans[0], g_CharaExcSD, g_CharaExcSDInfo, "専用bmp %s 読み込み失敗！");
   MakeSheets(plans[1], g_SwordSD, g_SwordSDInfo, "ソード %s 読み込み失敗！");
   MakeSheets(plans[2], g_EffectSD, g_EffectSDInfo, "エフェクト %s 読み込み失敗！");

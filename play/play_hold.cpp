@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/base/report_log.h"
+#include "stagedata/stage.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ bool cPlayHold::TryAdd(ePlayPart part, int64_t nBytes) {
 }
 
 void cPlayHold::Add(ePlayPart part, int64_t nBytes) {
-  m_Holding.Add(nBytes);
+  if (part == ePlayPart::kSetUp && m_lpSetUpRoom != nullptr)
+    m_lpSetUpRoom->Charge(m_Holding, nBytes);
+  else
+    m_Holding.Add(nBytes);
   m_anPart[Index(part)] += nBytes;
 }
 

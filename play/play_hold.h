@@ -11,8 +11,10 @@
 //   set-up      the characters and items the stage's placements make, as the
 //               load counts them (CharaSetUpBytes, ItemSetUpBytes of
 //               stagedata/setup_size.h); never refused here: the load
-//               admits a stage only when its set-up and map grid fit
-//               (SetUpFits), and no stage is cut
+//               admits a stage only when its set-up and map grid fit, and
+//               takes the room for its set-up then (cSetUpRoom of
+//               stagedata/stage.h), which the set-up's charges take from
+//               (UseSetUpRoom); no stage is cut
 //   summons     the characters and items flows summon, counted the same way
 //   shots       shots and swords, each with its settings
 //   hit lists   the characters each sword or piercing shot has hit, as its
@@ -39,6 +41,8 @@
 #include <cstdint>
 
 #include "app/base/hold_account.h"
+
+class cSetUpRoom;
 
 enum class ePlayPart : int {
   kSetUp,
@@ -92,11 +96,17 @@ class cPlayHold {
   // The parts report again (a new attempt).
   void ResetReports() { m_nReported = 0; }
 
+  // The room the stage in play took for its set-up, which the set-up's
+  // charges take from and give back to while it is set (set-up sets it as
+  // it makes them); null: they are charged to the account as they come.
+  void UseSetUpRoom(cSetUpRoom* lpRoom) { m_lpSetUpRoom = lpRoom; }
+
  private:
   static size_t Index(ePlayPart part) { return static_cast<size_t>(part); }
   void Report(ePlayPart part, bool bShare);
 
   cHolding m_Holding{eHold::kPlay};
+  cSetUpRoom* m_lpSetUpRoom = nullptr;
   std::array<int64_t, kPlayParts> m_anPart{};
   uint32_t m_nReported = 0;  // a bit a part
 };

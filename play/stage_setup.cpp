@@ -137,13 +137,33 @@ void ShowLoadedPalette() {
   DDShowPaletteEntries(DDPaletteShown(), 0, 255);
 }
 
+// While it lives, the set-up's charges take the room the stage in play took
+// when it was loaded (cSetUpRoom): what the attempt before gives back goes to
+// that room, which is then filled again, so that nothing else takes it
+// between the two. In play, what set-up made gives its room to the account
+// when it goes.
+class cSetUpCharges {
+ public:
+  explicit cSetUpCharges(cPlayHold& hold) : m_Hold(hold) {
+    m_Hold.UseSetUpRoom(&g_Stage.m_SetUpRoom);
+  }
+  ~cSetUpCharges() { m_Hold.UseSetUpRoom(nullptr); }
+  cSetUpCharges(const cSetUpCharges&) = delete;
+  cSetUpCharges& operator=(const cSetUpCharges&) = delete;
+
+ private:
+  cPlayHold& m_Hold;
+};
+
 }  // namespace
 
 int cPlayScene::SetStage(int bRestore, int bRestartBgm) {
   TraceLog("In SetStage");
   m_nFrame = 0;
   if (!bRestore) m_bSightHoldReported = false;
+  const cSetUpCharges setUp(m_Hold);
   ClearObjects();
+  g_Stage.m_SetUpRoom.Refill();
   ClearScreenObjects();
   if (bRestore) RestoreStartSettings();
   m_nSeed = SeedOfAttempt(m_nSeed);

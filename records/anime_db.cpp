@@ -90,14 +90,20 @@ void cAnimeSetDef::SetDefaultSlots() {
 
 void cAnimeSetDef::Load(cRecordReader& file) {
   cRecord::Load(file);
-  cListReader slots(file, 12, sizeof(cAnimeDef), "slot count");
+  cListReader slots(file, 12, m_Slots, "slot count");
   m_Slots.clear();
   ReserveForRecords(m_Slots, slots.Count());
   while (slots.Next()) EmplaceForLoad(m_Slots).Load(file);
   // After a fault the slots not read are default slots.
   if (m_Slots.size() < slots.Count()) m_Slots.resize(slots.Count());
-  if (g_nFileVersion < kVersionFlyingOffset) FitSlots();
   if (g_nFileVersion < kVersionFlyingSlotNames) {
+    // An older file's row gets the four slots, the missing ones default
+    // slots of one frame each: counted before they are made.
+    if (m_Slots.size() < SLOT_COUNT) {
+      const size_t nMissing = SLOT_COUNT - m_Slots.size();
+      file.Hold(HeapValues(m_Slots, SLOT_COUNT), sizeof(cAnimeDef));
+      file.Hold(nMissing * HeapBlockBytes(sizeof(cAnimeFrame)));
+    }
     FitSlots();
     m_Slots.At(SLOT_FLY).m_strName = kSlotNames[SLOT_FLY];
     m_Slots.At(SLOT_FLYMOVE).m_strName = kSlotNames[SLOT_FLYMOVE];

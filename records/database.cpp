@@ -39,12 +39,13 @@ enum {
 constexpr size_t kMinRowBytes = 8;
 
 // What BuildDatabaseTables makes of a row: of an Anime or Effect row a
-// pattern, of a CharaEffect or ScrEffect row two step lists and a row of a
-// working copy (which holds what the table holds); of the others nothing.
+// pattern (its place in the list of patterns and its block of steps), of a
+// CharaEffect or ScrEffect row two step lists and a row of a working copy
+// (which holds what the table holds); of the others nothing.
 template <class Row>
 uint64_t BuiltRowBytes([[maybe_unused]] const Row& row) {
   if constexpr (std::is_same_v<Row, cAnimeDef> || std::is_same_v<Row, cEffectAnimDef>)
-    return sizeof(ANIMEPATTERN) + (row.m_Frames.size() + 1) * sizeof(ANIMESTEP);
+    return sizeof(ANIMEPATTERN) + HeapBlockBytes((row.m_Frames.size() + 1) * sizeof(ANIMESTEP));
   else if constexpr (std::is_base_of_v<cEffectDef, Row>)
     return 2 * sizeof(EFFECTSTEPS);
   else
@@ -67,7 +68,7 @@ constexpr bool kTableCopied = std::is_base_of_v<cEffectDef, Row>;
 template <class Row>
 bool LoadTableRows(cCheckedVector<Row>& table, cRecordReader& file) {
   const int64_t nStart = file.Held();
-  cListReader rows(file, kMinRowBytes, sizeof(Row), "row count");
+  cListReader rows(file, kMinRowBytes, table, "row count");
   if (file.Failed()) return false;
   if (table.size() > rows.Count()) table.resize(rows.Count());
   ReserveForRecords(table, rows.Count());

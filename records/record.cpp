@@ -214,6 +214,15 @@ size_t ScanRecordString(const char* p, size_t n, size_t nReadable, bool& bCR) {
 // The characters a string keeps inside its object.
 const size_t kInPlaceChars = std::string().capacity();
 
+// The heap block str keeps once it holds nChars characters: its room for
+// them and a NUL. A string never gives back the room it has, and one that
+// grows makes room for at least twice what it had.
+uint64_t StringBlockBytes(const std::string& str, size_t nChars) {
+  const size_t nRoom = str.capacity();
+  const size_t nNewRoom = nChars <= nRoom ? nRoom : std::max(nChars, 2 * nRoom);
+  return nNewRoom > kInPlaceChars ? HeapBlockBytes(uint64_t{nNewRoom} + 1) : 0;
+}
+
 [[gnu::cold, gnu::noinline]] bool FailLongString(cRecordReader& file, uint32_t nLength) {
   char szReason[96];
   std::snprintf(szReason, sizeof szReason, "string length %" PRIu32 " runs past the end (%zu left)",
@@ -231,7 +240,8 @@ const size_t kInPlaceChars = std::string().capacity();
   bool bCR;
   const size_t nChars = ScanRecordString(p, nLength, nLength + file.Remaining(), bCR);
   // A string too long to be kept inside its object takes a block of its own.
-  if (nChars > kInPlaceChars && !file.Hold(nChars + 1)) return false;
+  if (const uint64_t nBlock = StringBlockBytes(str, nChars); nBlock != 0 && !file.Hold(nBlock))
+    return false;
   str.assign(p, nChars);
   if (bCR && bStripCR) std::erase(str, '\r');
   return true;
@@ -243,6 +253,8 @@ inline bool ReadString(std::string& str, cRecordReader& file, bool bStripCR) {
   uint32_t nLength = 0;
   if (!file.Read(nLength)) return false;
   if (nLength <= 1) {
+    // A string read into again keeps the block it had.
+    if (str.capacity() > kInPlaceChars && !file.Hold(StringBlockBytes(str, 0))) return false;
     str.clear();
     return true;
   }

@@ -320,46 +320,6 @@ bool ReadRecordString(std::string& str, cRecordReader& file);
 // character boundary), in the string itself, then writes it.
 void WriteRecordString(std::string& str, cRecordWriter& file);
 
-// The values a list of plain values holds on the heap once it has n of them:
-// none while a cInlineVector keeps them inside itself.
-template <class Vec>
-struct cInlineValues : std::integral_constant<size_t, 0> {};
-template <class T, size_t N>
-struct cInlineValues<cInlineVector<T, N>> : std::integral_constant<size_t, N> {};
-template <class Vec>
-uint64_t HeapValues(uint64_t n) {
-  return n > cInlineValues<Vec>::value ? n : 0;
-}
-
-// Byte, int and string vectors: u32 count, then the elements. Reading resizes
-// the vector to the count (new entries 0 or empty).
-template <class Vec>
-void ReadByteVector(Vec& v, cRecordReader& file) {
-  static_assert(sizeof(typename Vec::value_type) == 1);
-  uint32_t n = file.ReadCount(1, "byte count");
-  if (const uint64_t nHeap = HeapValues<Vec>(n); nHeap != 0 && !file.Hold(nHeap)) n = 0;
-  v.resize(n);
-  if (n != 0) file.ReadBytes(v.data(), n);
-}
-template <class Vec>
-void ReadIntVector(Vec& v, cRecordReader& file) {
-  static_assert(sizeof(typename Vec::value_type) == 4 &&
-                std::is_integral_v<typename Vec::value_type>);
-  uint32_t n = file.ReadCount(4, "int count");
-  if (const uint64_t nHeap = HeapValues<Vec>(n); nHeap != 0 && !file.Hold(nHeap, 4)) n = 0;
-  v.resize(n);
-  if (n != 0) file.ReadBytes(v.data(), size_t{n} * 4);
-}
-template <class Vec>
-void ReadStringVector(Vec& v, cRecordReader& file) {
-  cListReader list(file, 4, sizeof(std::string), "string count");
-  // Kept entries lend their buffers; new ones are added as they are read.
-  if (v.size() > list.Count()) v.resize(list.Count());
-  while (list.Next()) {
-    if (list.Index() == v.size()) v.emplace_back();
-    if (!ReadRecordString(v[list.Index()], file)) break;
-  }
-}
 // Room for the n records a file announces, so that reading them does not
 // move the vector again and again (each move holding the old storage and
 // the new one twice as large at once). The reader has counted them against
@@ -371,6 +331,50 @@ void ReserveForRecords(Vec& v, size_t n) {
   v.reserve(n);
 }
 
+// The values a list of plain values keeps room for on the heap once resized
+// to n: none while a cInlineVector keeps them inside itself; a list never
+// gives back the room it has, and a std::vector that grows makes room for
+// twice what it held when that is more.
+template <class T, size_t N>
+uint64_t HeapValues(const cInlineVector<T, N>& v, uint64_t n) {
+  const uint64_t nRoom = std::max<uint64_t>(v.capacity(), n);
+  return nRoom > N ? nRoom : 0;
+}
+template <class Vec>
+uint64_t HeapValues(const Vec& v, uint64_t n) {
+  return n <= v.capacity() ? v.capacity() : std::max<uint64_t>(n, 2 * uint64_t{v.size()});
+}
+
+// Byte, int and string vectors: u32 count, then the elements. Reading resizes
+// the vector to the count (new entries 0 or empty).
+template <class Vec>
+void ReadByteVector(Vec& v, cRecordReader& file) {
+  static_assert(sizeof(typename Vec::value_type) == 1);
+  uint32_t n = file.ReadCount(1, "byte count");
+  if (const uint64_t nHeap = HeapValues(v, n); nHeap != 0 && !file.Hold(nHeap, 1)) n = 0;
+  v.resize(n);
+  if (n != 0) file.ReadBytes(v.data(), n);
+}
+template <class Vec>
+void ReadIntVector(Vec& v, cRecordReader& file) {
+  static_assert(sizeof(typename Vec::value_type) == 4 &&
+                std::is_integral_v<typename Vec::value_type>);
+  uint32_t n = file.ReadCount(4, "int count");
+  if (const uint64_t nHeap = HeapValues(v, n); nHeap != 0 && !file.Hold(nHeap, 4)) n = 0;
+  v.resize(n);
+  if (n != 0) file.ReadBytes(v.data(), size_t{n} * 4);
+}
+template <class Vec>
+void ReadStringVector(Vec& v, cRecordReader& file) {
+  cListReader list(file, 4, v, "string count");
+  // Kept entries lend their buffers; new ones are added as they are read.
+  if (v.size() > list.Count()) v.resize(list.Count());
+  ReserveForRecords(v, list.Count());
+  while (list.Next()) {
+    if (list.Index() == v.size()) v.emplace_back();
+    if (!ReadRecordString(v[list.Index()], file)) break;
+  }
+}
 // A class whose Load replaces part of its defaults whole (a list it reads
 // afresh) may have a constructor taking cForLoad that leaves that part
 // unmade; readers make the elements they are about to load with it.
@@ -408,7 +412,7 @@ concept RenewsForLoad = requires(T& record) {
 template <class Vec>
 void ReadRecordVector(Vec& v, cRecordReader& file, size_t nMinElementBytes = 8,
                       const char* pszWhat = "record count") {
-  cListReader list(file, nMinElementBytes, sizeof(typename Vec::value_type), pszWhat);
+  cListReader list(file, nMinElementBytes, v, pszWhat);
   if constexpr (RenewsForLoad<typename Vec::value_type>) {
     if (v.size() > list.Count()) v.erase(v.begin() + list.Count(), v.end());
     ReserveForRecords(v, list.Count());
@@ -438,7 +442,7 @@ void ReadPlainRecordVector(Vec& v, cRecordReader& file, size_t nMinElementBytes 
   using T = typename Vec::value_type;
   static_assert(std::is_same_v<decltype(&T::Load), void (cRecord::*)(cRecordReader&)>,
                 "the class has a Load of its own");
-  cListReader list(file, nMinElementBytes, sizeof(T), pszWhat);
+  cListReader list(file, nMinElementBytes, v, pszWhat);
   v.clear();
   ReserveForRecords(v, list.Count());
   std::optional<cRecord::cSameClassLoader> loader;

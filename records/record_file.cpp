@@ -28,17 +28,14 @@ void ResetRecordGlobals() {
 
 namespace {
 
-// What a file's lists may make besides what the game holds: the room of a
-// holding that holds nothing yet.
-int64_t RecordRoom() {
-  const cHolding probe(eHold::kRecords);
-  return probe.Room();
-}
+// The room a reader takes at a time: a lock of the account for every
+// megabyte counted, and at most that much taken and not used.
+constexpr int64_t kRoomStep = int64_t{1} << 20;
 
 }  // namespace
 
 cRecordReader::cRecordReader(cFileBytes data, std::string strName)
-    : m_data(std::move(data)), m_strName(std::move(strName)), m_nHoldEnd(RecordRoom()) {}
+    : m_data(std::move(data)), m_strName(std::move(strName)) {}
 
 bool cRecordReader::ShortRead(size_t n) {
   if (!m_bFailed) {
@@ -58,6 +55,28 @@ uint32_t cRecordReader::RefuseCount(uint32_t n, const char* pszWhat) {
                 pszWhat, n, Room());
   Fail(szReason);
   return 0;
+}
+
+bool cRecordReader::TakeRoom(uint64_t nBytes) {
+  if (m_bFailed) return false;
+  // A step more than is wanted, or what is wanted when the step does not
+  // fit; the account refuses what its budgets do not leave. (A size from a
+  // hostile file may be near what an int64 holds: past every budget.)
+  const uint64_t nWanted =
+      static_cast<uint64_t>(m_nHeld) + nBytes - static_cast<uint64_t>(m_nHoldEnd);
+  if (nWanted <= static_cast<uint64_t>(INT64_MAX >> 1)) {
+    const auto nMore = static_cast<int64_t>(nWanted);
+    const int64_t nStep = std::max(nMore, kRoomStep);
+    const int64_t nTaken = m_Room.TryAdd(nStep) ? nStep : m_Room.TryAdd(nMore) ? nMore : 0;
+    if (nTaken != 0) {
+      m_nHoldEnd += nTaken;
+      m_nHeld += static_cast<int64_t>(nBytes);
+      return true;
+    }
+  }
+  // The most the count could have reached.
+  m_nHoldEnd += std::max<int64_t>(m_Room.Room() - m_Room.Bytes(), 0);
+  return RefuseAsTooLarge(nBytes);
 }
 
 bool cRecordReader::RefuseAsTooLarge(uint64_t nBytes) {
@@ -94,11 +113,12 @@ void cRecordReader::Fail(const char* pszReason) {
 
 cHoldScope::cHoldScope(cRecordReader& file, cRecordHolding& holding)
     : m_File(file), m_Holding(holding), m_nStart(file.m_nHeld) {
-  file.m_nHoldEnd =
-      std::min(file.m_nHoldEnd + holding.Bytes(), m_nStart + holding.m_Holding.Room());
+  const int64_t nHeld = holding.Bytes();
+  file.m_Room.SetFrom(holding.m_Holding, file.m_Room.Bytes() + nHeld);
+  if (!file.m_bFailed) file.m_nHoldEnd += nHeld;
 }
 
-cHoldScope::~cHoldScope() { m_Holding.Set(m_File.m_nHeld - m_nStart); }
+cHoldScope::~cHoldScope() { m_Holding.m_Holding.SetFrom(m_File.m_Room, m_File.m_nHeld - m_nStart); }
 
 int RecordTooLargeBox(const std::string& strPath, const std::string& strSize) {
   return ErrorBoxf("%s は大きすぎて、読み込めません！\n%s", strPath.c_str(), strSize.c_str());

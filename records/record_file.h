@@ -23,17 +23,24 @@
 // A record that stores no field takes 8 bytes in a file and may be an object
 // of hundreds of bytes, so the bytes a file holds do not bound what its lists
 // make. The reader counts what they make as they are read, before each is
-// made (Hold): a list's elements times the bytes one of them takes in memory,
-// the strings and settings objects, the copies linked entries take. A file
+// made (Hold), as the heap takes it: each list's block of storage (its
+// elements' objects, as many as it has room for), each string too long to be
+// kept inside its object, each settings object, the copies linked entries
+// take, every block with the allocator's rounding (HeapBlockBytes). A file
 // may make what the hold account's record budget (app/base/hold_account.h)
 // leaves besides what the game holds already; one that would make more is
 // refused as too large, with one report-log line, before the list that
-// passes it is made. The room is taken from the account once, when the
-// reader is made; the counting itself is an addition and a comparison. The
+// passes it is made. What the reader counts is in the account while it
+// reads: it takes the room a step at a time as the count grows, so that no
+// other holder (the sounds load on a thread of their own) can take the room
+// it counted on; the counting itself is an addition and a comparison. The
 // record that keeps what a file made (the database tables, the common
 // palette, a stage, the world map, System) holds it in the account through a
-// cRecordHolding, set once at the end of the file's read (cHoldScope).
+// cRecordHolding, handed over from the reader's room at the end of the
+// file's read (cHoldScope); what the reader took and nothing kept goes back
+// when it ends.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +51,13 @@
 
 #include "app/base/file_system.h"
 #include "app/base/hold_account.h"
+
+// The bytes the C library's heap takes for a block of n bytes: the block and
+// the word before it, rounded up to 16 bytes, never less than 32 (glibc on a
+// 64-bit system); nothing for no block.
+constexpr uint64_t HeapBlockBytes(uint64_t n) {
+  return n == 0 ? 0 : std::max<uint64_t>((n + 8 + 15) & ~uint64_t{15}, 32);
+}
 
 class cRecordReader {
  public:
@@ -129,19 +143,22 @@ class cRecordReader {
   // ---- What the lists make (see the top of this file) ----
   // The bytes counted so far.
   int64_t Held() const { return m_nHeld; }
-  // Counts nCount things of nBytesEach bytes about to be made. When they do
-  // not fit in the room left, the file is refused as too large (one
-  // report-log line, the reader fails) and nothing is counted; false then,
-  // and after any other fault, so that the caller makes nothing.
-  bool Hold(uint64_t nCount, uint64_t nBytesEach) {
-    // Counts are 32-bit and elements far below 2^31 bytes: no overflow.
-    const uint64_t nBytes = nCount * nBytesEach;
+  // Counts nBytes about to be made (as the heap takes them: HeapBlockBytes).
+  // When they do not fit in the room the account leaves, the file is
+  // refused as too large (one report-log line, the reader fails) and nothing
+  // is counted; false then, and after any other fault, so that the caller
+  // makes nothing.
+  bool Hold(uint64_t nBytes) {
     if (m_bFailed || nBytes > static_cast<uint64_t>(m_nHoldEnd - m_nHeld)) [[unlikely]]
-      return RefuseAsTooLarge(nBytes);
+      return TakeRoom(nBytes);
     m_nHeld += static_cast<int64_t>(nBytes);
     return true;
   }
-  bool Hold(uint64_t nBytes) { return Hold(nBytes, 1); }
+  // A block of nCount things of nBytesEach bytes.
+  bool Hold(uint64_t nCount, uint64_t nBytesEach) {
+    // Counts are 32-bit and elements far below 2^31 bytes: no overflow.
+    return Hold(HeapBlockBytes(nCount * nBytesEach));
+  }
   // Whether the file was refused as too large.
   bool TooLarge() const { return m_bTooLarge; }
   // The size line of the box that refuses it, "約 N MB（上限 M MB）": N what the
@@ -153,6 +170,8 @@ class cRecordReader {
   friend class cHoldScope;
   bool ShortRead(size_t n);
   uint32_t RefuseCount(uint32_t n, const char* pszWhat);
+  // Hold beyond the room taken: takes more, or refuses the file.
+  bool TakeRoom(uint64_t nBytes);
   bool RefuseAsTooLarge(uint64_t nBytes);
 
   cFileBytes m_data;
@@ -164,29 +183,36 @@ class cRecordReader {
   bool m_bFailed = false;
   bool m_bTooLarge = false;
   int64_t m_nHeld = 0;
-  // The most m_nHeld may reach, and, once refused, what the refused list
-  // would have brought it to.
-  int64_t m_nHoldEnd;
+  // The room taken from the account for what is counted and not yet handed
+  // to a record's holding (cHoldScope). m_nHeld may reach m_nHoldEnd without
+  // taking more; once the file is refused, m_nHoldEnd is the most it could
+  // have reached, and m_nRefusedAt what the refused list would have brought
+  // it to.
+  cHolding m_Room{eHold::kRecords};
+  int64_t m_nHoldEnd = 0;
   int64_t m_nRefusedAt = 0;
 };
 
-// Reads one list: its u32 count (ReadCount), counted as that many elements of
-// nElementBytes in memory (Hold), then, one Next() at a time, the elements,
-// each bounded to the room the elements after it do not need:
-//   cListReader list(file, kMinFooBytes, sizeof(cFoo), "foo count");
+// Reads one list into a vector v: its u32 count (ReadCount), counted as the
+// block of storage v will have once it holds that many elements (Hold; the
+// block it has when that is larger, for its storage serves again), then,
+// one Next() at a time, the elements, each bounded to the room the elements
+// after it do not need:
+//   cListReader list(file, kMinFooBytes, v, "foo count");
 //   v.clear();
 //   ReserveForRecords(v, list.Count());
 //   while (list.Next()) EmplaceForLoad(v).Load(file);
 // Next() is false once every element was started or the reader failed.
 class cListReader {
  public:
-  cListReader(cRecordReader& file, size_t nMinElementBytes, size_t nElementBytes,
-              const char* pszWhat)
+  template <class Vec>
+  cListReader(cRecordReader& file, size_t nMinElementBytes, const Vec& v, const char* pszWhat)
       : m_File(file),
         m_nMinElementBytes(nMinElementBytes),
         m_nCount(file.ReadCount(nMinElementBytes, pszWhat)),
         m_nListEnd(file.m_nEnd) {
-    if (m_nCount != 0 && !file.Hold(m_nCount, nElementBytes)) m_nCount = 0;
+    const uint64_t nElements = std::max<uint64_t>(m_nCount, v.capacity());
+    if (nElements != 0 && !file.Hold(nElements, sizeof(typename Vec::value_type))) m_nCount = 0;
   }
   ~cListReader() { m_File.m_nEnd = m_nListEnd; }
   cListReader(const cListReader&) = delete;
@@ -241,11 +267,11 @@ class cRecordHolding {
   cHolding m_Holding{eHold::kRecords};
 };
 
-// While it lives, what the reader counts is the holding's: it may take what
-// the reader's room leaves and what the holding holds now (the record is read
-// anew, its old lists replaced as it goes), and when it ends the holding is
-// set to what was counted meanwhile, whether the read went well or not. A
-// record that holds what its file made opens one around its Load.
+// While it lives, what the reader counts is the holding's: what the holding
+// holds now goes to the reader's room (the record is read anew, its old
+// lists replaced as it goes), and when it ends the holding takes from that
+// room what was counted meanwhile, whether the read went well or not, in one
+// step. A record that holds what its file made opens one around its Load.
 class cHoldScope {
  public:
   cHoldScope(cRecordReader& file, cRecordHolding& holding);

@@ -46,6 +46,36 @@ int64_t SetUpLimit(int32_t nWidth, int32_t nHeight) {
   return std::min({kSetUpBudget, HoldBudget(eHold::kPlay), HoldBudget() - nOthers - nGrid});
 }
 
+bool cSetUpRoom::Take(const SETUPSIZE& size, int32_t nWidth, int32_t nHeight) {
+  // SetUpLimit's terms, in the account's one step.
+  const int64_t nGrid = MapGridCells(nWidth, nHeight) * kMapCellBytes;
+  const uint32_t nReplaced = HoldKindBit(eHold::kPlay) | HoldKindBit(eHold::kMapGrid);
+  if (size.nBytes > kSetUpBudget || !m_Holding.TrySetReplacing(size.nBytes, nReplaced, nGrid))
+    return false;
+  m_nSize = size.nBytes;
+  return true;
+}
+
+void cSetUpRoom::Release() {
+  m_Holding.Set(0);
+  m_nSize = 0;
+}
+
+void cSetUpRoom::Refill() {
+  if (m_Holding.Bytes() < m_nSize) m_Holding.TrySet(m_nSize);
+}
+
+void cSetUpRoom::Charge(cHolding& holding, int64_t nBytes) {
+  if (nBytes >= 0) {
+    holding.SetFrom(m_Holding, holding.Bytes() + nBytes);
+    return;
+  }
+  // What the room took and lent goes back to it; the rest to the account.
+  const int64_t nBack = std::min(-nBytes, m_nSize - m_Holding.Bytes());
+  if (nBack > 0) m_Holding.SetFrom(holding, m_Holding.Bytes() + nBack);
+  holding.Add(nBytes + std::max<int64_t>(nBack, 0));
+}
+
 int64_t CharaSetUpBytes(const cEdChara& def, const cEdItem* lpCarried) {
   return CharaBaseBytes(def) + FlowsSetUpBytes(def.m_vFlow) +
          (lpCarried != nullptr ? ItemListsBytes(*lpCarried) : 0);

@@ -47,11 +47,9 @@ static_assert(kSetUpBudget < kPlayHoldBudget);
 // kSetUpBudget, and no more than the hold account leaves to play's part
 // (eHold::kPlay) and to the stage's map grid together, counting nothing
 // they hold now (the stage in play, which set-up gives back first). Below 0
-// when the account has no room for the map grid itself.
+// when the account has no room for the map grid itself. A stage's
+// cSetUpRoom (stagedata/stage.h) takes it in one step.
 int64_t SetUpLimit(int32_t nWidth, int32_t nHeight);
-inline bool SetUpFits(const SETUPSIZE& size, int32_t nWidth, int32_t nHeight) {
-  return size.nBytes <= SetUpLimit(nWidth, nHeight);
-}
 
 // Works out StageSetUpSize as a stage's placements are read, each placement
 // while it is at hand, right after its Load: the characters as they come,

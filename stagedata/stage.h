@@ -64,6 +64,36 @@ struct SETUPSIZE {
   bool operator==(const SETUPSIZE&) const = default;
 };
 
+// The room of a stage's set-up in play's share of the account, taken when
+// the load checks it (so that nothing else, the sounds loading on their own
+// thread among them, takes it before play makes the set-up) and kept while
+// the stage is loaded: the charges of the characters and items set-up makes
+// take their bytes from it, and those of an attempt that ends give them back
+// to it, as far as it took, before the next attempt's set-up.
+class cSetUpRoom {
+ public:
+  // Takes room for the set-up of a stage of nWidth x nHeight cells, in
+  // place of what it took, when SetUpLimit (stagedata/setup_size.h) leaves
+  // it; false, and nothing taken, when it does not.
+  bool Take(const SETUPSIZE& size, int32_t nWidth, int32_t nHeight);
+  void Release();
+  // What it took, and what of that it holds now.
+  int64_t Size() const { return m_nSize; }
+  int64_t Bytes() const { return m_Holding.Bytes(); }
+
+  // nBytes more held by holding (of eHold::kPlay), or given back when
+  // negative: taken from the room first, given back to it as far as it
+  // took.
+  void Charge(cHolding& holding, int64_t nBytes);
+  // Takes again from the account, when it has the room, what charges took
+  // and did not give back (what set-up made and went in play).
+  void Refill();
+
+ private:
+  cHolding m_Holding{eHold::kPlay};
+  int64_t m_nSize = 0;
+};
+
 class cEdStage : public cRecord {
  public:
   cEdStage();
@@ -218,6 +248,9 @@ class cEdStage : public cRecord {
   // reading them (StageSetUpSize gives the same); zero for a stage the load
   // did not read whole.
   SETUPSIZE m_LoadedSetUp;
+  // The room play's share of the account keeps for that set-up while the
+  // stage is loaded (none for a stage the load did not admit).
+  cSetUpRoom m_SetUpRoom;
   // What the lists of the stage's file made (the palettes, placements,
   // layers and texts), and the copy of its settings that play keeps.
   cRecordHolding m_Holding;

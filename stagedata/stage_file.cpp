@@ -30,7 +30,7 @@ void LoadPlacements(List& list, cRecordReader& file, size_t nMinBytes, const cha
   // thousands of them made first would have left the cache by the time each
   // is read. (Placements refer to the palettes, never to their own list, so
   // its length while reading does not matter.)
-  cListReader placements(file, 4 + nMinBytes, sizeof(typename List::value_type), pszWhat);
+  cListReader placements(file, 4 + nMinBytes, list, pszWhat);
   if (list.size() > placements.Count()) list.erase(list.begin() + placements.Count(), list.end());
   ReserveForRecords(list, placements.Count());
   while (placements.Next()) {
@@ -123,6 +123,7 @@ void cEdStage::Load(cRecordReader& file) {
 
   m_strTooLarge.clear();
   m_LoadedSetUp = SETUPSIZE();
+  m_SetUpRoom.Release();
   // What the file's lists make is the stage's, in place of what it held.
   cHoldScope hold(file, m_Holding);
   // The settings part, which play keeps a copy of as well (g_StageStart):
@@ -241,7 +242,7 @@ void cEdStage::Load(cRecordReader& file) {
   if (!file.Failed()) {
     const SETUPSIZE size = setUp.Total();
     m_LoadedSetUp = size;
-    if (!SetUpFits(size, m_nWidth, m_nHeight)) {
+    if (!m_SetUpRoom.Take(size, m_nWidth, m_nHeight)) {
       ReportLog(
           "%s : its placements make %lld characters and %lld items, which take %lld MB, "
           "more than play can hold (%lld MB)",
@@ -332,6 +333,8 @@ eStageRead ParseStageBytes(cEdStage& stage, cFileBytes data, const std::string& 
   if (nVersion >= kFirstCheckedEndMarkVersion && !file.Failed() && !file.AtEnd())
     file.Fail("the stage does not end at its end marker");
   if (!file.Failed()) return eStageRead::Ok;
+  // A stage that is not played keeps no room for its set-up.
+  stage.m_SetUpRoom.Release();
   return !stage.m_strTooLarge.empty() ? eStageRead::TooLarge : eStageRead::ReadFailed;
 }
 

@@ -26,7 +26,7 @@ int CheckStageFile(const char* pszPath);
 // too large for play's grid, MapGridFits, or for the room the hold account
 // leaves it, and the rest of the file not read; or placements whose
 // characters and items would take more than the set-up budget or than play
-// has room for beside the grid, SetUpFits) or fails while being read; the
+// has room for beside the grid, cSetUpRoom) or fails while being read; the
 // reason is in the report
 // log and no message is shown.
 enum class eStageRead { Ok, CannotOpen, Damaged, TooLarge, ReadFailed };

@@ -109,6 +109,26 @@ bool cHolding::TrySet(int64_t nBytes) {
   return true;
 }
 
+bool cHolding::TrySetReplacing(int64_t nBytes, uint32_t nReplaced, int64_t nAlso) {
+  nBytes = std::max<int64_t>(nBytes, 0);
+  cAccount& a = Account();
+  std::lock_guard lock(a.mutex);
+  const size_t k = Index(m_eKind);
+  int64_t nReplacedHeld = 0;
+  for (int i = 0; i < kHoldKinds; ++i)
+    if (nReplaced & HoldKindBit(static_cast<eHold>(i))) nReplacedHeld += a.anHeld[i];
+  const bool bOwnReplaced = (nReplaced & HoldKindBit(m_eKind)) != 0;
+  const int64_t nKindOthers = bOwnReplaced ? 0 : a.anHeld[k] - m_nBytes;
+  const int64_t nWholeOthers = a.nHeld - nReplacedHeld - (bOwnReplaced ? 0 : m_nBytes) + nAlso;
+  if (nBytes > m_nBytes &&
+      (nBytes > a.anBudget[k] - nKindOthers || nBytes > a.nBudget - nWholeOthers))
+    return false;
+  a.anHeld[k] += nBytes - m_nBytes;
+  a.nHeld += nBytes - m_nBytes;
+  m_nBytes = nBytes;
+  return true;
+}
+
 bool cHolding::TryAdd(int64_t nBytes) {
   // What it holds is never negative, so only a sum past what an int64
   // holds overflows, and that is past every budget.
@@ -121,6 +141,21 @@ void cHolding::Set(int64_t nBytes) {
   nBytes = std::max<int64_t>(nBytes, 0);
   cAccount& a = Account();
   std::lock_guard lock(a.mutex);
+  const size_t k = Index(m_eKind);
+  a.anHeld[k] += nBytes - m_nBytes;
+  a.nHeld += nBytes - m_nBytes;
+  m_nBytes = nBytes;
+}
+
+void cHolding::SetFrom(cHolding& reserved, int64_t nBytes) {
+  nBytes = std::max<int64_t>(nBytes, 0);
+  cAccount& a = Account();
+  std::lock_guard lock(a.mutex);
+  const int64_t nTaken = std::clamp<int64_t>(nBytes - m_nBytes, 0, reserved.m_nBytes);
+  const size_t r = Index(reserved.m_eKind);
+  a.anHeld[r] -= nTaken;
+  a.nHeld -= nTaken;
+  reserved.m_nBytes -= nTaken;
   const size_t k = Index(m_eKind);
   a.anHeld[k] += nBytes - m_nBytes;
   a.nHeld += nBytes - m_nBytes;

@@ -32,6 +32,7 @@ enum class eHold : int {
   kPlay,      // what stage play makes: set-up, summons, pictures, windows...
 };
 inline constexpr int kHoldKinds = 5;
+inline constexpr uint32_t HoldKindBit(eHold kind) { return uint32_t{1} << static_cast<int>(kind); }
 
 inline constexpr int64_t kHoldBudget = int64_t{768} << 20;
 inline constexpr int64_t kRecordHoldBudget = int64_t{384} << 20;
@@ -54,6 +55,15 @@ int64_t Held(eHold kind);
 int64_t Held();
 
 // A holder's share of the account. Not copied; moved with its holder.
+//
+// A holder that checks its room before it makes what it will hold (a record
+// file counted as it is read, pictures planned from their bitmaps' headers,
+// a stage's set-up worked out when it is loaded) takes the room when it
+// checks it, in a holding of its own that reserves it (TrySet), so that no
+// other holder, on this thread or another, can take the same room between
+// the check and the charge. The charge then takes the room from the
+// reservation (SetFrom), and what the reservation still holds goes back when
+// it ends.
 class cHolding {
  public:
   explicit cHolding(eHold kind) : m_eKind(kind) {}
@@ -73,10 +83,19 @@ class cHolding {
   // Holds nBytes instead of what it held, when that fits; false leaves it.
   bool TrySet(int64_t nBytes);
   bool TryAdd(int64_t nBytes);
+  // TrySet for what will take the place of what the holdings of the kinds
+  // in nReplaced (a bit a kind, HoldKindBit) hold now: the room is worked
+  // out as though they held nothing, and as though the whole held nAlso
+  // bytes more (what the holder will need beside, held by another kind).
+  bool TrySetReplacing(int64_t nBytes, uint32_t nReplaced, int64_t nAlso);
   // Holds nBytes whether or not it fits: for giving back, and for what is
   // made whatever the budget says (it then only narrows the others' room).
   void Set(int64_t nBytes);
   void Add(int64_t nBytes) { Set(m_nBytes + nBytes); }
+  // Set, with what it grows by taken first from what `reserved` holds (see
+  // below), in one step: the room passes from one to the other without ever
+  // being free between them.
+  void SetFrom(cHolding& reserved, int64_t nBytes);
 
  private:
   eHold m_eKind;

@@ -64,7 +64,7 @@ template <class Vec>
 void ReadStream(Vec& v, cRecordReader& file) {
   using T = typename Vec::value_type;
   uint32_t n = file.ReadCount(sizeof(T), "replay stream length");
-  if (!file.Hold(n, sizeof(T))) n = 0;
+  if (const uint64_t nHeap = HeapValues(v, n); nHeap != 0 && !file.Hold(nHeap, sizeof(T))) n = 0;
   v.resize(n);
   if (n != 0) file.ReadBytes(v.data(), size_t{n} * sizeof(T));
 }

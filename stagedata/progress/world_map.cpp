@@ -252,7 +252,7 @@ void cEdWorldMap::RepairSize(cRecordReader& file) {
   // (A file failed already is not counted further; the grid is within
   // IsGridSize all the same.)
   if (m_Cells.size() < nCells &&
-      (file.Failed() || file.Hold(nCells - m_Cells.size(), sizeof(int32_t))))
+      (file.Failed() || file.Hold(HeapValues(m_Cells, nCells), sizeof(int32_t))))
     m_Cells.resize(nCells, 0);
 }
 

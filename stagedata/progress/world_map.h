@@ -65,6 +65,8 @@ class cEdWorldEvent : public cRecord {
  public:
   PLAYER_ELEMENT_SIZE(cEdWorldEvent, 76);
   cEdWorldEvent();
+  // Without the default entry: Load reads the entries afresh.
+  explicit cEdWorldEvent(cForLoad) {}
   cEdWorldEvent(const cEdWorldEvent& other) : cRecord(other) { *this = other; }
   cEdWorldEvent& operator=(const cEdWorldEvent& other);
   void RegisterFields(int nVersion) override;

@@ -77,6 +77,37 @@ TEST(HoldAccount, AHostileSizeIsRefusedWhateverIsHeld) {
   EXPECT_EQ(Held(), nWhole);
 }
 
+// A charge takes what it grows by from the reservation that took the room
+// at the check, as far as that holds, and the rest as Set does: the whole
+// never shows the room free between them. A holder that will replace what
+// some kinds hold now reserves as though they held nothing.
+TEST(HoldAccount, AReservationPassesItsRoomToTheChargeAndReplacesWhatItWillReplace) {
+  cHoldBudgetGuard guard;
+  SetHoldBudget(Held() + 10 * kMB);
+  const int64_t nBefore = Held();
+  cHolding reserved(eHold::kPictures);
+  ASSERT_TRUE(reserved.TrySet(6 * kMB));
+  cHolding charged(eHold::kPictures);
+  charged.SetFrom(reserved, 4 * kMB);
+  EXPECT_EQ(reserved.Bytes(), 2 * kMB);
+  EXPECT_EQ(Held(), nBefore + 6 * kMB);
+  charged.SetFrom(reserved, 9 * kMB);  // beyond the reservation: the rest added
+  EXPECT_EQ(reserved.Bytes(), 0);
+  EXPECT_EQ(Held(), nBefore + 9 * kMB);
+  charged.SetFrom(reserved, kMB);  // less gives back to the account
+  EXPECT_EQ(Held(), nBefore + kMB);
+
+  // Play holds 7 MB that go before the set-up comes: beside the 1 MB of
+  // pictures and a grid of 1 MB, 8 MB may be reserved for it, not 9.
+  cHolding play(eHold::kPlay);
+  play.Set(7 * kMB);
+  cHolding setUp(eHold::kPlay);
+  const uint32_t nReplaced = HoldKindBit(eHold::kPlay);
+  EXPECT_FALSE(setUp.TrySetReplacing(9 * kMB, nReplaced, kMB));
+  EXPECT_TRUE(setUp.TrySetReplacing(8 * kMB, nReplaced, kMB));
+  EXPECT_FALSE(setUp.TrySet(8 * kMB + 1));  // the plain room counts what play holds
+}
+
 TEST(HoldAccount, BudgetsAreNeverRaisedAboveTheirOwn) {
   cHoldBudgetGuard guard;
   SetHoldBudget(eHold::kPlay, kPlayHoldBudget * 2);

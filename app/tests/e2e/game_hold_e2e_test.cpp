@@ -140,6 +140,13 @@ const HOLDCASE kCases[] = {
      eEnd::kRefused, "WorldMap.dat"},
     {"AnimeTableOfFieldlessRows", FieldlessRecords(eFieldless::kAnimeRows, 5'200'000), nullptr,
      eEnd::kRefused, "Anime.dat"},
+    // 46 MB of them, inside the records' budget as they are counted, beside
+    // two sounds of 27 MB that take 117 MB each once converted, inside the
+    // sounds' budget: the map is counted as the heap holds it, and all of
+    // it stays under a gigabyte beyond the files.
+    {"WorldMapOfFieldlessEventsBesideTwoLargeSounds",
+     [](const std::string& f) { return WriteWorldMapBesideSounds(f, 4'000'000, 2, 27); }, nullptr,
+     eEnd::kPlays, kLastSoundFile, 1, 1},
     // Crowded play.
     {"StageOf5000PlacementsOf8FlowsOf30Commands",
      [](const std::string& f) { return WriteFlowHeavyStage(f, 5000, 8, 30); }, kHoldStage,

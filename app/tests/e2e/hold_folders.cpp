@@ -63,10 +63,10 @@ const std::string& PictureBitmap() {
   return s_bytes;
 }
 
-// 2 MB of 8-bit mono samples at nRate, a ramp so that the sound is no
+// nMegabytes of 8-bit mono samples at nRate, a ramp so that the sound is no
 // silence.
-std::string LongWave(uint32_t nRate) {
-  std::string pcm(size_t{2} << 20, '\0');
+std::string LongWave(uint32_t nRate, int nMegabytes = 2) {
+  std::string pcm(size_t{static_cast<size_t>(nMegabytes)} << 20, '\0');
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<char>(96 + i % 64);
   return soundtest::PcmWav(nRate, 1, 8, pcm);
 }
@@ -99,10 +99,9 @@ std::vector<std::string> WriteFiles(const std::string& strFolder, const std::str
   return paths;
 }
 
-// Makes the game's data, loads its tables, lets edit change them and writes
-// them back.
-bool EditTables(const std::string& strFolder, const std::function<bool(cDatabase&)>& edit) {
-  if (!MakeGameData(strFolder)) return false;
+// Loads the tables of the folder's game data, lets edit change them and
+// writes them back.
+bool EditGameTables(const std::string& strFolder, const std::function<bool(cDatabase&)>& edit) {
   const cRecordGlobalsGuard guard;
   return InFolder(strFolder, [&] {
     if (g_Database.LoadAll() != 1 || !edit(g_Database)) return false;
@@ -110,6 +109,25 @@ bool EditTables(const std::string& strFolder, const std::function<bool(cDatabase
     TableFilesOf(g_Database, files);
     for (int i = 0; i < 10; ++i)
       if (!WriteFileAtomically(kTablePaths[i], files[i])) return false;
+    return true;
+  });
+}
+
+// Makes the game's data, then EditGameTables.
+bool EditTables(const std::string& strFolder, const std::function<bool(cDatabase&)>& edit) {
+  return MakeGameData(strFolder) && EditGameTables(strFolder, edit);
+}
+
+// Appends a Sound row for each of the sounds, then one naming
+// kLastSoundFile, written to the folder.
+bool AppendSoundRows(const std::string& strFolder, const std::vector<std::string>& sounds) {
+  {
+    std::ofstream out(fs::path(strFolder) / "wave" / kLastSoundFile, std::ios::binary);
+    if (!(out << LongWave(1000))) return false;
+  }
+  return EditGameTables(strFolder, [&](cDatabase& db) {
+    for (const std::string& strFile : sounds) db.m_Sound.emplace_back().m_strFile = strFile;
+    db.m_Sound.emplace_back().m_strFile = std::string("wave\\") + kLastSoundFile;
     return true;
   });
 }
@@ -263,19 +281,13 @@ bool WriteSheetRows(const std::string& strFolder, int nRows) {
 }
 
 bool WriteLongSoundRows(const std::string& strFolder, int nRows, int nFiles) {
+  if (!MakeGameData(strFolder)) return false;
   std::vector<std::string> files =
       WriteFiles(strFolder, "wave", "hold_long", "wav", std::min(nFiles, nRows), SoundWave());
   if (files.empty()) return false;
-  {
-    std::ofstream out(fs::path(strFolder) / "wave" / kLastSoundFile, std::ios::binary);
-    if (!(out << LongWave(1000))) return false;
-  }
-  return EditTables(strFolder, [&](cDatabase& db) {
-    for (int i = 0; i < nRows; ++i)
-      db.m_Sound.emplace_back().m_strFile = files[static_cast<size_t>(i) % files.size()];
-    db.m_Sound.emplace_back().m_strFile = std::string("wave\\") + kLastSoundFile;
-    return true;
-  });
+  std::vector<std::string> rows;
+  for (int i = 0; i < nRows; ++i) rows.push_back(files[static_cast<size_t>(i) % files.size()]);
+  return AppendSoundRows(strFolder, rows);
 }
 
 bool WriteFieldlessRecords(const std::string& strFolder, eFieldless what, uint32_t nCount) {
@@ -323,6 +335,21 @@ bool WriteFieldlessRecords(const std::string& strFolder, eFieldless what, uint32
              AppendToList(file, list.empty() ? file.substr(4) : list, nCount, added);
     });
   });
+}
+
+bool WriteWorldMapBesideSounds(const std::string& strFolder, uint32_t nEvents, int nSounds,
+                               int nMegabytes) {
+  if (!WriteFieldlessRecords(strFolder, eFieldless::kWorldEvents, nEvents)) return false;
+  // Files of their own, each on the disk.
+  const std::string wave = LongWave(22050, nMegabytes);
+  std::vector<std::string> sounds;
+  for (int i = 0; i < nSounds; ++i) {
+    const std::vector<std::string> file =
+        WriteFiles(strFolder, "wave", "hold_large" + std::to_string(i) + "_", "wav", 1, wave);
+    if (file.empty()) return false;
+    sounds.push_back(file[0]);
+  }
+  return AppendSoundRows(strFolder, sounds);
 }
 
 bool WriteFlowHeavyStage(const std::string& strFolder, int nPlacements, int nFlows, int nCommands) {

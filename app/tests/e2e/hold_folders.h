@@ -61,6 +61,14 @@ enum class eFieldless {
 };
 bool WriteFieldlessRecords(const std::string& strFolder, eFieldless what, uint32_t nCount);
 
+// data\WorldMap.dat grown by nEvents events that store no field (as
+// eFieldless::kWorldEvents writes them), beside nSounds rows appended to the
+// Sound table, each naming a sound of its own of nMegabytes of 8-bit mono
+// at 22,050 Hz (some four and a half times as much once converted to
+// 48,000 Hz), then a row naming kLastSoundFile.
+bool WriteWorldMapBesideSounds(const std::string& strFolder, uint32_t nEvents, int nSounds,
+                               int nMegabytes);
+
 // The stage kHoldStage: the sample's first stage with nPlacements more
 // placements of its slime after its own, each with nFlows flows of
 // nCommands commands.

@@ -416,8 +416,9 @@ bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCou
   if (!PlanTableGroup(lpSDTable, lpIndices, nCount, group)) return false;
   // A bitmap no surface can hold is refused with the group, optional or not.
   if (group.pszTooLarge && DDTooLargeBitmapBox(group.pszTooLarge)) return false;
-  if (const int64_t nRoom = DDPictureRoom(group.nGivenBack); group.nBytes > nRoom) {
-    RefuseTableGroup(group, nRoom);
+  const cPictureRoom room(group.nBytes, group.nGivenBack);
+  if (!room.Taken()) {
+    RefuseTableGroup(group, room.Room());
     return false;
   }
   for (int k = 0; k < nCount; ++k) {

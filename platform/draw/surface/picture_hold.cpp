@@ -1,5 +1,6 @@
 #include "platform/draw/surface/picture_hold.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/base/hold_account.h"
@@ -9,11 +10,14 @@
 namespace {
 
 // The holding of every picture made from a file, shared by the records
-// (each adds and takes back its own share under the lock). Never destroyed:
+// (each adds and takes back its own share under the lock), and the room the
+// loads in progress took for theirs (cPictureRoom). Never destroyed:
 // records may be released during the program's teardown.
 struct cPictureHolding {
   std::mutex mutex;
   cHolding holding{eHold::kPictures};
+  cHolding reserved{eHold::kPictures};
+  int nLoads = 0;
 };
 
 cPictureHolding& Pictures() {
@@ -72,7 +76,7 @@ void DDHoldSurface(DDSURFACEDATA* lpSD) {
   cPictureHolding& pictures = Pictures();
   std::lock_guard lock(pictures.mutex);
   const int64_t nBytes = OwnBytes(*lpSD);
-  pictures.holding.Add(nBytes - lpSD->nHeldBytes);
+  pictures.holding.SetFrom(pictures.reserved, pictures.holding.Bytes() + nBytes - lpSD->nHeldBytes);
   lpSD->nHeldBytes = nBytes;
 }
 
@@ -80,7 +84,11 @@ void DDUnholdSurface(DDSURFACEDATA* lpSD) {
   if (!lpSD || lpSD->nHeldBytes == 0) return;
   cPictureHolding& pictures = Pictures();
   std::lock_guard lock(pictures.mutex);
-  pictures.holding.Add(-lpSD->nHeldBytes);
+  // During a load, what a surface gives back serves the load's pictures.
+  if (pictures.nLoads > 0)
+    pictures.reserved.SetFrom(pictures.holding, pictures.reserved.Bytes() + lpSD->nHeldBytes);
+  else
+    pictures.holding.Add(-lpSD->nHeldBytes);
   lpSD->nHeldBytes = 0;
 }
 
@@ -88,4 +96,24 @@ int64_t DDPictureRoom(int64_t nGivenBack) {
   cPictureHolding& pictures = Pictures();
   std::lock_guard lock(pictures.mutex);
   return pictures.holding.Room() - pictures.holding.Bytes() + nGivenBack;
+}
+
+cPictureRoom::cPictureRoom(int64_t nBytes, int64_t nGivenBack) {
+  cPictureHolding& pictures = Pictures();
+  std::lock_guard lock(pictures.mutex);
+  // What the surfaces released first give back goes to the load's room as
+  // they go (DDUnholdSurface): only the rest is taken now.
+  const int64_t nMore = std::max<int64_t>(nBytes - nGivenBack, 0);
+  m_bTaken = pictures.reserved.TryAdd(nMore);
+  if (m_bTaken)
+    ++pictures.nLoads;
+  else
+    m_nRoom = pictures.reserved.Room() - pictures.reserved.Bytes() + nGivenBack;
+}
+
+cPictureRoom::~cPictureRoom() {
+  if (!m_bTaken) return;
+  cPictureHolding& pictures = Pictures();
+  std::lock_guard lock(pictures.mutex);
+  if (--pictures.nLoads == 0) pictures.reserved.Set(0);
 }

@@ -36,3 +36,28 @@ void DDUnholdSurface(DDSURFACEDATA* lpSD);
 // What pictures may still take: the room of kind kPictures beside what is
 // held, plus nGivenBack bytes that the load will release first.
 int64_t DDPictureRoom(int64_t nGivenBack);
+
+// The room a load of pictures checks, taken when it is checked: while one
+// lives, the surfaces held take their bytes from it first and those given
+// back go to it, so that no other holder (the sounds load on a thread of
+// its own) takes the room between the load's check and its surfaces. What
+// it still holds goes back when it ends. One lives on the thread that makes
+// surfaces, for the time of one load.
+class cPictureRoom {
+ public:
+  // Takes room for nBytes of pictures, nGivenBack of which the surfaces the
+  // load releases first hold now; nothing when they do not fit.
+  cPictureRoom(int64_t nBytes, int64_t nGivenBack);
+  ~cPictureRoom();
+  cPictureRoom(const cPictureRoom&) = delete;
+  cPictureRoom& operator=(const cPictureRoom&) = delete;
+
+  // Whether the room was taken; the room there was when it was not (what
+  // the box that refuses the load says).
+  bool Taken() const { return m_bTaken; }
+  int64_t Room() const { return m_nRoom; }
+
+ private:
+  bool m_bTaken = false;
+  int64_t m_nRoom = 0;
+};
