@@ -22,6 +22,12 @@ bool Passes(const cChara& c, const CHARAFILTER& f) {
   return true;
 }
 
+// |dx| + |dy| from the sprite centre on screen.
+double SpriteCentreDistance(const cChara& c, double x, double y) {
+  return std::fabs(static_cast<double>(SearchCentreX(c)) - x) +
+         std::fabs(static_cast<double>(SearchCentreY(c)) - y);
+}
+
 template <class List>
 cChara* FirstOf(const List& list, const CHARAFILTER& filter) {
   for (const auto& p : list)
@@ -37,9 +43,7 @@ cChara* NearestOf(double x, double y, const List& list, const CHARAFILTER& filte
   for (const auto& p : list) {
     const cChara& c = Deref(p);
     if (!Passes(c, filter) || !bWanted(c)) continue;
-    const double cx = c.m_rcScreen.left + (c.m_nSpriteW >> 1);
-    const double cy = c.m_rcScreen.top + (c.m_nSpriteH >> 1);
-    const double d = std::fabs(cx - x) + std::fabs(cy - y);
+    const double d = SpriteCentreDistance(c, x, y);
     if (d < dBest) {
       dBest = d;
       lpBest = Ptr(p);
@@ -82,6 +86,22 @@ cChara* FindCharaByRule(double x, double y, const cCharaList& list, int nRule,
 cChara* FindCharaByRule(double x, double y, const cCharaPtrList& list, int nRule,
                         const CHARAFILTER& filter) {
   return ByRule(x, y, list, nRule, filter);
+}
+
+cChara* FindCharaByRuleInLists(double x, double y, std::span<const cCharaPtrList> lists, int nRule,
+                               const CHARAFILTER& filter) {
+  cChara* lpBest = nullptr;
+  double dBest = 0.0;
+  for (const cCharaPtrList& list : lists) {
+    cChara* lpFound = FindCharaByRule(x, y, list, nRule, filter);
+    if (lpFound == nullptr) continue;
+    const double d = SpriteCentreDistance(*lpFound, x, y);
+    if (lpBest == nullptr || d < dBest) {
+      lpBest = lpFound;
+      dBest = d;
+    }
+  }
+  return lpBest;
 }
 
 cChara* FindNearestCharaTo(double x, double y, const cCharaPtrList& list) {

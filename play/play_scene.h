@@ -40,6 +40,7 @@
 #include "app/core/scene.h"
 #include "flow/runtime/flow_context.h"
 #include "objects/chara.h"
+#include "objects/chara_search.h"
 #include "objects/com_chara.h"
 #include "objects/effect_object.h"
 #include "objects/item.h"
@@ -188,6 +189,15 @@ class cPlayScene : public cScene, public cFlowContext {
   // The element of Player with that id, else the computer character, else
   // null.
   cChara* FindCharaById(int nId);
+  // The nearest character to the screen point (x, y) by rule over the
+  // faction lists nFirst..nLast (FindCharaByRuleInLists).
+  cChara* FindNearestChara(double x, double y, int nFirst, int nLast, int nRule,
+                           const CHARAFILTER& filter) {
+    return FindCharaByRuleInLists(
+        x, y, std::span(m_vFactionChara).subspan(static_cast<size_t>(nFirst),
+                                                 static_cast<size_t>(nLast - nFirst + 1)),
+        nRule, filter);
+  }
   // The character summon: the copies of the definition with the given
   // faction and facing (no score on defeat when the settings say so), the
   // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
