@@ -12,16 +12,6 @@ const cChara& Deref(const std::unique_ptr<cComChara>& p) { return *p; }
 cChara* Ptr(cChara* p) { return p; }
 cChara* Ptr(const std::unique_ptr<cComChara>& p) { return p.get(); }
 
-bool Passes(const cChara& c, const CHARAFILTER& f) {
-  if (c.m_bDead) return false;
-  if (f.bByCid && c.m_Def.m_nCid != f.nCid) return false;
-  if (f.bExcludeId && c.m_nId == f.nId) return false;
-  if (f.bNoInvincible1 && c.m_Def.m_nInvincible == 1) return false;
-  if (f.bNoInvincible2 && c.m_Def.m_nInvincible == 2) return false;
-  if (f.bNoBlockChara && c.m_Def.m_bBlockChara) return false;
-  return true;
-}
-
 // |dx| + |dy| from the sprite centre on screen.
 double SpriteCentreDistance(const cChara& c, double x, double y) {
   return std::fabs(static_cast<double>(SearchCentreX(c)) - x) +
@@ -31,7 +21,7 @@ double SpriteCentreDistance(const cChara& c, double x, double y) {
 template <class List>
 cChara* FirstOf(const List& list, const CHARAFILTER& filter) {
   for (const auto& p : list)
-    if (Passes(Deref(p), filter)) return Ptr(p);
+    if (PassesCharaFilter(Deref(p), filter)) return Ptr(p);
   return nullptr;
 }
 
@@ -42,7 +32,7 @@ cChara* NearestOf(double x, double y, const List& list, const CHARAFILTER& filte
   double dBest = std::numeric_limits<double>::infinity();
   for (const auto& p : list) {
     const cChara& c = Deref(p);
-    if (!Passes(c, filter) || !bWanted(c)) continue;
+    if (!PassesCharaFilter(c, filter) || !bWanted(c)) continue;
     const double d = SpriteCentreDistance(c, x, y);
     if (d < dBest) {
       dBest = d;
@@ -71,6 +61,16 @@ cChara* ByRule(double x, double y, const List& list, int nRule, const CHARAFILTE
 }
 
 }  // namespace
+
+bool PassesCharaFilter(const cChara& c, const CHARAFILTER& f) {
+  if (c.m_bDead) return false;
+  if (f.bByCid && c.m_Def.m_nCid != f.nCid) return false;
+  if (f.bExcludeId && c.m_nId == f.nId) return false;
+  if (f.bNoInvincible1 && c.m_Def.m_nInvincible == 1) return false;
+  if (f.bNoInvincible2 && c.m_Def.m_nInvincible == 2) return false;
+  if (f.bNoBlockChara && c.m_Def.m_bBlockChara) return false;
+  return true;
+}
 
 cChara* FindFirstChara(const cCharaList& list, const CHARAFILTER& filter) {
   return FirstOf(list, filter);

@@ -17,6 +17,9 @@ struct CHARAFILTER {
   int bNoBlockChara = 0;   // not a block character
 };
 
+// The character is not dead and passes the filter.
+bool PassesCharaFilter(const cChara& c, const CHARAFILTER& f);
+
 // The sprite centre on screen that the searches measure from, in 64 bits,
 // which a damaged position cannot overflow.
 inline int64_t SearchCentreX(const cChara& c) {
@@ -40,7 +43,8 @@ cChara* FindCharaByRule(double x, double y, const cCharaList& list, int nRule,
 cChara* FindCharaByRule(double x, double y, const cCharaPtrList& list, int nRule,
                         const CHARAFILTER& filter);
 // FindCharaByRule over each list, then the nearest of what each found (the
-// earlier list on a tie).
+// earlier list on a tie): the walk of every character that the play scene's
+// index (objects/chara_index.h) is held to.
 cChara* FindCharaByRuleInLists(double x, double y, std::span<const cCharaPtrList> lists, int nRule,
                                const CHARAFILTER& filter);
 

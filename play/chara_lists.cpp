@@ -20,6 +20,7 @@ cComChara& cPlayScene::AddCharacter(std::unique_ptr<cComChara> lpChara) {
   cComChara& chara = *m_CharaList.emplace_back(std::move(lpChara));
   m_CharaById[chara.m_nId] = &chara;
   FactionList(chara).push_back(&chara);
+  m_CharaIndex.Add(chara, chara.m_nFaction & (kFactions - 1));
   m_bBlockCharasStale = true;
   return chara;
 }
@@ -32,6 +33,7 @@ void cPlayScene::UnregisterChara(const cChara& chara) {
 cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) {
   cChara& chara = **it;
   chara.UnlinkCharas();
+  m_CharaIndex.Remove(chara);
   // From every faction list: its faction may have changed since it came.
   for (cCharaPtrList& faction : m_vFactionChara) faction.remove(&chara);
   UnregisterChara(chara);
@@ -41,6 +43,7 @@ cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) 
 
 void cPlayScene::ClearCharacters() {
   m_vFactionChara.assign(kFactions, cCharaPtrList());
+  m_CharaIndex.Clear();
   m_CharaById.clear();
   m_CharaList.clear();
   m_nPlacedCharas = 0;
