@@ -26,7 +26,9 @@
 // the crowd is, each walking as the crowd walks and setting as its target,
 // every frame, the nearest character of all eight groups but itself, those
 // on the hero's screen first (ターゲットの設定), at one sub-step a frame;
-// beside it the same frame without the searches, and the limit of 30 ms.
+// beside it the same frame without the searches, the same frame with the
+// searches walking every list (the reference the index of where the
+// characters lie is held to), and the limit of 30 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -361,7 +363,8 @@ struct CROWD {
   // Each sets as its target the nearest character of all groups but itself
   // (on screen first) whenever its flows run.
   bool bSeek = false;
-  int nLevel = kSubSteps;  // the collision level: sub-steps a frame
+  bool bPlainSearch = false;  // the searches walk the lists
+  int nLevel = kSubSteps;     // the collision level: sub-steps a frame
 };
 
 // ターゲットの設定 of the nearest character, all groups, on screen first,
@@ -445,6 +448,7 @@ class cCrowdStage {
       if (scene.AddShot(shot) == nullptr) return;
     }
     m_nShots = static_cast<size_t>(crowd.nShots);
+    scene.m_CharaIndex.m_bPlain = crowd.bPlainSearch;
     scene.m_nState = cPlayScene::STATE_PLAY;
     m_bReady = true;
   }
@@ -567,6 +571,13 @@ void BM_SeekersFrame(benchmark::State& state) {
   StressFrame(state, {.bItems = false, .nCharas = kSeekers, .bSeek = true, .nLevel = 1});
 }
 BENCHMARK(BM_SeekersFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SeekersFramePlainSearch(benchmark::State& state) {
+  StressFrame(
+      state,
+      {.bItems = false, .nCharas = kSeekers, .bSeek = true, .bPlainSearch = true, .nLevel = 1});
+}
+BENCHMARK(BM_SeekersFramePlainSearch)->Unit(benchmark::kMillisecond);
 
 void BM_SeekersFrameWithoutSearches(benchmark::State& state) {
   StressFrame(state, {.bItems = false, .nCharas = kSeekers, .nLevel = 1});
