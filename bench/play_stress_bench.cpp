@@ -29,6 +29,14 @@
 // they hit but raise trigger 7, and characters that touch raise trigger 4
 // and do no harm, so that the fight stays as it is; beside it the same crowd
 // without the shots.
+//
+// The seekers: 4,096 characters of the 8 factions spread over the stage as
+// the crowd is, each walking as the crowd walks and setting as its target,
+// every frame, the nearest character of all eight groups but itself, those
+// on the hero's screen first (ターゲットの設定), at one sub-step a frame;
+// beside it the same frame without the searches, the same frame with the
+// searches walking every list (the reference the index of where the
+// characters lie is held to), and the limit of 30 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +81,7 @@ constexpr int kFightCharas = 400;
 constexpr int kFightShots = 1000;
 constexpr int kChurnCrowd = 25600;
 constexpr int kChurnSummons = 700;
+constexpr int kSeekers = 4096;
 
 // A computer character's flow step, motion and jump, as far as the bench
 // needs them.
@@ -143,10 +152,10 @@ int WorldOf(int nCell) { return (nCell + kMapBorderCells) * kCellSize; }
 // bItems, the item placements: kItemsInView on the hero's row around it
 // (the one under the hero taken once per contact, so that it stays), the
 // rest spread over the floors.
-void BuildStage(bool bItems) {
+void BuildStage(bool bItems, int nLevel = kSubSteps) {
   g_Stage.m_nWidth = kWidth;
   g_Stage.m_nHeight = kHeight;
-  g_Stage.m_nCollisionLevel = kSubSteps;
+  g_Stage.m_nCollisionLevel = nLevel;
   for (int y = kFloorEvery - 1; y < kHeight; y += kFloorEvery) {
     for (int x = 0; x < kWidth; ++x) {
       for (int dy : {0, -1}) {
@@ -362,7 +371,20 @@ struct CROWD {
   int nShots = 0;       // the fight's shots
   int nCharas = 0;      // else kCharas (kFightCharas in the fight)
   bool bPile = false;   // all of faction 1 on one spot right of the hero
+  // Each sets as its target the nearest character of all groups but itself
+  // (on screen first) whenever its flows run.
+  bool bSeek = false;
+  bool bPlainSearch = false;  // the searches walk the lists
+  int nLevel = kSubSteps;     // the collision level: sub-steps a frame
 };
+
+// ターゲットの設定 of the nearest character, all groups, on screen first,
+// not itself: a flow of trigger 0 runs it once in every sub-step.
+cFlow SeekFlow() {
+  constexpr int kNearest = 2, kAllGroups = 1, kOnScreenFirst = 0, kNotSelf = 1;
+  return MakeFlow(0, {MakeCommand(CMD_SET_TARGET, 0, false,
+                                  {kNearest, 0, kAllGroups, kOnScreenFirst, kNotSelf})});
+}
 
 class cCrowdStage {
  public:
@@ -373,7 +395,7 @@ class cCrowdStage {
         m_nItems(crowd.bItems ? kItems : 0) {
     const bool bFlows = crowd.bFlows, bItems = crowd.bItems, bEffects = crowd.bEffects;
     if (bEffects) BuildEffectRows();
-    BuildStage(bItems);
+    BuildStage(bItems, crowd.nLevel);
     m_lpScene = std::make_unique<cTestPlayScene>();
     g_lpPlayScene = m_lpScene.get();
     cTestPlayScene& scene = *m_lpScene;
@@ -414,6 +436,7 @@ class cCrowdStage {
       } else if (bFlows) {
         c.m_Def.m_vFlow.clear();
         for (cFlow& f : CrowdFlows(i)) c.m_Def.m_vFlow.push_back(std::move(f));
+        if (crowd.bSeek) c.m_Def.m_vFlow.push_back(SeekFlow());
         c.SetFlows(c.m_Def.m_vFlow, c.m_nFacing, 0, 0);
       }
       scene.AddCharacter(std::move(lpChara));
@@ -436,6 +459,7 @@ class cCrowdStage {
       if (scene.AddShot(shot) == nullptr) return;
     }
     m_nShots = static_cast<size_t>(crowd.nShots);
+    scene.m_CharaIndex.m_bPlain = crowd.bPlainSearch;
     scene.m_nState = cPlayScene::STATE_PLAY;
     m_bReady = true;
   }
@@ -505,6 +529,15 @@ void StressFrame(benchmark::State& state, const CROWD& crowd) {
   if (crowd.bEffects) {
     state.counters["effects"] =
         stage.Count([](const cChara& c) { return c.m_CharaEffect.IsRunning() && c.IsOnScreen(); });
+  }
+  if (crowd.bSeek) {
+    state.counters["on_screen"] = stage.Count([](const cChara& c) { return c.m_bOnScreen != 0; });
+    // Those whose target is a computer character, not the hero they start
+    // with.
+    state.counters["seeking"] = stage.Count([](const cChara& c) {
+      const cChara* lpTarget = c.GetTarget();
+      return lpTarget != nullptr && lpTarget->m_nKind == OBJKIND_COM;
+    });
   }
 }
 
@@ -633,5 +666,22 @@ void BM_BulletFightFrameWithoutShots(benchmark::State& state) {
   StressFrame(state, {.bItems = false, .bFight = true});
 }
 BENCHMARK(BM_BulletFightFrameWithoutShots)->Unit(benchmark::kMillisecond);
+
+void BM_SeekersFrame(benchmark::State& state) {
+  StressFrame(state, {.bItems = false, .nCharas = kSeekers, .bSeek = true, .nLevel = 1});
+}
+BENCHMARK(BM_SeekersFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SeekersFramePlainSearch(benchmark::State& state) {
+  StressFrame(
+      state,
+      {.bItems = false, .nCharas = kSeekers, .bSeek = true, .bPlainSearch = true, .nLevel = 1});
+}
+BENCHMARK(BM_SeekersFramePlainSearch)->Unit(benchmark::kMillisecond);
+
+void BM_SeekersFrameWithoutSearches(benchmark::State& state) {
+  StressFrame(state, {.bItems = false, .nCharas = kSeekers, .nLevel = 1});
+}
+BENCHMARK(BM_SeekersFrameWithoutSearches)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,20 +12,16 @@ const cChara& Deref(const std::unique_ptr<cComChara>& p) { return *p; }
 cChara* Ptr(cChara* p) { return p; }
 cChara* Ptr(const std::unique_ptr<cComChara>& p) { return p.get(); }
 
-bool Passes(const cChara& c, const CHARAFILTER& f) {
-  if (c.m_bDead) return false;
-  if (f.bByCid && c.m_Def.m_nCid != f.nCid) return false;
-  if (f.bExcludeId && c.m_nId == f.nId) return false;
-  if (f.bNoInvincible1 && c.m_Def.m_nInvincible == 1) return false;
-  if (f.bNoInvincible2 && c.m_Def.m_nInvincible == 2) return false;
-  if (f.bNoBlockChara && c.m_Def.m_bBlockChara) return false;
-  return true;
+// |dx| + |dy| from the sprite centre on screen.
+double SpriteCentreDistance(const cChara& c, double x, double y) {
+  return std::fabs(static_cast<double>(SearchCentreX(c)) - x) +
+         std::fabs(static_cast<double>(SearchCentreY(c)) - y);
 }
 
 template <class List>
 cChara* FirstOf(const List& list, const CHARAFILTER& filter) {
   for (const auto& p : list)
-    if (Passes(Deref(p), filter)) return Ptr(p);
+    if (PassesCharaFilter(Deref(p), filter)) return Ptr(p);
   return nullptr;
 }
 
@@ -36,10 +32,8 @@ cChara* NearestOf(double x, double y, const List& list, const CHARAFILTER& filte
   double dBest = std::numeric_limits<double>::infinity();
   for (const auto& p : list) {
     const cChara& c = Deref(p);
-    if (!Passes(c, filter) || !bWanted(c)) continue;
-    const double cx = c.m_rcScreen.left + (c.m_nSpriteW >> 1);
-    const double cy = c.m_rcScreen.top + (c.m_nSpriteH >> 1);
-    const double d = std::fabs(cx - x) + std::fabs(cy - y);
+    if (!PassesCharaFilter(c, filter) || !bWanted(c)) continue;
+    const double d = SpriteCentreDistance(c, x, y);
     if (d < dBest) {
       dBest = d;
       lpBest = Ptr(p);
@@ -68,6 +62,16 @@ cChara* ByRule(double x, double y, const List& list, int nRule, const CHARAFILTE
 
 }  // namespace
 
+bool PassesCharaFilter(const cChara& c, const CHARAFILTER& f) {
+  if (c.m_bDead) return false;
+  if (f.bByCid && c.m_Def.m_nCid != f.nCid) return false;
+  if (f.bExcludeId && c.m_nId == f.nId) return false;
+  if (f.bNoInvincible1 && c.m_Def.m_nInvincible == 1) return false;
+  if (f.bNoInvincible2 && c.m_Def.m_nInvincible == 2) return false;
+  if (f.bNoBlockChara && c.m_Def.m_bBlockChara) return false;
+  return true;
+}
+
 cChara* FindFirstChara(const cCharaList& list, const CHARAFILTER& filter) {
   return FirstOf(list, filter);
 }
@@ -82,6 +86,22 @@ cChara* FindCharaByRule(double x, double y, const cCharaList& list, int nRule,
 cChara* FindCharaByRule(double x, double y, const cCharaPtrList& list, int nRule,
                         const CHARAFILTER& filter) {
   return ByRule(x, y, list, nRule, filter);
+}
+
+cChara* FindCharaByRuleInLists(double x, double y, std::span<const cCharaPtrList> lists, int nRule,
+                               const CHARAFILTER& filter) {
+  cChara* lpBest = nullptr;
+  double dBest = 0.0;
+  for (const cCharaPtrList& list : lists) {
+    cChara* lpFound = FindCharaByRule(x, y, list, nRule, filter);
+    if (lpFound == nullptr) continue;
+    const double d = SpriteCentreDistance(*lpFound, x, y);
+    if (lpBest == nullptr || d < dBest) {
+      lpBest = lpFound;
+      dBest = d;
+    }
+  }
+  return lpBest;
 }
 
 cChara* FindNearestCharaTo(double x, double y, const cCharaPtrList& list) {

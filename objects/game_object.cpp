@@ -59,6 +59,7 @@ void cGameObject::Setup(int nId, int nKind, int nPlayerNo, int nFaction, int nGr
     m_Anime.SetPattern(nFirstPattern, 1);
   }
   SetMoveMode(nMoveMode);
+  NoteScreenRect();
 }
 
 void cGameObject::SetMoveMode(int nMode) {
@@ -92,6 +93,7 @@ void cGameObject::SetScale(int nNew, int nOld) {
   m_nBoxY = nNew * m_nBaseBoxY;
   m_nSpriteW = nNew * m_nBaseSpriteW;
   m_nSpriteH = nNew * m_nBaseSpriteH;
+  NoteScreenRect();
   Reanchor(nNew, nOld);
   ScaleBoxes(nNew);
 }
@@ -125,6 +127,7 @@ void cGameObject::CopyGeometry(const cGameObject& other) {
   m_nBaseBoxY = other.m_nBaseBoxY;
   m_nBaseSpriteW = other.m_nBaseSpriteW;
   m_nBaseSpriteH = other.m_nBaseSpriteH;
+  NoteScreenRect();
 }
 
 // ---- Motion --------------------------------------------------------------------
@@ -267,6 +270,7 @@ void cGameObject::UpdateScreenRect() {
   m_rcScreen.right = m_rcScreen.left + m_nSpriteW - 1;
   m_rcScreen.top = TruncInt(m_dY - m_nBoxY - TruncInt(scene.m_ScrollY.m_dPos));
   m_rcScreen.bottom = m_rcScreen.top + m_nSpriteH - 1;
+  NoteScreenRect();
 }
 
 bool cGameObject::IsOnScreen() const { return IsOnScreenAxes(0, 0); }

@@ -80,6 +80,22 @@ enum : int {
   OBJKIND_COM = 1,
 };
 
+// A listed character's entry in the play scene's character index
+// (objects/chara_index.h), -1 when it has none. A copy of an object is not
+// listed: the entry is never copied with it, and an object assigned to
+// keeps its own.
+struct INDEXPLACE {
+  int32_t n = -1;
+  INDEXPLACE() = default;
+  INDEXPLACE(const INDEXPLACE&) {}
+  INDEXPLACE& operator=(const INDEXPLACE&) { return *this; }
+};
+
+class cGameObject;
+// Has the object's entry in the character index read again before the next
+// search (objects/chara_index.cpp).
+void NoteIndexedScreenRect(const cGameObject& obj);
+
 class cGameObject {
  public:
   cGameObject() = default;
@@ -89,7 +105,10 @@ class cGameObject {
 
   // Virtual operations, in the program's slot order.
   // 1: every field, the animation player by value.
-  virtual void CopyFrom(const cGameObject& other) { *this = other; }
+  virtual void CopyFrom(const cGameObject& other) {
+    *this = other;
+    NoteScreenRect();
+  }
   // 2: box, offsets and sprite scaled by the new factor, then Reanchor and
   // ScaleBoxes. Nothing when the factors are equal.
   virtual void SetScale(int nNew, int nOld);
@@ -162,6 +181,12 @@ class cGameObject {
 
   // Tests.
   void UpdateScreenRect();
+  // Every function that writes the screen rectangle or the sprite size
+  // calls this after: a listed character's entry in the play scene's
+  // character index is read again before its next search.
+  void NoteScreenRect() const {
+    if (m_IndexPlace.n >= 0) NoteIndexedScreenRect(*this);
+  }
   bool IsOnScreen() const;
   bool IsOnScreenAxes(int bSkipX, int bSkipY) const;
   // bOuter 1: inside the world; 0: inside the stage map.
@@ -224,9 +249,11 @@ class cGameObject {
   int32_t m_nBaseBoxH = 0;
   int32_t m_bFly = 0;
   int8_t m_cBlockMode = BLOCKMODE_COLLIDE;
+  uint8_t m_cCondLatch = 0;
   int32_t m_bAppeared = 0;
   int32_t m_bOnScreen = 0;
-  uint8_t m_cCondLatch = 0;
+  // In what was the padding after the flags above: no object grows by it.
+  INDEXPLACE m_IndexPlace;
 };
 
 // Sub-steps as seconds: n / N / 60.

@@ -110,6 +110,7 @@ void cPlayer::SetMoveMode(int nMode, int bScale) {
     ScaleBox(m_BoxB, g);
     ScaleBox(m_BoxC, g);
   }
+  NoteScreenRect();
   BuildHitBoxDisplay();
 }
 
@@ -192,6 +193,7 @@ void cPlayer::UpdateScreenRect() {
   m_rcScreen.top = ay.m_bAutoScroll ? TruncInt(m_dY) - TruncInt(ay.m_dPos) - m_nBoxY
                                     : TruncInt(m_dY - ay.m_dPos - m_nBoxY);
   m_rcScreen.bottom = m_rcScreen.top + m_nSpriteH - 1;
+  NoteScreenRect();
 }
 
 // ---- Motion ------------------------------------------------------------------------

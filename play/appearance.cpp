@@ -9,6 +9,8 @@
 #include "play/play_scene.h"
 
 void cPlayScene::UpdateAppearance() {
+  // What the character index is made from changes here for every character.
+  m_CharaIndex.Invalidate();
   if (cPlayer* lpHero = Hero()) {
     lpHero->m_bAppeared = 1;
     lpHero->m_bOnScreen = 1;

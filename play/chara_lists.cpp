@@ -24,6 +24,7 @@ cComChara& cPlayScene::AddCharacter(std::unique_ptr<cComChara> lpChara) {
   cCharaPtrList& faction = FactionList(chara);
   chara.m_FactionPlace.nFaction = chara.m_nFaction & (kFactions - 1);
   chara.m_FactionPlace.it = faction.insert(faction.end(), &chara);
+  m_CharaIndex.Add(chara, chara.m_FactionPlace.nFaction);
   if (chara.m_Def.m_bBlockChara) m_bBlockCharasStale = true;
   return chara;
 }
@@ -36,6 +37,7 @@ void cPlayScene::UnregisterChara(const cChara& chara) {
 cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) {
   cChara& chara = **it;
   chara.UnlinkCharas();
+  m_CharaIndex.Remove(chara);
   // From the faction list it was put in: its faction may have changed since
   // it came.
   CHARALISTPLACE& place = chara.m_FactionPlace;
@@ -51,6 +53,7 @@ cCharaList::iterator cPlayScene::RemoveCharacter(cCharaList::const_iterator it) 
 
 void cPlayScene::ClearCharacters() {
   m_vFactionChara.assign(kFactions, cCharaPtrList());
+  m_CharaIndex.Clear();
   m_CharaById.clear();
   m_CharaList.clear();
   m_nPlacedCharas = 0;

@@ -40,6 +40,7 @@
 #include "app/core/scene.h"
 #include "flow/runtime/flow_context.h"
 #include "objects/chara.h"
+#include "objects/chara_index.h"
 #include "objects/com_chara.h"
 #include "objects/effect_object.h"
 #include "objects/item.h"
@@ -60,6 +61,7 @@ class cPlayData;
 struct DDSURFACEDATA;
 
 inline constexpr int kFactions = 8;
+static_assert(cCharaIndex::kLists == kFactions, "the character index holds the faction lists");
 inline constexpr int kActivationGroups = 60;
 // What the objects of play hold is bounded by the play scene's hold
 // (m_Hold, play/play_hold.h), which every kind of them charges. The counts
@@ -188,6 +190,16 @@ class cPlayScene : public cScene, public cFlowContext {
   // The element of Player with that id, else the computer character, else
   // null.
   cChara* FindCharaById(int nId);
+  // The nearest character to the screen point (x, y) by rule over the
+  // faction lists nFirst..nLast (FindCharaByRuleInLists), found through the
+  // index of where their sprites lie (m_CharaIndex).
+  cChara* FindNearestChara(double x, double y, int nFirst, int nLast, int nRule,
+                           const CHARAFILTER& filter) {
+    return m_CharaIndex.FindNearest(x, y, nFirst, nLast, nRule, filter);
+  }
+  // The object's screen rectangle or sprite size was written
+  // (cGameObject::NoteScreenRect).
+  void NoteScreenRect(const cGameObject& obj) { m_CharaIndex.NoteMoved(obj); }
   // The character summon: the copies of the definition with the given
   // faction and facing (no score on defeat when the settings say so), the
   // sprite's top-left at world (x, y), shifted by the copy offsets; a copy
@@ -489,7 +501,10 @@ class cPlayScene : public cScene, public cFlowContext {
   // Every character taken off the stage (set-up).
   void ClearCharacters();
   // Puts the hero first in the list of its faction (set-up).
-  void ListHero() { FactionList(*Hero()).push_front(Hero()); }
+  void ListHero() {
+    FactionList(*Hero()).push_front(Hero());
+    m_CharaIndex.Invalidate();
+  }
   // A new object id of this attempt: the hero takes the first (set-up), the
   // computer characters those after it.
   int32_t NewCharaId() { return m_nNextId++; }
@@ -815,6 +830,10 @@ class cPlayScene : public cScene, public cFlowContext {
   std::vector<cCharaPtrList> m_vFactionChara;  // kFactions lists
   std::vector<cComChara*> m_vBlockCharas;      // see BlockCharas
   bool m_bBlockCharasStale = true;
+  // The characters of the faction lists by where their sprites lie on
+  // screen: the list functions keep it told of what they change, and the
+  // appearance update has it made again.
+  cCharaIndex m_CharaIndex{m_vFactionChara};
   cItemList m_ItemList;
   size_t m_nPlacedItems = 0;  // items the placements made in this attempt
   cShotList m_ShotList;

@@ -47,6 +47,7 @@ class cTestPlayScene final : public cPlayScene {
   using cPlayScene::KeepHeroOnScreenX;
   using cPlayScene::KeepHeroOnScreenY;
   using cPlayScene::m_bPlainHits;
+  using cPlayScene::m_CharaIndex;
   using cPlayScene::m_HitWalk;
   using cPlayScene::m_nSubStepTotal;
   using cPlayScene::m_vHitSubStep;

@@ -164,12 +164,12 @@ void WarpToPosition(cChara& chara, const cEdMove& move) {
   }
 }
 
-// Group list n of the play scene; a number outside the eight groups is
-// reported as a bad index and names none.
-const cCharaPtrList* GroupList(const cPlayScene& scene, int n) {
-  if (n >= 0 && n < kFactions) return &scene.FactionCharas(n);
+// n names a group list of the play scene; a number outside the eight groups
+// is reported as a bad index and names none.
+bool IsGroupList(int n) {
+  if (n >= 0 && n < kFactions) return true;
   ReportBadIndex('V', n, kFactions, sizeof(cCharaPtrList));
-  return nullptr;
+  return false;
 }
 
 double SpriteCentreX(const cChara& c) { return c.m_rcScreen.left + (c.m_nSpriteW >> 1); }
@@ -187,35 +187,23 @@ cChara* SearchTarget(cChara& chara, const cFlowCommand& cmd) {
   filter.bNoInvincible1 = cmd.Param(TARGETPARAM_NO_INVINCIBLE1);
   filter.bNoInvincible2 = cmd.Param(TARGETPARAM_NO_INVINCIBLE2);
   filter.bNoBlockChara = cmd.Param(TARGETPARAM_NO_BLOCKCHARA);
-  const bool bNearest = cmd.Param(0) == TARGETBY_NEAREST;
-  const double x = SpriteCentreX(chara);
-  const double y = SpriteCentreY(chara);
-  const int nRule = cmd.Param(TARGETPARAM_RANGE);
-  auto search = [&](const cCharaPtrList& list) {
-    return bNearest ? FindCharaByRule(x, y, list, nRule, filter) : FindFirstChara(list, filter);
-  };
-  if (!cmd.Param(TARGETPARAM_ALL_GROUPS)) {
-    const cCharaPtrList* lpList = GroupList(scene, cmd.Param(TARGETPARAM_GROUP));
-    return lpList != nullptr ? search(*lpList) : nullptr;
+  const bool bAll = cmd.Param(TARGETPARAM_ALL_GROUPS) != 0;
+  int nFirst = 0, nLast = kFactions - 1;
+  if (!bAll) {
+    const int n = cmd.Param(TARGETPARAM_GROUP);
+    if (!IsGroupList(n)) return nullptr;
+    nFirst = nLast = n;
   }
-  // Every group: the first hit in group order, or the nearest of each
-  // group's nearest (the earlier group on equal distance).
-  cChara* lpBest = nullptr;
-  double dBest = 0.0;
-  for (int n = 0; n < kFactions; ++n) {
-    const cCharaPtrList& list = scene.FactionCharas(n);
-    if (list.empty()) continue;
-    cChara* lpFound = search(list);
-    if (lpFound == nullptr) continue;
-    if (!bNearest) return lpFound;
-    const double d =
-        std::fabs(SpriteCentreX(*lpFound) - x) + std::fabs(SpriteCentreY(*lpFound) - y);
-    if (lpBest == nullptr || d < dBest) {
-      lpBest = lpFound;
-      dBest = d;
-    }
+  if (cmd.Param(0) == TARGETBY_NEAREST) {
+    // Each group's nearest by its range rule, and the nearest of those (the
+    // earlier group on equal distance).
+    return scene.FindNearestChara(SpriteCentreX(chara), SpriteCentreY(chara), nFirst, nLast,
+                                  cmd.Param(TARGETPARAM_RANGE), filter);
   }
-  return lpBest;
+  // The first hit in group order.
+  for (int n = nFirst; n <= nLast; ++n)
+    if (cChara* lpFound = FindFirstChara(scene.FactionCharas(n), filter)) return lpFound;
+  return nullptr;
 }
 
 }  // namespace
