@@ -6,7 +6,7 @@
 // its flows off screen, where nothing steps them) makes the lists grow for
 // as long as it plays. Each list charges the heap its entries take to the
 // animations' part of the play scene's hold (play/play_hold.h), whose share
-// is kMaxAnimePlayBytes, so that the entries started beyond its room are
+// is kPlayAnimeBudget, so that the entries started beyond its room are
 // left out.
 //
 // An entry's step table keeps its size while it is listed (steps may be

@@ -240,7 +240,7 @@ class cChara : public cGameObject, public cCharaFields {
   // under runner key nKey, not paused, without priority, length or hold,
   // and starts it from its first frame even over a hold frame. Null, with
   // one report-log line an attempt, when the play scene's hold has no room
-  // for it (the animations' part, whose share is kMaxAnimePlayBytes).
+  // for it (the animations' part, whose share is kPlayAnimeBudget).
   ANIMEPLAY* StartFlowAnime(int16_t sAnime, int nKey);
 
   // Animations.

@@ -66,7 +66,7 @@ class cBoxGrid {
   size_t Bucket(int32_t c, int32_t r, const ENTRY& e) const { return CellBuckets(c, r) + e.nGroup; }
 
   // Coordinates past this lie outside any world: the map grid holds at most
-  // kMapGridBudget (2^24) cells in rows of at least 32 cells and at least 20
+  // kMaxMapGridCells (2^24) cells in rows of at least 32 cells and at least 20
   // rows (stagedata/stage.h), so a world is at most 2^19 cells, 2^24 pixels,
   // along either axis. Such a rectangle is listed everywhere.
   static constexpr double kFar = 16777216.0;

@@ -16,14 +16,14 @@ struct PARTTEXT {
 // By ePlayPart.
 constexpr PARTTEXT kParts[kPlayParts] = {
     {kPlayHoldBudget, nullptr, "characters and items are left out"},
-    {kSummonBudget, "summoned characters and items", "summons are left out"},
+    {kPlaySummonBudget, "summoned characters and items", "summons are left out"},
     {kPlayHoldBudget, nullptr, "shots are left out"},
     {kPlayHoldBudget, nullptr, "hits of a sword or a piercing shot end it"},
     {kPlayHoldBudget, nullptr, "effects are left out"},
-    {kPictureBudget, "the stage's pictures", "pictures are left out"},
-    {kMessageBudget, "the stage's text windows", "messages are left out"},
-    {kMaxAnimePlayBytes, "the characters' animations", "animations are left out"},
-    {kMaxCharaFlowBytes, "the hero's flows", "flows are left out"},
+    {kPlayPictureBudget, "the stage's pictures", "pictures are left out"},
+    {kPlayMessageBudget, "the stage's text windows", "messages are left out"},
+    {kPlayAnimeBudget, "the characters' animations", "animations are left out"},
+    {kPlayCharaFlowBudget, "the hero's flows", "flows are left out"},
 };
 
 }  // namespace

@@ -57,17 +57,9 @@ enum class ePlayPart : int {
 };
 inline constexpr int kPlayParts = 9;
 
-// The shares. Summons: the 4,096 summons of a real game, of some 10 KB
-// each, take 40 MB, while a copy of a definition whose flows take megabytes
-// is counted as such. Pictures: two hundred full-screen pictures, or two of
-// the largest bitmaps the reader accepts. Text windows: as many again. Animations: an entry of a
-// 20-frame animation takes some 350 bytes. Flows: a hundred flows of ten commands take under half a
-// megabyte.
-inline constexpr int64_t kSummonBudget = int64_t{256} << 20;
-inline constexpr int64_t kPictureBudget = int64_t{256} << 20;
-inline constexpr int64_t kMessageBudget = int64_t{256} << 20;
-inline constexpr int64_t kMaxAnimePlayBytes = int64_t{64} << 20;
-inline constexpr int64_t kMaxCharaFlowBytes = int64_t{64} << 20;
+// The shares (app/base/budgets.h): kPlaySummonBudget, kPlayPictureBudget,
+// kPlayMessageBudget, kPlayAnimeBudget and kPlayCharaFlowBudget. A copy of a
+// definition whose flows take megabytes is counted as such.
 
 class cPlayHold {
  public:

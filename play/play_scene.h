@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/budgets.h"
 #include "app/base/checked_containers.h"
 #include "app/core/scene.h"
 #include "flow/runtime/flow_context.h"
@@ -64,38 +65,10 @@ inline constexpr int kFactions = 8;
 static_assert(cCharaIndex::kLists == kFactions, "the character index holds the faction lists");
 inline constexpr int kActivationGroups = 60;
 // What the objects of play hold is bounded by the play scene's hold
-// (m_Hold, play/play_hold.h), which every kind of them charges. The counts
-// below bound the time they take instead: each listed object is walked or
-// drawn in every frame, so past them a frame would run long before memory
-// runs out. Each leaves out what is beyond (one report-log line an attempt).
-// Shots: the hit walk and every shot's sub-step; a real game fires a few
-// hundred at once.
-inline constexpr size_t kMaxLiveShots = 8192;
-// Computer characters that summons may add to those the stage's placements
-// made: each active one runs its flows and moves every sub-step. Placements
-// are never cut: the stage file and the load bound them.
-inline constexpr size_t kMaxSummonedCharas = 4096;
-// Items that summons may add to those the stage's placements made, on the
-// same terms.
-inline constexpr size_t kMaxSummonedItems = 4096;
-// Effects a stage shows at once, those of flows and the sparks of hits
-// alike, all drawn every frame. An effect whose frames last long stays
-// listed while flows start a thousand a sub-step; a real game shows a few
-// dozen at once.
-inline constexpr size_t kMaxLiveEffects = 8192;
-// Pictures a stage shows at once. A picture without an ID shown until the
-// stage ends is listed anew, with a surface of its own, every time its
-// command runs (a flow may mark each kill with one where the enemy fell);
-// a real game shows a handful at once. A frame draws 8,192 small pictures
-// in 1 to 2 ms (bench/play_hold_bench.cpp).
-inline constexpr size_t kMaxLivePictures = 8192;
-// Messages a stage shows at once besides those that stop the game (which go
-// when their waits end). A text window without an ID shown until the stage
-// ends is listed anew, with a surface of its own, every time its command
-// runs, and every item taken pops up an icon; a real game shows a handful at
-// once. A frame draws 8,192 small text windows in some 3 ms, so that a
-// stage that holds both at their counts still draws its frames in time.
-inline constexpr size_t kMaxLiveMessages = 8192;
+// (m_Hold, play/play_hold.h), which every kind of them charges; what it
+// lists at once by the counts of app/base/budgets.h (kMaxLiveShots,
+// kMaxSummonedCharas, kMaxSummonedItems, kMaxLiveEffects, kMaxLivePictures,
+// kMaxLiveMessages), which bound the time a frame takes.
 
 // What the hit tests of a sub-step work from (play/group_hits.cpp): the
 // objects of one kind that take part, listed in faction and list order,

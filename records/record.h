@@ -54,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/budgets.h"
 #include "app/base/checked_containers.h"
 #include "app/base/inline_vector.h"
 #include "records/record_file.h"
@@ -118,9 +119,6 @@ struct cRecordLayout {
 // record registered after the mark may be used once restored.
 void MarkRecordLayouts();
 void RestoreRecordLayouts();
-
-// Longest string a record file holds (the rest is cut when saving).
-inline constexpr size_t kMaxRecordString = 5119;
 
 class cRecord {
  public:

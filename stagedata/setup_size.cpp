@@ -43,14 +43,14 @@ int64_t FlowsSetUpBytes(const cFlowList& flows) {
 int64_t SetUpLimit(int32_t nWidth, int32_t nHeight) {
   const int64_t nGrid = MapGridCells(nWidth, nHeight) * kMapCellBytes;
   const int64_t nOthers = Held() - Held(eHold::kPlay) - Held(eHold::kMapGrid);
-  return std::min({kSetUpBudget, HoldBudget(eHold::kPlay), HoldBudget() - nOthers - nGrid});
+  return std::min({kPlaySetUpBudget, HoldBudget(eHold::kPlay), HoldBudget() - nOthers - nGrid});
 }
 
 bool cSetUpRoom::Take(const SETUPSIZE& size, int32_t nWidth, int32_t nHeight) {
   // SetUpLimit's terms, in the account's one step.
   const int64_t nGrid = MapGridCells(nWidth, nHeight) * kMapCellBytes;
   const uint32_t nReplaced = HoldKindBit(eHold::kPlay) | HoldKindBit(eHold::kMapGrid);
-  if (size.nBytes > kSetUpBudget || !m_Holding.TrySetReplacing(size.nBytes, nReplaced, nGrid))
+  if (size.nBytes > kPlaySetUpBudget || !m_Holding.TrySetReplacing(size.nBytes, nReplaced, nGrid))
     return false;
   m_nSize = size.nBytes;
   return true;

@@ -5,16 +5,16 @@
 // its flows, and a runner for each flow), the items laid on the map, and the
 // heap they take. A placement makes up to 128 characters, so a stage file of
 // a few hundred kilobytes can ask for a hundred thousand of them; a stage
-// whose set-up would take more than kSetUpBudget, or more than the play
+// whose set-up would take more than kPlaySetUpBudget, or more than the play
 // scene's hold has room for beside the stage's map grid (SetUpLimit), is
 // refused when it is loaded, as one whose map grid is too large, and nothing
 // of it is made.
 //
-// The budget is far above any real stage (twelve thousand characters with
-// flows of a few commands take some 50 MB); it is two thirds of what play
-// may hold (kPlayHoldBudget), so that a stage at the budget leaves play the
-// rest for what its flows make as it is played (summons, shots, pictures,
-// windows, effects, animations).
+// The budget (app/base/budgets.h) is far above any real stage (twelve
+// thousand characters with flows of a few commands take some 50 MB); it is
+// two thirds of what play may hold (kPlayHoldBudget), so that a stage at the
+// budget leaves play the rest for what its flows make as it is played
+// (summons, shots, pictures, windows, effects, animations).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,6 @@
 
 #include "app/base/hold_account.h"
 #include "stagedata/stage.h"
-
-inline constexpr int64_t kSetUpBudget = int64_t{256} << 20;
 
 // The heap of a running character, item, flow runner and command state,
 // beyond the definition's lists they copy: the object itself, its places in
@@ -42,9 +40,8 @@ inline constexpr size_t kSetUpStateBytes = 192;
 // a stage read from a file has it from its load (cEdStage::m_LoadedSetUp),
 // which gives the same figure.
 SETUPSIZE StageSetUpSize(const cEdStage& stage);
-static_assert(kSetUpBudget < kPlayHoldBudget);
 // The most the set-up of a stage of nWidth x nHeight cells may take:
-// kSetUpBudget, and no more than the hold account leaves to play's part
+// kPlaySetUpBudget, and no more than the hold account leaves to play's part
 // (eHold::kPlay) and to the stage's map grid together, counting nothing
 // they hold now (the stage in play, which set-up gives back first). Below 0
 // when the account has no room for the map grid itself. A stage's

@@ -29,7 +29,7 @@ void ResetItemList(cCheckedVector<cEdItem>& list, unsigned n) { ResetList(list, 
 void ResetBgLayerList(cCheckedVector<cEdBgLayer>& list, unsigned n) { ResetList(list, n); }
 
 namespace {
-int64_t g_nMapGridBudget = kMapGridBudget;
+int64_t g_nMapGridBudget = kMaxMapGridCells;
 }  // namespace
 
 int MapPitchShift(int32_t nWidth) {
@@ -50,7 +50,7 @@ int64_t MapGridBudget() {
   return std::min(g_nMapGridBudget, HoldBudget(eHold::kMapGrid) / kMapCellBytes);
 }
 
-void SetMapGridBudget(int64_t nCells) { g_nMapGridBudget = std::min(nCells, kMapGridBudget); }
+void SetMapGridBudget(int64_t nCells) { g_nMapGridBudget = std::min(nCells, kMaxMapGridCells); }
 
 cEdStage::cEdStage() { SetDefaults(); }
 

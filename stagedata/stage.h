@@ -26,17 +26,12 @@ inline constexpr int kViewCellsY = 15;
 // A stage whose grid would hold more than MapGridBudget() cells is refused
 // when it is loaded; nothing cuts it to fit. A cell takes 8 bytes, and the
 // grid is held in the hold account as eHold::kMapGrid, whose budget of
-// 128 MB is 2^24 cells: a stage of 16,000 x 1,000 cells.
+// 128 MB (kMapGridHoldBudget) is 2^24 cells (kMaxMapGridCells): a stage of
+// 16,000 x 1,000 cells. The limits of a stage's hit boxes, collision level
+// and frame rate are kMaxBoxSide, kMaxCollisionLevel and kMaxFrameRate
+// (app/base/budgets.h).
 inline constexpr int64_t kMapCellBytes = 8;
-inline constexpr int64_t kMapGridBudget = int64_t{1} << 24;
-static_assert(kMapGridBudget * kMapCellBytes == kMapGridHoldBudget);
-// The widest (and, negated, narrowest) hit box a stage may give its hero,
-// characters, items or shots, in pixels.
-inline constexpr int32_t kMaxBoxSide = 32767;
-// The highest collision level and frame rate a stage may have: a stored
-// one above is held there, so that a frame's sub-steps stay within reach.
-inline constexpr int kMaxCollisionLevel = 100;
-inline constexpr int kMaxFrameRate = 1000;
+static_assert(kMaxMapGridCells * kMapCellBytes == kMapGridHoldBudget);
 
 // Number of result rows of the stage-result panel.
 inline constexpr int kResultItems = 5;
@@ -47,7 +42,7 @@ int MapPitchShift(int32_t nWidth);
 // The cells of the map grid of a stage nWidth x nHeight cells (sizes below
 // 0 count as 0).
 int64_t MapGridCells(int32_t nWidth, int32_t nHeight);
-// The budget in force: kMapGridBudget, unless a fuzz target has set a lower
+// The budget in force: kMaxMapGridCells, unless a fuzz target has set a lower
 // one of its own or the hold account's budget of the map grid is lower.
 int64_t MapGridBudget();
 void SetMapGridBudget(int64_t nCells);

@@ -22,11 +22,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/base/budgets.h"
+
 // Extension of a kept damaged file.
 inline constexpr std::string_view kDamagedSuffix = ".damaged";
-// The most copies kept of one file.
-inline constexpr int kMaxDamagedCopies = 10;
-
 // The name of the nth copy (1 to kMaxDamagedCopies) of a file:
 // "<path>.damaged", then "<path>.<n>.damaged".
 std::string DamagedCopyPath(std::string_view storedPath, int n);

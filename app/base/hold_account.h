@@ -10,12 +10,12 @@
 // stage: with a box that says what is too large) or left out (a sound, a
 // summon, a picture of a flow: with a report-log line).
 //
-// Each kind has a budget of its own, far above what a real game takes, so
-// that no kind alone crowds out a real game's others; all kinds together
-// have kHoldBudget, which keeps the player's memory under a gigabyte beyond
-// the bytes of the files it read (about 80 MB of its own in play, and what
-// the allocator adds). The kinds' budgets together are more than the whole:
-// a game may spend the whole on any mix of them.
+// Each kind has a budget of its own (app/base/budgets.h), far above what a
+// real game takes, so that no kind alone crowds out a real game's others;
+// all kinds together have kHoldBudget, which keeps the player's memory under
+// a gigabyte beyond the bytes of the files it read (about 80 MB of its own
+// in play, and what the allocator adds). The kinds' budgets together are
+// more than the whole: a game may spend the whole on any mix of them.
 //
 // A holder (the database tables, the common palette, the stage, the sounds,
 // the sheets of a play scene, the play scene itself) keeps a cHolding beside
@@ -23,6 +23,8 @@
 // when it goes. Safe from any thread; uncontended, a change costs a lock.
 
 #include <cstdint>
+
+#include "app/base/budgets.h"
 
 enum class eHold : int {
   kRecords,   // the lists of every record file read (tables, palettes, stages...)
@@ -34,15 +36,9 @@ enum class eHold : int {
 inline constexpr int kHoldKinds = 5;
 inline constexpr uint32_t HoldKindBit(eHold kind) { return uint32_t{1} << static_cast<int>(kind); }
 
-inline constexpr int64_t kHoldBudget = int64_t{768} << 20;
-inline constexpr int64_t kRecordHoldBudget = int64_t{384} << 20;
-inline constexpr int64_t kPictureHoldBudget = int64_t{640} << 20;
-inline constexpr int64_t kSoundHoldBudget = int64_t{256} << 20;
-inline constexpr int64_t kMapGridHoldBudget = int64_t{128} << 20;
-inline constexpr int64_t kPlayHoldBudget = int64_t{384} << 20;
-
-// The budgets in force: those above, unless a test or fuzz target set lower
-// ones (never higher).
+// The budgets in force: kHoldBudget and the kinds' (kRecordHoldBudget,
+// kPictureHoldBudget, kSoundHoldBudget, kMapGridHoldBudget, kPlayHoldBudget),
+// unless a test or fuzz target set lower ones (never higher).
 int64_t HoldBudget(eHold kind);
 int64_t HoldBudget();
 void SetHoldBudget(eHold kind, int64_t nBytes);

@@ -37,21 +37,15 @@
 #include <cstddef>
 #include <string>
 
+#include "app/base/budgets.h"
 #include "app/base/format.h"
 #include "app/base/message_box.h"
 
 inline constexpr const char* kReportLogName = "Report_Game.txt";
 inline constexpr const char* kTraceLogName = "EC_Game.txt";
-// Longest text of ReportLogTrace, ReportLogBox, ReportLogWithBox,
-// ReportLogEnd, ErrorBoxf and DebugBoxf.
-inline constexpr int kLogTextMax = 1023;
-// The most either log holds on disk in one run, far above any real log (but
-// for the lines that pass it).
-inline constexpr size_t kLogMaxBytes = size_t{4} << 20;
-// How far beyond kLogMaxBytes the lines of boxes may fill a log, and the
-// lines that say why the program ends beyond those.
-inline constexpr size_t kLogBoxRoomBytes = size_t{64} << 10;
-inline constexpr size_t kLogEndRoomBytes = size_t{16} << 10;
+// The longest text of a line (kLogTextMax) and what the logs hold on disk
+// (kLogMaxBytes, kLogBoxRoomBytes, kLogEndRoomBytes) are in
+// app/base/budgets.h.
 
 // Creates or truncates the report log (a stored path) and remembers its
 // absolute native path, so that lines reach it from any working folder. A

@@ -2,14 +2,17 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/base/hold_account.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_device.h"
+#include "platform/draw/dd_state.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/picture_hold.h"
 #include "records/data_path.h"
@@ -240,6 +243,102 @@ void LinkSurfaceVariants() {
 void ReleaseFonts() {
   for (Font& font : g_Fonts) font.Release();
   for (DDSURFACEDATA& sd : g_FontWorkSD) DDReleaseSurface(&sd);
+}
+
+// ---- The groups of the surface table ----
+
+namespace {
+
+// Two entries of the table that make the same pixels of the same file.
+bool SameForm(const DDSURFACEINFO& a, const DDSURFACEINFO& b) {
+  return std::strcmp(a.szFileName, b.szFileName) == 0 && a.bColorKey == b.bColorKey &&
+         a.bPalMap == b.bPalMap && a.nMirrorWidth == b.nMirrorWidth &&
+         a.nMirrorHeight == b.nMirrorHeight;
+}
+
+// What a group of the table will make of files. The surface back end makes
+// one surface of each form (a file with its transparent colour and mirror
+// cells) and the entries that want it again share it, whatever memory they
+// ask for: nothing draws into a picture made from a file, and the software
+// device blits alike from either memory. The textured back end makes a
+// texture of each entry but the variants, which draw their parent's.
+struct TABLEGROUP {
+  std::vector<int> anSource;  // per entry: the group's entry whose surface it shares, or -1
+  int64_t nBytes = 0;         // what the group's own surfaces take
+  int64_t nGivenBack = 0;     // what its entries hold now (released before they are made)
+  int nPictures = 0;
+  const char* pszLargest = "";
+  int64_t nLargest = -1;
+  const char* pszTooLarge = nullptr;  // the first file larger than a surface may hold
+};
+
+// False, with a report-log line, for an index outside the table.
+bool PlanTableGroup(const DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount,
+                    TABLEGROUP& group) {
+  group.anSource.assign(static_cast<size_t>(nCount), -1);
+  for (int k = 0; k < nCount; ++k) {
+    const int i = lpIndices[k];
+    if (i < 0 || i >= g_DDState.nSurfaceCount) {
+      ReportLog("DDLoadSurfaceTable index %d out of range ( %d )", i, g_DDState.nSurfaceCount);
+      return false;
+    }
+    group.nGivenBack += lpSDTable[i].nHeldBytes;
+    const DDSURFACEINFO& info = g_DDState.lpSurfaceInfo[i];
+    if (DDIsWorkEntry(info)) continue;
+    if (g_DDState.lpDTCon) {
+      if (info.bVariant) continue;
+    } else {
+      for (int j = 0; j < k && group.anSource[k] < 0; ++j) {
+        const DDSURFACEINFO& other = g_DDState.lpSurfaceInfo[lpIndices[j]];
+        if (group.anSource[j] < 0 && !DDIsWorkEntry(other) && SameForm(info, other))
+          group.anSource[k] = j;
+      }
+      if (group.anSource[k] >= 0) continue;
+    }
+    bool bTooLarge = false;
+    const int64_t nBytes = DDPictureFileBytes(info.szFileName, &bTooLarge);
+    if (bTooLarge && !group.pszTooLarge) group.pszTooLarge = info.szFileName;
+    if (nBytes <= 0) continue;
+    group.nBytes += nBytes;
+    ++group.nPictures;
+    if (nBytes > group.nLargest) {
+      group.nLargest = nBytes;
+      group.pszLargest = info.szFileName;
+    }
+  }
+  return true;
+}
+
+// The box and the report-log line of a group too large for the room left.
+void RefuseTableGroup(const TABLEGROUP& group, int64_t nRoom) {
+  const long long nMegabytes = HoldMegabytes(group.nBytes);
+  const long long nLimit = nRoom >> 20;
+  ReportLog(
+      "%s : the %d pictures loaded with it take %lld MB, more than pictures can hold (%lld MB)",
+      group.pszLargest, group.nPictures, nMegabytes, nLimit);
+  if (group.nPictures == 1)
+    ErrorBoxf("画像 %s が大きすぎて、プレイできません！\n約 %lld MB（上限 %lld MB）",
+              group.pszLargest, nMegabytes, nLimit);
+  else
+    ErrorBoxf(
+        "画像 %s などが大きすぎて、プレイできません！\n画像 %d 枚：約 %lld MB（上限 %lld MB）",
+        group.pszLargest, group.nPictures, nMegabytes, nLimit);
+}
+
+}  // namespace
+
+bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount) {
+  if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
+  TABLEGROUP group;
+  if (!PlanTableGroup(lpSDTable, lpIndices, nCount, group)) return false;
+  // A bitmap no surface can hold is refused with the group, optional or not.
+  if (group.pszTooLarge && DDTooLargeBitmapBox(group.pszTooLarge)) return false;
+  const cPictureRoom room(group.nBytes, group.nGivenBack);
+  if (!room.Taken()) {
+    RefuseTableGroup(group, room.Room());
+    return false;
+  }
+  return DDMakeSurfaceGroup(lpSDTable, lpIndices, nCount, group.anSource.data());
 }
 
 // ---- The sheets of the database tables ----

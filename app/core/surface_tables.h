@@ -77,6 +77,19 @@ void LinkSurfaceVariants();
 // Releases the fonts and their digit strips (before the display goes).
 void ReleaseFonts();
 
+// Makes the entries lpIndices names of the table DDInit was given (each
+// released first): a work surface of its size, or a picture of its file
+// (DDMakeSurfaceGroup). What the pictures take is worked out from the
+// files' headers first: a group beyond the room pictures have left
+// (surface/picture_hold.h) is refused with a box naming its largest
+// picture, and nothing is made; so is one with a bitmap larger than a
+// surface may hold, with that bitmap's box (DDTooLargeBitmapBox). Under the
+// surface back end the entries that want the same pixels of a file share
+// one surface (DDShareSurface). False, after its box, when a picture that
+// is not optional cannot be made; with a report-log line for an index
+// outside the table.
+bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount);
+
 // ---- The sheets of the database tables ----
 //
 // The play scene makes sheets of the bitmaps that the rows of Bmp_CharaExc,

@@ -44,12 +44,12 @@ int64_t HeldFlowBytes(const cChara& chara) {
 
 // Whether the play scene's hold has room for the character's flows and
 // queue with nMore bytes more (the flows' part, whose share is
-// kMaxCharaFlowBytes), which its charge then holds; one report-log line an
+// kPlayCharaFlowBudget), which its charge then holds; one report-log line an
 // attempt when it has not. Without a play scene, whether they stay within
 // the share.
 bool FlowsFit(cChara& chara, int64_t nMore) {
   const int64_t nBytes = HeldFlowBytes(chara) + nMore;
-  if (g_lpPlayScene == nullptr) return nBytes <= kMaxCharaFlowBytes;
+  if (g_lpPlayScene == nullptr) return nBytes <= kPlayCharaFlowBudget;
   return chara.m_FlowsHeld.TrySet(g_lpPlayScene->m_Hold, ePlayPart::kFlows, nBytes);
 }
 

@@ -27,7 +27,7 @@ extern const ITEMCOMMANDPROC g_apfnItemCommand[kItemCommandCount];
 // names every flow. Added flows take the facing of the character's
 // definition. The character's flows, counted as the load counts them
 // (FlowSetUpBytes of stagedata/setup_size.h), are charged to the flows' part
-// of the play scene's hold (m_FlowsHeld; its share is kMaxCharaFlowBytes):
+// of the play scene's hold (m_FlowsHeld; its share is kPlayCharaFlowBudget):
 // an append or a replacement it has no room for (after the flows it
 // replaces are deleted) adds nothing, with one report-log line an attempt.
 // An item that appends flows and is taken again and again would otherwise

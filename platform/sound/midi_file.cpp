@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/base/budgets.h"
 #include "app/base/file_system.h"
 #include "app/base/report_log.h"
 
@@ -333,16 +334,13 @@ uint16_t cMidiFile::Division() const {
 void cMidiFile::Load(const char* pszFileName) {
   m_strName = pszFileName ? pszFileName : "";
   m_lpImage.reset();
-  // Music files are small; anything past this is not one (and would cost
-  // hundreds of megabytes to convert).
-  constexpr uint64_t kMaxFileSize = 4ull << 20;
   uint64_t nFileSize = 0;
   cFileBytes fileBytes;
   if (!GetFileSize(m_strName, nFileSize) || IsDirectory(m_strName)) {
     ReportLog("Midi %s Create ファイルが開けません", m_strName.c_str());
     return;
   }
-  if (nFileSize > kMaxFileSize) {
+  if (nFileSize > kMaxMusicFileBytes) {
     ReportLog("Midi %s Init ファイルが大きすぎます", m_strName.c_str());
     return;
   }

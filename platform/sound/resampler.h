@@ -13,20 +13,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/budgets.h"
 #include "platform/sound/audio_mixer.h"
 
 struct soxr;
 
-// Source rates the converters accept. Outside these a file is refused: the
-// filter for a far higher rate, or the converted data of a far lower one,
-// would grow without a sensible bound.
-inline constexpr int kMinSourceRate = 1000;
-inline constexpr int kMaxSourceRate = 384000;
+// Source rates the converters accept (kMinSourceRate to kMaxSourceRate);
+// outside these a file is refused, as is a sound whose conversion would
+// hold more than kMaxConvertedSamples.
 inline bool IsPlayableRate(int nRate) { return nRate >= kMinSourceRate && nRate <= kMaxSourceRate; }
-
-// The largest converted sound, in samples (about 23 minutes of mono at
-// 48,000 Hz); a larger one is refused.
-inline constexpr size_t kMaxConvertedSamples = size_t{1} << 26;
 
 // The frames a sound of nFrames frames at nInRate has at nOutRate, rounded
 // up: the room its conversion is given (which may make a frame less).

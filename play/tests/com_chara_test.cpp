@@ -281,7 +281,7 @@ TEST(ComCharaTest, SummonsOfLargeDefinitionsHoldAtMostTheirBudget) {
     cTestPlayScene& scene = world.Scene();
     const int64_t nCost =
         nType == CMD_SUMMON_CHARA ? CharaSetUpBytes(big, nullptr) : ItemSetUpBytes(bigItem);
-    const size_t nFits = static_cast<size_t>(kSummonBudget / nCost);
+    const size_t nFits = static_cast<size_t>(kPlaySummonBudget / nCost);
     ASSERT_GT(nFits, 10u);
     ASSERT_LT(nFits, 100u);
     auto summoned = [&] {
@@ -292,12 +292,12 @@ TEST(ComCharaTest, SummonsOfLargeDefinitionsHoldAtMostTheirBudget) {
     const size_t nStart = HeapBytesInUse();
     for (size_t n = 0; n < nFits + 8; ++n) {
       world.Frame(0, 0);
-      if (HeapBytesInUse() - nStart > static_cast<size_t>(2 * kSummonBudget)) break;
+      if (HeapBytesInUse() - nStart > static_cast<size_t>(2 * kPlaySummonBudget)) break;
     }
     const size_t nHeld = HeapBytesInUse() - nStart;
     EXPECT_EQ(summoned(), nFits);
     // The count follows the heap within the load's estimate (a quarter).
-    EXPECT_LT(nHeld, static_cast<size_t>(kSummonBudget + kSummonBudget / 4));
+    EXPECT_LT(nHeld, static_cast<size_t>(kPlaySummonBudget + kPlaySummonBudget / 4));
     EXPECT_EQ(world.Folder().ReportLogLineCount("further summons are left out"), 1)
         << world.Folder().ReportLogText();
 

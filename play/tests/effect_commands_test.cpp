@@ -313,7 +313,7 @@ void AddPictureFiles(cEffectWorld& w, int nFiles, const std::string& strBitmap) 
 // enemy fell): a stage holds at most kMaxLivePictures pictures, the 8,192
 // small ones a frame draws in time, and the play scene's hold holds the
 // pictures with their surfaces (each surface once, however many pictures
-// show it) within their share, kPictureBudget. The rest are left out with
+// show it) within their share, kPlayPictureBudget. The rest are left out with
 // one report-log line an attempt. Picture 0 takes them all away, and there
 // is room again.
 TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
@@ -334,7 +334,7 @@ TEST(PictureCommandTest, AStageHoldsAtMostItsLimitOfPicturesAndTheirSurfaces) {
     // bits a pixel).
     const int64_t nLarge = cPictureObject::HeldBytes() + cPictureSurface::HeldBytes(2048, 2048);
     const size_t nListed =
-        c.nFiles == 0 ? kMaxLivePictures : static_cast<size_t>(kPictureBudget / nLarge);
+        c.nFiles == 0 ? kMaxLivePictures : static_cast<size_t>(kPlayPictureBudget / nLarge);
     AddPictureFiles(w, c.nFiles, OneBitBitmap(2048));
     cTestPlayScene& scene = w.Scene();
     for (int n = 0; n < c.nShown; ++n) {

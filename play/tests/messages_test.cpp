@@ -521,7 +521,7 @@ TEST(MessageCommandTest, AWindowOfAnIdIsReplacedInItsPlaceAndFoundAgainByIdentit
 // taken pops up an icon: besides those that stop the game, a stage holds at
 // most kMaxLiveMessages messages, the 8,192 small ones a frame draws in
 // time, whose text windows take at most their share of the play scene's
-// hold, kMessageBudget (4 bytes a pixel; a window whose text is refreshed
+// hold, kPlayMessageBudget (4 bytes a pixel; a window whose text is refreshed
 // counted at the widest it may grow to), the rest left out with one
 // report-log line an attempt. Those that go make room again.
 TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
@@ -546,8 +546,8 @@ TEST(MessageCommandTest, AStageHoldsAtMostItsLimitOfMessagesAndTheirSurfaces) {
   } cases[] = {
       {"small windows", window("AB"), 8300, 8192},
       {"icons of items taken", cFlowCommand(), 8300, 8192},
-      {"windows of 2,042 x 2,034", window(strLarge), 20, kMessageBudget / (2042 * 2034 * 4)},
-      {"refreshed windows", refreshed, 1100, kMessageBudget / (2048 * 1602 * 4)},
+      {"windows of 2,042 x 2,034", window(strLarge), 20, kPlayMessageBudget / (2042 * 2034 * 4)},
+      {"refreshed windows", refreshed, 1100, kPlayMessageBudget / (2048 * 1602 * 4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,7 +90,7 @@ TEST(SetUpBudgetTest, StagesBeyondTheBudgetAreRefusedBeforeSetUp) {
       stage.m_vPlacedChara.back().m_vFlow.front().m_Commands.resize(c.nCommands);
     const SETUPSIZE size = StageSetUpSize(stage);
     ASSERT_EQ(size.nCharas, c.nCharas);
-    ASSERT_GT(size.nBytes, kSetUpBudget);
+    ASSERT_GT(size.nBytes, kPlaySetUpBudget);
 
     const LOADRESULT load = WriteAndLoad(stage, folder);
     EXPECT_EQ(load.nResult, 0);

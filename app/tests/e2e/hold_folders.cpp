@@ -480,7 +480,7 @@ bool WritePlayLimitsStage(const std::string& strFolder, bool bNearSetUpBudget) {
     // Copies of the large character far right, as many as take nine tenths
     // of what the set-up budget leaves.
     if (bNearSetUpBudget) {
-      const int64_t nRoom = kSetUpBudget - StageSetUpSize(stage).nBytes;
+      const int64_t nRoom = kPlaySetUpBudget - StageSetUpSize(stage).nBytes;
       const int64_t nCopies =
           std::min<int64_t>(nRoom * 9 / 10 / CharaSetUpBytes(large, nullptr), 128);
       if (nCopies < 2) return false;

@@ -118,7 +118,7 @@ TEST(ChangeFlowsTest, TheHerosChangesWaitForTheEndOfItsFlowStep) {
 
 // An item whose フローの変更 appends flows, taken again and again (items can be
 // summoned every frame), would grow the hero's flows without end: a
-// character's flows take at most kMaxCharaFlowBytes, counted as the load
+// character's flows take at most kPlayCharaFlowBudget, counted as the load
 // counts them, and an append or replacement beyond is left out with one
 // report-log line an attempt; deleted flows make room again. The copies of
 // the changes that the hero's queue holds count with its flows.
@@ -139,7 +139,7 @@ TEST(ChangeFlowsTest, ACharactersFlowsTakeAtMostTheirBudget) {
   replace[0].m_Params.At(1) = 5;
   const int64_t nOwn = FlowSetUpBytes(hero.m_Def.m_vFlow[0]);
   const size_t nFits =
-      static_cast<size_t>((kMaxCharaFlowBytes - nOwn) / FlowSetUpBytes(append[0].m_Flows[0]));
+      static_cast<size_t>((kPlayCharaFlowBudget - nOwn) / FlowSetUpBytes(append[0].m_Flows[0]));
   ASSERT_GT(nFits, 20u);
 
   for (size_t n = 0; n < nFits + 5; ++n) EXPECT_EQ(hero.RunItemCommands(append), 0);
@@ -160,7 +160,7 @@ TEST(ChangeFlowsTest, ACharactersFlowsTakeAtMostTheirBudget) {
   }
   const int64_t nCopy = static_cast<int64_t>(CommandBytes(append[0]));
   EXPECT_EQ(hero.m_vQueuedItemCmds.size(),
-            static_cast<size_t>((kMaxCharaFlowBytes - nOwn) / nCopy));
+            static_cast<size_t>((kPlayCharaFlowBudget - nOwn) / nCopy));
   EXPECT_EQ(hero.RunFlows(0), 0);
   EXPECT_EQ(hero.m_Def.m_vFlow.size(), nFits + 1);
   ExpectBound(hero);

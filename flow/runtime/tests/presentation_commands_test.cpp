@@ -90,7 +90,7 @@ TEST(PresentationCommandsTest, RunAnimeBelongsToItsFlow) {
 // An animation that loops stays listed until its flow removes it, so a flow
 // that starts one in every sub-step would grow the lists without end: the
 // entries of all characters hold at most their share of the play scene's
-// hold, kMaxAnimePlayBytes, and those started beyond are left out with one
+// hold, kPlayAnimeBudget, and those started beyond are left out with one
 // report-log line an attempt, until entries that go make room again.
 TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget) {
   cTestGameFolder folder;
@@ -107,14 +107,14 @@ TEST(PresentationCommandsTest, AnimationsStartedWithoutEndHoldAtMostTheirBudget)
   ANIMEPLAY probe;
   probe.Pattern.m_Patterns.assign(1, g_AnimePatterns.At(1));
   const size_t nFits =
-      static_cast<size_t>((kMaxAnimePlayBytes - nHeld) / cAnimePlayList::EntryBytes(probe.Pattern));
+      static_cast<size_t>((kPlayAnimeBudget - nHeld) / cAnimePlayList::EntryBytes(probe.Pattern));
   ASSERT_GT(nFits, 200u);
 
   const cFlowCommand run = MakeCommand(CMD_RUN_ANIME, 0, false, {1});
   for (size_t n = 0; n < nFits / 2; ++n) DoRunAnime(first, run, 1);
   for (size_t n = 0; n < nFits; ++n) DoRunAnime(second, run, 1);
   EXPECT_EQ(first.m_AnimePlays.size() + second.m_AnimePlays.size(), nFits);
-  EXPECT_LE(heldBytes(), kMaxAnimePlayBytes);
+  EXPECT_LE(heldBytes(), kPlayAnimeBudget);
   EXPECT_EQ(folder.ReportLogLineCount("further animations are left out"), 1)
       << folder.ReportLogText();
   // The first character's entries go with their flow: the second's may

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/draw/devices/surface_limits.h"
+#include "app/base/budgets.h"
 #include "platform/draw/pixels/blit_rows.h"
 #include "platform/draw/pixels/pixel_format.h"
 #include "platform/draw/pixels/pixel_rows.h"

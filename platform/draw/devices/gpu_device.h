@@ -20,9 +20,9 @@
 #include <set>
 #include <vector>
 
+#include "app/base/budgets.h"
 #include "platform/draw/devices/gpu_format.h"
 #include "platform/draw/devices/gpu_shading.h"
-#include "platform/draw/devices/surface_limits.h"
 #include "platform/draw/pixels/pixel_store.h"
 
 class cPresenter;
@@ -229,7 +229,7 @@ struct GPUCAPS {
   uint32_t Caps2 = GPUCAPS2_DYNAMICTEXTURES;
   uint32_t Caps3 = GPUCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD;
   uint32_t TextureCaps = 0;
-  // What the surface device accepts too (surface_limits.h).
+  // What the surface device accepts too (app/base/budgets.h).
   int MaxTextureWidth = kMaxSurfaceSide;
   int MaxTextureHeight = kMaxSurfaceSide;
 };

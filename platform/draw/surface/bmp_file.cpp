@@ -75,7 +75,8 @@ BmpLoadResult ParseLayout(const uint8_t* lpData, uint64_t nSize, BMPLAYOUT& layo
   const bool bTopDown = nHeight < 0;
   if (bTopDown) nHeight = -nHeight;
   if (nWidth <= 0 || nHeight <= 0) return Fail("bitmap width or height is not positive");
-  if (nWidth > kBmpMaxSide || nHeight > kBmpMaxSide || nWidth * nHeight > kBmpMaxPixels) {
+  if (nWidth > kMaxSurfaceSide || nHeight > kMaxSurfaceSide ||
+      nWidth * nHeight > kMaxSurfacePixels) {
     layout = BMPLAYOUT{.nWidth = nWidth, .nHeight = nHeight, .nBitCount = nBitCount};
     strError = "bitmap dimensions too large";
     return BmpLoadResult::kTooLarge;
@@ -300,7 +301,7 @@ BmpLoadResult OpenBmp(std::string_view storedPath, std::FILE*& pFile, BMPLAYOUT&
     const auto nSize = static_cast<uint64_t>(st.st_size);
     uint8_t abHead[kLayoutBytes] = {};
     const size_t nWant = static_cast<size_t>(std::min<uint64_t>(nSize, kLayoutBytes));
-    if (nSize > kBmpMaxFileSize) {
+    if (nSize > kMaxBitmapFileBytes) {
       strError = "file too large";
       result = BmpLoadResult::kBad;
     } else if (std::fread(abHead, 1, nWant, pFile) == nWant) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/base/budgets.h"
+
 // A colour-table entry in the layout of the file (blue, green, red, reserved).
 struct BMPCOLOR {
   uint8_t rgbBlue = 0;
@@ -25,10 +27,6 @@ struct BMPCOLOR {
   uint8_t rgbReserved = 0;
   bool operator==(const BMPCOLOR&) const = default;
 };
-
-// Limits of a picture the reader accepts.
-inline constexpr int kBmpMaxSide = 32767;
-inline constexpr int64_t kBmpMaxPixels = int64_t{1} << 25;
 
 // What the headers of a bitmap file say of its picture and where its
 // pixels lie, once they are checked against the file's length: a file whose
@@ -134,13 +132,10 @@ class cBmpImage {
   std::vector<uint32_t> m_Rgb;
 };
 
-// kTooLarge: the headers ask for a picture beyond kBmpMaxSide or
-// kBmpMaxPixels (a file that is not a bitmap at all, or damaged before its
+// kTooLarge: the headers ask for a picture beyond kMaxSurfaceSide or
+// kMaxSurfacePixels (a file that is not a bitmap at all, or damaged before its
 // size, is kBad).
 enum class BmpLoadResult { kOk, kMissing, kBad, kTooLarge };
-
-// Largest bitmap file read at all.
-inline constexpr uint64_t kBmpMaxFileSize = uint64_t{256} << 20;
 
 // What a bitmap file's headers say of its picture.
 struct BMPINFO {

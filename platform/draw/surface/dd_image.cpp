@@ -25,15 +25,15 @@ bool DDTooLargeBitmapBox(std::string_view storedPath) {
   const std::string strFile(storedPath);
   const auto nWidth = static_cast<long long>(info.nWidth);
   const auto nHeight = static_cast<long long>(info.nHeight);
-  const auto nMaxPixels = static_cast<long long>(kBmpMaxPixels);
+  const auto nMaxPixels = static_cast<long long>(kMaxSurfacePixels);
   ReportLog(
       "%s : a bitmap of %lld x %lld pixels, larger than a picture may be (%d pixels a side, "
       "%lld in all)",
-      strFile.c_str(), nWidth, nHeight, kBmpMaxSide, nMaxPixels);
+      strFile.c_str(), nWidth, nHeight, kMaxSurfaceSide, nMaxPixels);
   ErrorBoxf(
       "画像 %s は大きすぎて、読み込めません！\n%lld × %lld ドット（上限：幅・高さ %d ドット、計 "
       "%lld "
       "ドット）",
-      strFile.c_str(), nWidth, nHeight, kBmpMaxSide, nMaxPixels);
+      strFile.c_str(), nWidth, nHeight, kMaxSurfaceSide, nMaxPixels);
   return true;
 }

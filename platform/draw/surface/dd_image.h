@@ -35,7 +35,7 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFile, int nBpp, int bPalMap, 
 bool CreateMirror(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int nMirrorW, int nMirrorH);
 
 // A bitmap whose headers ask for a picture larger than a surface may hold
-// (kBmpMaxSide, kBmpMaxPixels of surface/bmp_file.h): true after one
+// (kMaxSurfaceSide, kMaxSurfacePixels of app/base/budgets.h): true after one
 // report-log line and the box that say it is too large, with its size and
 // the limits ("画像 <file> は大きすぎて、読み込めません！"); false, and
 // nothing said, for any other file.

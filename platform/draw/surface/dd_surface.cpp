@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "app/base/close_request.h"
-#include "app/base/hold_account.h"
 #include "app/base/message_box.h"
 #include "app/base/report_log.h"
 #include "platform/draw/dd_blit.h"
 #include "platform/draw/dd_state.h"
-#include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/picture_hold.h"
 
 std::list<DDSURFACEDATA*> g_SurfaceList;
@@ -328,105 +325,16 @@ bool DDCheckResult(int nCode) {
   }
 }
 
-namespace {
+bool DDIsWorkEntry(const DDSURFACEINFO& info) { return std::strcmp(info.szFileName, "E") == 0; }
 
-bool IsWorkEntry(const DDSURFACEINFO& info) { return std::strcmp(info.szFileName, "E") == 0; }
-
-// Two entries of the table that make the same pixels of the same file.
-bool SameForm(const DDSURFACEINFO& a, const DDSURFACEINFO& b) {
-  return std::strcmp(a.szFileName, b.szFileName) == 0 && a.bColorKey == b.bColorKey &&
-         a.bPalMap == b.bPalMap && a.nMirrorWidth == b.nMirrorWidth &&
-         a.nMirrorHeight == b.nMirrorHeight;
-}
-
-// What a group of the table will make of files. The surface back end makes
-// one surface of each form (a file with its transparent colour and mirror
-// cells) and the entries that want it again share it, whatever memory they
-// ask for: nothing draws into a picture made from a file, and the software
-// device blits alike from either memory. The textured back end makes a
-// texture of each entry but the variants, which draw their parent's.
-struct TABLEGROUP {
-  std::vector<int> anSource;  // per entry: the group's entry whose surface it shares, or -1
-  int64_t nBytes = 0;         // what the group's own surfaces take
-  int64_t nGivenBack = 0;     // what its entries hold now (released before they are made)
-  int nPictures = 0;
-  const char* pszLargest = "";
-  int64_t nLargest = -1;
-  const char* pszTooLarge = nullptr;  // the first file larger than a surface may hold
-};
-
-// False, with a report-log line, for an index outside the table.
-bool PlanTableGroup(const DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount,
-                    TABLEGROUP& group) {
-  group.anSource.assign(static_cast<size_t>(nCount), -1);
-  for (int k = 0; k < nCount; ++k) {
-    const int i = lpIndices[k];
-    if (i < 0 || i >= g_DDState.nSurfaceCount) {
-      ReportLog("DDLoadSurfaceTable index %d out of range ( %d )", i, g_DDState.nSurfaceCount);
-      return false;
-    }
-    group.nGivenBack += lpSDTable[i].nHeldBytes;
-    const DDSURFACEINFO& info = g_DDState.lpSurfaceInfo[i];
-    if (IsWorkEntry(info)) continue;
-    if (g_DDState.lpDTCon) {
-      if (info.bVariant) continue;
-    } else {
-      for (int j = 0; j < k && group.anSource[k] < 0; ++j) {
-        const DDSURFACEINFO& other = g_DDState.lpSurfaceInfo[lpIndices[j]];
-        if (group.anSource[j] < 0 && !IsWorkEntry(other) && SameForm(info, other))
-          group.anSource[k] = j;
-      }
-      if (group.anSource[k] >= 0) continue;
-    }
-    bool bTooLarge = false;
-    const int64_t nBytes = DDPictureFileBytes(info.szFileName, &bTooLarge);
-    if (bTooLarge && !group.pszTooLarge) group.pszTooLarge = info.szFileName;
-    if (nBytes <= 0) continue;
-    group.nBytes += nBytes;
-    ++group.nPictures;
-    if (nBytes > group.nLargest) {
-      group.nLargest = nBytes;
-      group.pszLargest = info.szFileName;
-    }
-  }
-  return true;
-}
-
-// The box and the report-log line of a group too large for the room left.
-void RefuseTableGroup(const TABLEGROUP& group, int64_t nRoom) {
-  const long long nMegabytes = HoldMegabytes(group.nBytes);
-  const long long nLimit = nRoom >> 20;
-  ReportLog(
-      "%s : the %d pictures loaded with it take %lld MB, more than pictures can hold (%lld MB)",
-      group.pszLargest, group.nPictures, nMegabytes, nLimit);
-  if (group.nPictures == 1)
-    ErrorBoxf("画像 %s が大きすぎて、プレイできません！\n約 %lld MB（上限 %lld MB）",
-              group.pszLargest, nMegabytes, nLimit);
-  else
-    ErrorBoxf(
-        "画像 %s などが大きすぎて、プレイできません！\n画像 %d 枚：約 %lld MB（上限 %lld MB）",
-        group.pszLargest, group.nPictures, nMegabytes, nLimit);
-}
-
-}  // namespace
-
-bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount) {
-  if (!lpSDTable || !g_DDState.lpSurfaceInfo) return false;
-  TABLEGROUP group;
-  if (!PlanTableGroup(lpSDTable, lpIndices, nCount, group)) return false;
-  // A bitmap no surface can hold is refused with the group, optional or not.
-  if (group.pszTooLarge && DDTooLargeBitmapBox(group.pszTooLarge)) return false;
-  const cPictureRoom room(group.nBytes, group.nGivenBack);
-  if (!room.Taken()) {
-    RefuseTableGroup(group, room.Room());
-    return false;
-  }
+bool DDMakeSurfaceGroup(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount,
+                        const int* lpnSource) {
   for (int k = 0; k < nCount; ++k) {
     const int i = lpIndices[k];
     DDSURFACEDATA* lpSD = &lpSDTable[i];
     const DDSURFACEINFO& info = g_DDState.lpSurfaceInfo[i];
     DDReleaseSurface(lpSD);
-    if (IsWorkEntry(info)) {
+    if (DDIsWorkEntry(info)) {
       if (!DDCreateSurface(lpSD, info.nWorkWidth, info.nWorkHeight, info.bColorKey, info.nDDMemory,
                            info.nDTMemory, info.bVariant, 0) &&
           !info.bOptional) {
@@ -437,7 +345,7 @@ bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCou
     }
     // A surface shared where the first entry of its form has one; an entry
     // whose file could not be read tries again and fails as it did.
-    const int nSource = group.anSource[static_cast<size_t>(k)];
+    const int nSource = lpnSource != nullptr ? lpnSource[k] : -1;
     if (nSource >= 0 && DDShareSurface(lpSD, &lpSDTable[lpIndices[nSource]], info.nDDMemory, 0, 0))
       continue;
     int nResult = DDCreateSurfaceFromFile(lpSD, info.szFileName, info.bColorKey, g_DDState.nBpp,

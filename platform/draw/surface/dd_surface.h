@@ -119,15 +119,19 @@ bool DDCreateSurfaceInList(cCheckedList<DDSURFACEDATA>& lSD, cCheckedList<DDSURF
 int DDReleaseSurfaceInList(cCheckedList<DDSURFACEDATA>& lSD, cCheckedList<DDSURFACEINFO>& lInfo,
                            DDSURFACEDATA* lpSD);
 bool DDCheckResult(int nCode);
+// An entry of a surface table that is a work surface of its size (its file
+// named "E"), not a picture of a file.
+bool DDIsWorkEntry(const DDSURFACEINFO& info);
 // Makes the entries lpIndices names of the table DDInit was given (each
-// released first): a work surface of its size, or a picture of its file.
-// What the pictures take is worked out from the files' headers first: a
-// group beyond the room pictures have left (surface/picture_hold.h) is
-// refused with a box naming its largest picture, and nothing is made. Under
-// the surface back end the entries that want the same pixels of a file
-// share one surface (DDShareSurface). False, after its box, when a picture
-// that is not optional cannot be made.
-bool DDLoadSurfaceTable(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount);
+// released first, every index within the table): a work surface of its
+// size, or a picture of its file, held as pictures. The entry k shares the
+// surface of entry lpIndices[lpnSource[k]], made before it, where lpnSource
+// gives one (>= 0) and that entry has a surface (DDShareSurface). Nothing
+// is weighed here: the game plans the group and takes its room first
+// (DDLoadSurfaceTable, app/core/surface_tables.h). False, after its box,
+// when a picture or work surface that is not optional cannot be made.
+bool DDMakeSurfaceGroup(DDSURFACEDATA* lpSDTable, const int* lpIndices, int nCount,
+                        const int* lpnSource);
 DDSURFACEINFO& SetSurfaceInfo(DDSURFACEINFO& info, const char* szFileName, int bColorKey,
                               int nDDMemory, int nDTMemory, int bVariant, int bPalMap,
                               int bOptional, int nMirrorWidth, int nMirrorHeight, int nWorkWidth,

@@ -236,7 +236,7 @@ TEST(BmpFile, RandomCorruptionIsRefusedOrStaysInBounds) {
     std::string strError;
     if (!Decode(file, image, strError)) continue;
     ++nDecoded;
-    ASSERT_LE(int64_t{image.Width()} * image.Height(), kBmpMaxPixels);
+    ASSERT_LE(int64_t{image.Width()} * image.Height(), kMaxSurfacePixels);
     uint32_t nSum = 0;
     for (int y = 0; y < image.Height(); ++y)
       for (int x = 0; x < image.Width(); ++x) nSum += image.PixelRgb(x, y);
@@ -284,8 +284,8 @@ TEST(BmpFile, HeadersAloneSayWhatTheLoadFinds) {
     ASSERT_EQ(result, LoadBmpFile("bmp\\file.bmp", image)) << i;
     if (result == BmpLoadResult::kTooLarge) {
       // The size the headers ask for, which the load refuses.
-      ASSERT_TRUE(info.nWidth > kBmpMaxSide || info.nHeight > kBmpMaxSide ||
-                  info.nWidth * info.nHeight > kBmpMaxPixels)
+      ASSERT_TRUE(info.nWidth > kMaxSurfaceSide || info.nHeight > kMaxSurfaceSide ||
+                  info.nWidth * info.nHeight > kMaxSurfacePixels)
           << i;
       ++nTooLarge;
       continue;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/core/surface_tables.h"
 #include "platform/draw/dd_state.h"
 #include "platform/draw/tests/bmp_builder.h"
 #include "platform/draw/tests/draw_fixture.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/base/hold_account.h"
+#include "app/core/surface_tables.h"
 #include "platform/draw/dd_state.h"
 #include "platform/draw/surface/dd_image.h"
 #include "platform/draw/surface/picture_hold.h"
