@@ -208,6 +208,9 @@ class cShot : public cGameObject {
   // The characters this sword or piercing shot has hit already (object ids):
   // grown only by the play scene (NoteShotHit), which charges its room.
   cHitIdSet m_HitIds;
+  // A listed shot's own number among those listed (cShotSlots), the bit of
+  // the characters' cShotHitBits that tells whether it hit them; -1 unlisted.
+  int32_t m_nHitSlot = -1;
   SHOTLISTPLACE m_Place;
   // A listed shot's charges to the play scene's hold: the shot, its hit list.
   cPlayCharge m_Held;
