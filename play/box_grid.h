@@ -53,13 +53,12 @@ class cBoxGrid {
   size_t BucketSize(size_t nBucket) const {
     return m_vCellStart[nBucket + 1] - m_vCellStart[nBucket];
   }
-  // Whether test(nBucket) holds for every bucket that is not empty among
-  // those a query of rc and nGroups reads, while no rectangle of those groups
-  // is listed everywhere (false when one is, or when rc lies far out): when
-  // it does, and test tells that the caller wants none of a bucket's
-  // rectangles, it wants none that the query would report.
-  template <class Test>
-  bool EveryBucket(const DRECT& rc, uint32_t nGroups, Test&& test) const;
+  // Lists in buckets those that are not empty among the buckets a query of
+  // rc and nGroups reads: true, unless a rectangle of those groups is listed
+  // everywhere or rc lies far out (false: the list says nothing). A caller
+  // that wants none of the rectangles of the listed buckets wants none that
+  // the query would report.
+  bool BucketsNear(const DRECT& rc, uint32_t nGroups, std::vector<size_t>& buckets) const;
   // Whether pred(tag) holds for every rectangle of the bucket, in its order,
   // up to the first for which it does not.
   template <class Pred>
@@ -168,27 +167,4 @@ void cBoxGrid::Query(const DRECT& rc, uint32_t nGroups, Fn&& fn) const {
       }
     }
   }
-}
-
-template <class Test>
-bool cBoxGrid::EveryBucket(const DRECT& rc, uint32_t nGroups, Test&& test) const {
-  nGroups &= kAllGroups;
-  SPAN q;
-  if (!Spans(rc, q)) return false;
-  for (const uint32_t n : m_vEverywhere)
-    if (InGroups(m_vEntries[n], nGroups)) return false;
-  if (m_nCols == 0 || nGroups == 0) return true;
-  const double dRight = m_dLeft + m_nCols / m_dPerCell, dBottom = m_dTop + m_nRows / m_dPerCell;
-  if (q.x2 < m_dLeft || q.y2 < m_dTop || q.x1 > dRight || q.y1 > dBottom) return true;
-  const int32_t c1 = Col(q.x1), c2 = Col(q.x2), r1 = Row(q.y1), r2 = Row(q.y2);
-  for (int32_t r = r1; r <= r2; ++r) {
-    for (int32_t c = c1; c <= c2; ++c) {
-      const size_t nCell = CellBuckets(c, r);
-      for (uint32_t m = nGroups; m != 0; m &= m - 1) {
-        const size_t nBucket = nCell + static_cast<size_t>(__builtin_ctz(m));
-        if (m_vCellStart[nBucket] != m_vCellStart[nBucket + 1] && !test(nBucket)) return false;
-      }
-    }
-  }
-  return true;
 }

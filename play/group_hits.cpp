@@ -478,9 +478,9 @@ class cHitWalk {
   }
 
   // Whether the shot a hit every character that the grid holds near it
-  // among the factions of nGroups, when it is a sword or a piercing shot
-  // that hit someone (in the phase of kPiles): then none of them may meet
-  // it, and the grid's answer would hold none. A bucket of a few characters
+  // among the factions of nGroups (in the phase of kPiles): then none of
+  // them may meet it, and the grid's answer would hold none. (A shot that
+  // hit nobody is told so by the first character it asks about.) A bucket of a few characters
   // is asked character by character, one of more through its pile
   // (PileHas), one bit for them all.
   bool HitAllNear(const Outer& a, uint32_t nGroups) {
@@ -488,16 +488,33 @@ class cHitWalk {
       return false;
     } else {
       const int32_t nSlot = a.m_nHitSlot;
-      if (nSlot < 0 || a.m_HitIds.Size() == 0) return false;
-      const cBoxGrid& grid = m_w.grid;
-      return grid.EveryBucket(Phase::Box(a), nGroups, [&](size_t nBucket) {
-        if (grid.BucketSize(nBucket) > m_w.nFewInBucket) return PileHas(nBucket, nSlot);
-        return grid.AllInBucket(nBucket, [&](uint32_t nB) {
-          const Inner& k = **m_Inner.its[nB];
-          return k.m_HitByShots.Test(k.m_nId, nSlot);
-        });
-      });
+      if (nSlot < 0) return false;
+      // Shots on one spot share their box: the buckets of the last box
+      // asked about serve the next while the listing stays.
+      HITWALK::NEAR& near = m_w.near;
+      const DRECT rc = Phase::Box(a);
+      if (near.nStamp != m_w.nStamp || near.nGroups != nGroups || near.rc.x1 != rc.x1 ||
+          near.rc.y1 != rc.y1 || near.rc.x2 != rc.x2 || near.rc.y2 != rc.y2) {
+        near.rc = rc;
+        near.nGroups = nGroups;
+        near.nStamp = m_w.nStamp;
+        near.bListed = m_w.grid.BucketsNear(rc, nGroups, near.buckets);
+      }
+      if (!near.bListed) return false;
+      for (const size_t nBucket : near.buckets)
+        if (!BucketHit(nBucket, nSlot)) return false;
+      return true;
     }
+  }
+
+  // Whether the shot of slot nSlot hit every character of the bucket.
+  bool BucketHit(size_t nBucket, int32_t nSlot) {
+    const cBoxGrid& grid = m_w.grid;
+    if (grid.BucketSize(nBucket) > m_w.nFewInBucket) return PileHas(nBucket, nSlot);
+    return grid.AllInBucket(nBucket, [&](uint32_t nB) {
+      const Inner& k = **m_Inner.its[nB];
+      return k.m_HitByShots.Test(k.m_nId, nSlot);
+    });
   }
 
   // Whether the shot of slot nSlot hit every character of the bucket: the
@@ -609,7 +626,7 @@ int cPlayScene::HitGroups() {
   if (const int r = Walk<CHARAS_AT_CHARAS>(*this, w, bPaired, m_vFactionChara, m_vFactionChara))
     return r;
   // Two shots meet only when one can be shot down.
-  if (std::ranges::any_of(m_ShotList, Breakable))
+  if (m_nBreakableShots != 0)
     Walk<SHOTS_AT_SHOTS>(*this, w, bPaired, m_vFactionShot, m_vFactionShot);
   return 0;
 }

@@ -128,6 +128,16 @@ struct HITWALK {
   std::vector<PILE> piles;
   std::vector<uint64_t> pileWords;
   uint64_t nPileStamp = 0;  // the stamp pileWords were worked out at
+  // The buckets near the box a shot last asked about (BucketsNear), while
+  // nStamp stays.
+  struct NEAR {
+    DRECT rc{};
+    uint32_t nGroups = 0;
+    uint64_t nStamp = 0;
+    bool bListed = false;
+    std::vector<size_t> buckets;
+  };
+  NEAR near;
   // Buckets of more characters than this are asked through their pile.
   size_t nFewInBucket = 8;
   // Moves on with every listing (the buckets change) and every shot slot
@@ -823,6 +833,7 @@ class cPlayScene : public cScene, public cFlowContext {
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
   cShotSlots<kMaxLiveShots> m_ShotSlots;        // of the listed shots
+  size_t m_nBreakableShots = 0;                 // listed shots that can be shot down
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
   // The list entries and characters that taking characters off the stage

@@ -54,6 +54,7 @@ cShot* cPlayScene::AddShot(const cShot& shot) {
   listed.m_HitIds = cHitIdSet();
   listed.m_nHitSlot = m_ShotSlots.Take();
   ++m_HitWalk.nStamp;
+  m_nBreakableShots += listed.m_Settings.m_bBreakable != 0;
   ++m_nNextShotId;
   return &listed;
 }
@@ -99,6 +100,7 @@ void cPlayScene::UnlistShot(cShot& shot) {
   if (cChara* lpTarget = shot.m_nTargetId >= 0 ? FindCharaById(shot.m_nTargetId) : nullptr)
     std::erase(lpTarget->m_vShots, shot.m_nId);
   if (shot.m_nHitSlot >= 0) {
+    m_nBreakableShots -= shot.m_Settings.m_bBreakable != 0;
     // The characters it hit that are still on the stage lose its bit.
     shot.m_HitIds.ForEach([&](int32_t nId) {
       if (cChara* lpHit = FindCharaById(nId)) lpHit->m_HitByShots.Reset(nId, shot.m_nHitSlot);
@@ -125,6 +127,7 @@ void cPlayScene::ClearShots() {
   m_vFactionShot.assign(kFactions, cShotPtrList());
   m_ShotList.clear();
   m_ShotSlots.Clear();
+  m_nBreakableShots = 0;
   for (cPlayer& hero : Player) hero.m_HitByShots.Clear();
   for (const std::unique_ptr<cComChara>& lpChara : m_CharaList) lpChara->m_HitByShots.Clear();
   m_nShotReports = 0;
