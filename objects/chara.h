@@ -32,6 +32,7 @@
 #include "objects/anime_play_list.h"
 #include "objects/effect_playback.h"
 #include "objects/game_object.h"
+#include "objects/hit_id_set.h"
 #include "stagedata/chara.h"
 
 class cCondition;
@@ -117,6 +118,7 @@ struct cCharaFields {
   int32_t m_nLinkEpoch = 0;                // moves on at every UnlinkCharas
   CHARALISTPLACE m_FactionPlace;           // set by the play scene's lists
   std::vector<int32_t> m_vShots;           // ids of the shots aimed at this character
+  cShotHitBits m_HitByShots;               // the listed shots that hit it, by slot
   cEdChara m_Def;                          // own copy of the definition and its flows
   int32_t m_nRunnerKey = 0;                // serial of runner keys
   cCheckedVector<cFlowRunner> m_vRunners;  // runner i runs flow i of m_Def

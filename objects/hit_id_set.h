@@ -13,6 +13,8 @@
 // when those still on the stage fill half of it. What the table takes is
 // what its owner charges (Bytes).
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -77,4 +79,94 @@ class cHitIdSet {
 
   std::vector<int32_t> m_vSlots;
   size_t m_nSize = 0;
+};
+
+// cShotSlots: the slot numbers of the listed shots, each shot its own while
+// it is listed, the lowest free one given first, so that the numbers stay
+// as low as the count of shots allows. (Play decides nothing by them: they
+// number the bits of cShotHitBits.)
+template <size_t kSlots>
+class cShotSlots {
+ public:
+  static_assert(kSlots % 64 == 0);
+  // The lowest free slot, now taken; -1 when every slot is taken.
+  int32_t Take() {
+    for (size_t w = m_nFirstFree; w < m_aUsed.size(); ++w) {
+      if (~m_aUsed[w] == 0) continue;
+      const int nBit = std::countr_one(m_aUsed[w]);
+      m_aUsed[w] |= uint64_t{1} << nBit;
+      m_nFirstFree = w;
+      return static_cast<int32_t>(w * 64 + static_cast<size_t>(nBit));
+    }
+    m_nFirstFree = m_aUsed.size();
+    return -1;
+  }
+  // Frees a taken slot; -1 is ignored.
+  void Give(int32_t nSlot) {
+    if (nSlot < 0 || static_cast<size_t>(nSlot) >= kSlots) return;
+    const auto w = static_cast<size_t>(nSlot) / 64;
+    m_aUsed[w] &= ~(uint64_t{1} << (nSlot % 64));
+    m_nFirstFree = std::min(m_nFirstFree, w);
+  }
+  void Clear() {
+    m_aUsed.fill(0);
+    m_nFirstFree = 0;
+  }
+
+ private:
+  std::array<uint64_t, kSlots / 64> m_aUsed{};
+  size_t m_nFirstFree = 0;  // no free slot lies in a word before it
+};
+
+// cShotHitBits: which listed shots have hit a character, one bit a shot's
+// slot (cShotSlots): the bit of slot s is set exactly while the shot in that
+// slot holds the character's id in its set of hits. The play scene sets a
+// bit when it notes the hit and clears it when the shot leaves, so that the
+// hit walk can tell with one word that every character piled on a spot was
+// hit by a shot already, where asking the shot's set about each costs a
+// look-up of each.
+//
+// The bits belong to the id they were set for: a character given another id
+// (set up again) holds none. A copy of a character holds none either, nor
+// does one a character was assigned from keep its own: no shot holds the id
+// of a copy, and the bits may only ever say too little, never too much.
+class cShotHitBits {
+ public:
+  cShotHitBits() = default;
+  cShotHitBits(const cShotHitBits&) {}
+  cShotHitBits& operator=(const cShotHitBits&) {
+    Clear();
+    return *this;
+  }
+
+  bool Test(int32_t nId, int32_t nSlot) const {
+    const auto w = static_cast<size_t>(nSlot) / 64;
+    return nId == m_nId && w < m_vWords.size() && (m_vWords[w] >> (nSlot % 64) & 1) != 0;
+  }
+  // The words of the bits of character nId (none for another id).
+  const std::vector<uint64_t>& Words(int32_t nId) const { return nId == m_nId ? m_vWords : kNone; }
+  void Set(int32_t nId, int32_t nSlot) {
+    if (nSlot < 0) return;
+    if (nId != m_nId) {
+      m_vWords.clear();
+      m_nId = nId;
+    }
+    const auto w = static_cast<size_t>(nSlot) / 64;
+    if (w >= m_vWords.size()) m_vWords.resize(w + 1, 0);
+    m_vWords[w] |= uint64_t{1} << (nSlot % 64);
+  }
+  void Reset(int32_t nId, int32_t nSlot) {
+    const auto w = static_cast<size_t>(nSlot) / 64;
+    if (nSlot >= 0 && nId == m_nId && w < m_vWords.size())
+      m_vWords[w] &= ~(uint64_t{1} << (nSlot % 64));
+  }
+  void Clear() {
+    m_vWords.clear();
+    m_nId = -1;
+  }
+
+ private:
+  static inline const std::vector<uint64_t> kNone;
+  std::vector<uint64_t> m_vWords;
+  int32_t m_nId = -1;
 };

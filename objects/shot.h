@@ -194,6 +194,10 @@ class cShot : public cGameObject {
   double m_dWaveDirX = 0.0;  // unit vector across the own velocity
   double m_dWaveDirY = 0.0;
   DRECT m_rcHit;
+  // A listed shot's own number among those listed (cShotSlots), the bit of
+  // the characters' cShotHitBits that tells whether it hit them; -1 unlisted.
+  // Beside the hit area, which the hit walk reads with it.
+  int32_t m_nHitSlot = -1;
   int32_t m_nHitX = 0;  // hit box inside the box, scaled
   int32_t m_nHitY = 0;
   int32_t m_nHitW = 0;

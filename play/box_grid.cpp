@@ -85,3 +85,26 @@ void cBoxGrid::Build() {
       for (int32_t c = e.nCol; c <= c2; ++c) m_vCellEntries[--m_vCellStart[Bucket(c, r, e)]] = e;
   }
 }
+
+bool cBoxGrid::BucketsNear(const DRECT& rc, uint32_t nGroups, std::vector<size_t>& buckets) const {
+  buckets.clear();
+  nGroups &= kAllGroups;
+  SPAN q;
+  if (!Spans(rc, q)) return false;
+  for (const uint32_t n : m_vEverywhere)
+    if (InGroups(m_vEntries[n], nGroups)) return false;
+  if (m_nCols == 0 || nGroups == 0) return true;
+  const double dRight = m_dLeft + m_nCols / m_dPerCell, dBottom = m_dTop + m_nRows / m_dPerCell;
+  if (q.x2 < m_dLeft || q.y2 < m_dTop || q.x1 > dRight || q.y1 > dBottom) return true;
+  const int32_t c1 = Col(q.x1), c2 = Col(q.x2), r1 = Row(q.y1), r2 = Row(q.y2);
+  for (int32_t r = r1; r <= r2; ++r) {
+    for (int32_t c = c1; c <= c2; ++c) {
+      const size_t nCell = CellBuckets(c, r);
+      for (uint32_t m = nGroups; m != 0; m &= m - 1) {
+        const size_t nBucket = nCell + static_cast<size_t>(__builtin_ctz(m));
+        if (m_vCellStart[nBucket] != m_vCellStart[nBucket + 1]) buckets.push_back(nBucket);
+      }
+    }
+  }
+  return true;
+}

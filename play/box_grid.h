@@ -46,6 +46,28 @@ class cBoxGrid {
     Query(rc, kAllGroups, fn);
   }
 
+  // The grid's buckets: those of each cell, one a group. A query reports
+  // only rectangles of the buckets of its groups in the cells its rc spans,
+  // and of the rectangles listed everywhere.
+  size_t Buckets() const { return m_vCellStart.empty() ? 0 : m_vCellStart.size() - 1; }
+  size_t BucketSize(size_t nBucket) const {
+    return m_vCellStart[nBucket + 1] - m_vCellStart[nBucket];
+  }
+  // Lists in buckets those that are not empty among the buckets a query of
+  // rc and nGroups reads: true, unless a rectangle of those groups is listed
+  // everywhere or rc lies far out (false: the list says nothing). A caller
+  // that wants none of the rectangles of the listed buckets wants none that
+  // the query would report.
+  bool BucketsNear(const DRECT& rc, uint32_t nGroups, std::vector<size_t>& buckets) const;
+  // Whether pred(tag) holds for every rectangle of the bucket, in its order,
+  // up to the first for which it does not.
+  template <class Pred>
+  bool AllInBucket(size_t nBucket, Pred&& pred) const {
+    for (uint32_t n = m_vCellStart[nBucket]; n != m_vCellStart[nBucket + 1]; ++n)
+      if (!pred(m_vCellEntries[n].nTag)) return false;
+    return true;
+  }
+
  private:
   struct SPAN {
     double x1, y1, x2, y2;  // min and max of each axis

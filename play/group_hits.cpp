@@ -109,7 +109,7 @@ int ShotHits(cPlayScene& scene, cShot& shot, cChara& k, MET& met) {
   // hits has no room to grow leaves as a bullet does.
   const cEdShot& s = shot.m_Settings;
   const bool bPierce = k.m_Def.m_bBlockChara ? s.m_bPierceBlockChara : s.m_bPierceChara;
-  if ((shot.m_bIsShot && !bPierce) || !scene.NoteShotHit(shot, k.m_nId)) met.bOuterGoes = true;
+  if ((shot.m_bIsShot && !bPierce) || !scene.NoteShotHit(shot, k)) met.bOuterGoes = true;
   if (s.m_nItemSrc == 0) return 0;
   const cEdItem* lpDef = GetItemDef(s.m_nItemSrc, s.m_nItemNo);
   if (lpDef == nullptr) return 0;
@@ -157,8 +157,11 @@ int TouchCharas(cPlayScene& scene, cChara& o, cChara& q, MET& met) {
 // area and the character's damage area. A sword or a piercing shot that hit
 // a character never meets it again while both are on the stage, so the
 // pairs it hit already are not listed: within a walk a pair becomes hit only
-// by meeting, and no character leaves.
+// by meeting, and no character leaves. The characters' bits of the shots
+// that hit them (kPiles) tell the walk when a shot hit every character near
+// it, so that it need not ask about each.
 struct SHOTS_AT_CHARAS {
+  static constexpr bool kPiles = true;
   static constexpr bool Against(int a, int b) { return a != b; }
   static bool TakesPart(const cShot& s) { return ShotTakesPart(s); }
   static bool TakesPart(const cChara& c) { return Shootable(c); }
@@ -431,9 +434,11 @@ class cHitWalk {
     std::vector<uint32_t>& found = m_w.row;
     const auto pair = [&](size_t nA, const Outer& objA) {
       found.clear();
-      m_w.grid.Query(Phase::Box(objA), nMeets, [&](uint32_t nB) {
-        if (inner.gone[nB] == 0 && Phase::MayMeet(objA, **inner.its[nB])) found.push_back(nB);
-      });
+      if (!HitAllNear(objA, nMeets))
+        m_w.grid.Query(Phase::Box(objA), nMeets, [&](uint32_t nB) {
+          ++m_w.nLooks;
+          if (inner.gone[nB] == 0 && Phase::MayMeet(objA, **inner.its[nB])) found.push_back(nB);
+        });
       // A crowd in one cell comes sorted already.
       if (!std::ranges::is_sorted(found)) std::ranges::sort(found);
       for (const uint32_t nB : found) m_w.pairs[inner.factions[nB]].push_back(PairKey(nA, nB));
@@ -462,12 +467,91 @@ class cHitWalk {
     std::vector<uint32_t>& places = m_w.row;
     places.clear();
     const HITLISTING<InnerList>& inner = m_Inner;
+    if (HitAllNear(a, 1u << b)) return;
     m_w.grid.Query(Phase::Box(a), 1u << b, [&](uint32_t nB) {
+      ++m_w.nLooks;
       if (nB >= nFrom && inner.gone[nB] == 0 && Phase::MayMeet(a, **inner.its[nB]))
         places.push_back(nB);
     });
     if (!std::ranges::is_sorted(places)) std::ranges::sort(places);
     m_w.nWork += static_cast<int64_t>(places.size());
+  }
+
+  // Whether the shot a hit every character that the grid holds near it
+  // among the factions of nGroups (in the phase of kPiles): then none of
+  // them may meet it, and the grid's answer would hold none. (A shot that
+  // hit nobody is told so by the first character it asks about.) A bucket of a few characters
+  // is asked character by character, one of more through its pile
+  // (PileHas), one bit for them all.
+  bool HitAllNear(const Outer& a, uint32_t nGroups) {
+    if constexpr (!requires { Phase::kPiles; }) {
+      return false;
+    } else {
+      const int32_t nSlot = a.m_nHitSlot;
+      if (nSlot < 0) return false;
+      // Shots on one spot share their box: the buckets of the last box
+      // asked about serve the next while the listing stays.
+      HITWALK::NEAR& near = m_w.near;
+      const DRECT rc = Phase::Box(a);
+      if (near.nStamp != m_w.nStamp || near.nGroups != nGroups || near.rc.x1 != rc.x1 ||
+          near.rc.y1 != rc.y1 || near.rc.x2 != rc.x2 || near.rc.y2 != rc.y2) {
+        near.rc = rc;
+        near.nGroups = nGroups;
+        near.nStamp = m_w.nStamp;
+        near.bListed = m_w.grid.BucketsNear(rc, nGroups, near.buckets);
+      }
+      if (!near.bListed) return false;
+      for (const size_t nBucket : near.buckets)
+        if (!BucketHit(nBucket, nSlot)) return false;
+      return true;
+    }
+  }
+
+  // Whether the shot of slot nSlot hit every character of the bucket.
+  bool BucketHit(size_t nBucket, int32_t nSlot) {
+    const cBoxGrid& grid = m_w.grid;
+    if (grid.BucketSize(nBucket) > m_w.nFewInBucket) return PileHas(nBucket, nSlot);
+    return grid.AllInBucket(nBucket, [&](uint32_t nB) {
+      const Inner& k = **m_Inner.its[nB];
+      return k.m_HitByShots.Test(k.m_nId, nSlot);
+    });
+  }
+
+  // Whether the shot of slot nSlot hit every character of the bucket: the
+  // AND of their bits, worked out for the bucket when a shot first asks
+  // after the listing or a shot's slot was given (HITWALK::nStamp). Bits set
+  // since then by hits leave it short, which costs only a question to the
+  // grid; bits cleared since belong to shots that have left.
+  bool PileHas(size_t nBucket, int32_t nSlot) {
+    HITWALK& w = m_w;
+    if (w.piles.size() < w.grid.Buckets()) w.piles.resize(w.grid.Buckets());
+    HITWALK::PILE& pile = w.piles[nBucket];
+    if (pile.nStamp != w.nStamp) {
+      if (w.nPileStamp != w.nStamp) {
+        w.pileWords.clear();
+        w.nPileStamp = w.nStamp;
+      }
+      const size_t nAt = w.pileWords.size();
+      size_t nWords = 0;
+      bool bFirst = true;
+      w.grid.AllInBucket(nBucket, [&](uint32_t nB) {
+        const Inner& k = **m_Inner.its[nB];
+        const std::vector<uint64_t>& words = k.m_HitByShots.Words(k.m_nId);
+        if (bFirst) {
+          w.pileWords.insert(w.pileWords.end(), words.begin(), words.end());
+          nWords = words.size();
+          bFirst = false;
+        } else {
+          nWords = std::min(nWords, words.size());
+          for (size_t i = 0; i < nWords; ++i) w.pileWords[nAt + i] &= words[i];
+        }
+        return nWords != 0;
+      });
+      w.pileWords.resize(nAt + nWords);
+      pile = {w.nStamp, static_cast<uint32_t>(nAt), static_cast<uint32_t>(nWords)};
+    }
+    const auto nWord = static_cast<uint32_t>(nSlot) / 64;
+    return nWord < pile.nWords && (w.pileWords[pile.nAt + nWord] >> (nSlot % 64) & 1) != 0;
   }
 
   // Lists the inner objects that take part, with their boxes in the grid;
@@ -493,6 +577,7 @@ class cHitWalk {
     }
     l.starts[kFactions] = l.its.size();
     m_w.grid.Build();
+    ++m_w.nStamp;
     l.gone.assign(l.its.size(), 0);
     m_w.nWork += static_cast<int64_t>(l.its.size());
     return nMark;
@@ -541,7 +626,7 @@ int cPlayScene::HitGroups() {
   if (const int r = Walk<CHARAS_AT_CHARAS>(*this, w, bPaired, m_vFactionChara, m_vFactionChara))
     return r;
   // Two shots meet only when one can be shot down.
-  if (std::ranges::any_of(m_ShotList, Breakable))
+  if (m_nBreakableShots != 0)
     Walk<SHOTS_AT_SHOTS>(*this, w, bPaired, m_vFactionShot, m_vFactionShot);
   return 0;
 }

@@ -92,7 +92,35 @@ struct HITWALK {
   HITLISTING<cShotPtrList> shots;
   std::array<std::vector<uint64_t>, kFactions> pairs;
   std::vector<uint32_t> row;
+  // For the shots against characters, by bucket of the grid: the shots that
+  // hit every character of a bucket that holds many (the AND of their
+  // cShotHitBits), worked out when a shot first asks, valid while nStamp
+  // stays; the words of all of them in pileWords.
+  struct PILE {
+    uint64_t nStamp = 0;
+    uint32_t nAt = 0, nWords = 0;
+  };
+  std::vector<PILE> piles;
+  std::vector<uint64_t> pileWords;
+  uint64_t nPileStamp = 0;  // the stamp pileWords were worked out at
+  // The buckets near the box a shot last asked about (BucketsNear), while
+  // nStamp stays.
+  struct NEAR {
+    DRECT rc{};
+    uint32_t nGroups = 0;
+    uint64_t nStamp = 0;
+    bool bListed = false;
+    std::vector<size_t> buckets;
+  };
+  NEAR near;
+  // Buckets of more characters than this are asked through their pile.
+  size_t nFewInBucket = 8;
+  // Moves on with every listing (the buckets change) and every shot slot
+  // given (a slot's bits cleared since a pile was worked out may be set
+  // again only for a new shot).
+  uint64_t nStamp = 1;
   int64_t nWork = 0;   // objects listed and pairs found, ever (for tests)
+  int64_t nLooks = 0;  // objects the grid reported to a walk, each asked about, ever (for tests)
   bool bBusy = false;  // a walk runs
 };
 
@@ -232,15 +260,16 @@ class cPlayScene : public cScene, public cFlowContext {
   // The heap a listed shot takes beside its hit list: the shot in its node
   // and its node in the faction list.
   static int64_t ShotBytes();
-  // Notes that the sword or piercing shot hit character nCharaId, charging
+  // Notes that the sword or piercing shot hit character k, charging
   // the growth of its set of hits (cHitIdSet: 4 bytes a slot, at least two
   // slots a hit) to m_Hold. False when
   // m_Hold has no room for it: the hit is not noted, and the caller ends the
   // shot as a bullet ends when it hits, so that it neither hits that
   // character again nor holds more (one report-log line an attempt).
-  bool NoteShotHit(cShot& shot, int32_t nCharaId);
+  bool NoteShotHit(cShot& shot, cChara& k);
   // Takes the shot off the stage: out of its faction list and its target's
-  // list of aimed shots, destroyed. The next node of the shot list, or of
+  // list of aimed shots, its slot and its bits in the characters it hit
+  // freed, destroyed. The next node of the shot list, or of
   // the shot's faction list.
   cShotList::iterator RemoveShot(cShotList::const_iterator it);
   cShotPtrList::iterator RemoveShot(cShot& shot);
@@ -811,6 +840,8 @@ class cPlayScene : public cScene, public cFlowContext {
   size_t m_nPlacedItems = 0;  // items the placements made in this attempt
   cShotList m_ShotList;
   cCheckedVector<cShotPtrList> m_vFactionShot;  // kFactions lists
+  cShotSlots<kMaxLiveShots> m_ShotSlots;        // of the listed shots
+  size_t m_nBreakableShots = 0;                 // listed shots that can be shot down
   // The listed computer characters by object id.
   std::unordered_map<int32_t, cChara*> m_CharaById;
   // The list entries and characters that taking characters off the stage

@@ -48,13 +48,18 @@ cShot* cPlayScene::AddShot(const cShot& shot) {
   listed.m_Place.nFaction = static_cast<size_t>(nFaction) < m_vFactionShot.size() ? nFaction : 0;
   listed.m_Place.itShot = std::prev(m_ShotList.end());
   listed.m_Place.itFaction = faction.insert(faction.end(), &listed);
-  // A new set of hits, whose room is charged as it grows.
+  // A new set of hits, whose room is charged as it grows, and a slot of its
+  // own (below kMaxLiveShots, as the shots are): its bit is clear in every
+  // character, as the shot that had it last cleared it when it left.
   listed.m_HitIds = cHitIdSet();
+  listed.m_nHitSlot = m_ShotSlots.Take();
+  ++m_HitWalk.nStamp;
+  m_nBreakableShots += listed.m_Settings.m_bBreakable != 0;
   ++m_nNextShotId;
   return &listed;
 }
 
-bool cPlayScene::NoteShotHit(cShot& shot, int32_t nCharaId) {
+bool cPlayScene::NoteShotHit(cShot& shot, cChara& k) {
   cHitIdSet& hits = shot.m_HitIds;
   if (!hits.HasRoom()) {
     // A full set forgets the characters that have left the stage (no id
@@ -75,7 +80,8 @@ bool cPlayScene::NoteShotHit(cShot& shot, int32_t nCharaId) {
     }
     hits.Assign(kept, nSlots);
   }
-  hits.Add(nCharaId);
+  hits.Add(k.m_nId);
+  k.m_HitByShots.Set(k.m_nId, shot.m_nHitSlot);
   return true;
 }
 
@@ -93,6 +99,15 @@ void cPlayScene::UnlistShot(cShot& shot) {
   }
   if (cChara* lpTarget = shot.m_nTargetId >= 0 ? FindCharaById(shot.m_nTargetId) : nullptr)
     std::erase(lpTarget->m_vShots, shot.m_nId);
+  if (shot.m_nHitSlot >= 0) {
+    m_nBreakableShots -= shot.m_Settings.m_bBreakable != 0;
+    // The characters it hit that are still on the stage lose its bit.
+    shot.m_HitIds.ForEach([&](int32_t nId) {
+      if (cChara* lpHit = FindCharaById(nId)) lpHit->m_HitByShots.Reset(nId, shot.m_nHitSlot);
+    });
+    m_ShotSlots.Give(shot.m_nHitSlot);
+    shot.m_nHitSlot = -1;
+  }
 }
 
 cShotList::iterator cPlayScene::RemoveShot(cShotList::const_iterator it) {
@@ -111,6 +126,10 @@ cShotPtrList::iterator cPlayScene::RemoveShot(cShot& shot) {
 void cPlayScene::ClearShots() {
   m_vFactionShot.assign(kFactions, cShotPtrList());
   m_ShotList.clear();
+  m_ShotSlots.Clear();
+  m_nBreakableShots = 0;
+  for (cPlayer& hero : Player) hero.m_HitByShots.Clear();
+  for (const std::unique_ptr<cComChara>& lpChara : m_CharaList) lpChara->m_HitByShots.Clear();
   m_nShotReports = 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -521,6 +522,64 @@ TEST(ShotHitsTest, AShotLooksUpWhomItHitInASlotOrTwo) {
       nProbes += hits.Probes(nId + c.nOffset);
     }
     EXPECT_LE(nProbes, 3 * ids.size());
+  }
+}
+
+// Shots that pierced every character of a pile ask nothing of it in the
+// sub-steps after: the characters' bits of the shots that hit them tell the
+// walk that a shot hit them all, where asking the shot's set about each
+// cost a look-up of every character by every shot in every sub-step. The
+// bits follow the shots and the pile: shots that take the slots of shots
+// that left hit the whole pile, and a character that joins it is hit by
+// every shot. A pile of a few is asked character by character, one of many
+// through the AND of their bits.
+TEST(ShotHitsTest, ShotsThatPiercedAWholePileAskNothingOfItAfter) {
+  constexpr int kShots = 100, kRefired = 10, kHp = 1000;
+  for (const int nPile : {5, 40}) {
+    SCOPED_TRACE(std::to_string(nPile) + " characters");
+    cFlowFixture fixture;
+    const cRequestLog sounds;
+    cTestPlayScene& scene = fixture.Scene();
+    cPlayer& hero = AddListedHero(fixture, 100, 400, 10, 0);
+    g_Stage.m_nComInvincible = 0;
+    std::vector<const cTestFlowChara*> pile;
+    for (int i = 0; i < nPile; ++i) pile.push_back(&AddEnemy(fixture, 300, 400, kHp, 0));
+    cEdShot settings = NewSettings();
+    settings.m_nPower = 1;
+    settings.m_bPierceChara = 1;
+    std::vector<cShot*> shots;
+    for (int i = 0; i < kShots; ++i) shots.push_back(&Fire(scene, hero, settings, 304, 404));
+    const auto hpOfPile = [&] {
+      std::vector<int32_t> hp;
+      for (const cTestFlowChara* lpChara : pile) hp.push_back(lpChara->m_nHp);
+      return hp;
+    };
+    const HITWALK& w = scene.m_HitWalk;
+    ASSERT_EQ(scene.HitGroups(), 0);
+    ASSERT_EQ(hpOfPile(), std::vector<int32_t>(pile.size(), kHp - kShots));
+    int64_t nLooks = w.nLooks;
+    ASSERT_EQ(scene.HitGroups(), 0);
+    EXPECT_EQ(w.nLooks - nLooks, 0);
+
+    std::vector<int32_t> freed, taken;
+    for (int i = 0; i < kRefired; ++i) {
+      cShot& leaves = *shots[static_cast<size_t>(i * 7 + 3)];
+      freed.push_back(leaves.m_nHitSlot);
+      scene.RemoveShot(leaves);
+    }
+    for (int i = 0; i < kRefired; ++i)
+      taken.push_back(Fire(scene, hero, settings, 304, 404).m_nHitSlot);
+    std::ranges::sort(taken);
+    EXPECT_EQ(taken, freed) << "the lowest free slots";
+    nLooks = w.nLooks;
+    ASSERT_EQ(scene.HitGroups(), 0);
+    EXPECT_EQ(hpOfPile(), std::vector<int32_t>(pile.size(), kHp - kShots - kRefired));
+    EXPECT_EQ(w.nLooks - nLooks, kRefired * nPile) << "the new shots ask, the others do not";
+
+    const cTestFlowChara& joins = AddEnemy(fixture, 300, 400, kHp, 0);
+    ASSERT_EQ(scene.HitGroups(), 0);
+    EXPECT_EQ(joins.m_nHp, kHp - kShots);
+    EXPECT_EQ(hpOfPile(), std::vector<int32_t>(pile.size(), kHp - kShots - kRefired));
   }
 }
 

@@ -243,6 +243,9 @@ struct FIGHT {
   // no invincibility: a shot's row hits many, and deaths (with their flows,
   // summons and shots) come in the middle of rows.
   bool bCrowd = false;
+  // The walk asks about every bucket of characters through the AND of
+  // their bits of the shots that hit them, however few it holds.
+  bool bPilesOnly = false;
 };
 
 // The digest of every frame of the fight, played with the grid or with
@@ -283,6 +286,7 @@ std::vector<std::string> PlayFight(const FIGHT& fight, bool bPlain, int nFrames)
   }
   cTestPlayScene& scene = world.Scene();
   scene.m_bPlainHits = bPlain ? 1 : 0;
+  if (fight.bPilesOnly) scene.m_HitWalk.nFewInBucket = 0;
   const int32_t nPlacedIds = scene.CharaList().back()->m_nId;
   int32_t nLastId = nPlacedIds;
   cTestRandom keys(fight.nSeed + 1);
@@ -304,6 +308,7 @@ TEST(HitWalkTest, AFightPlaysAlikeWithTheGridAndWithEveryPairTried) {
       {"every sub-step hits", 4, 0, 0, 7},
       {"shots hit in 2 of 3 sub-steps, on screen only", 3, 2, 1, 8},
       {"a crowd under piercing shots", 4, 0, 0, 9, true},
+      {"the same, every bucket asked through its pile", 4, 0, 0, 9, true, true},
   };
   for (const FIGHT& fight : fights) {
     SCOPED_TRACE(fight.name);
